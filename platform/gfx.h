@@ -1,0 +1,127 @@
+// gfx.h -- the drawing device: a fixed-function 3-D pipeline, textures, mesh buffers, sprites
+//
+// Two backends implement it: platform/gl (OpenGL 3.3 through libepoxy, in the SDL
+// window) and platform/headless (no GPU; it records what was asked of it).
+// The game holds one Device in the global `device` and one Sprite in `sprite`.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+
+// Render states the game sets; values follow the classic fixed-function enums.
+enum RenderState {
+    RS_ZENABLE,
+    RS_ZWRITEENABLE,
+    RS_ALPHABLENDENABLE,
+    RS_SRCBLEND,
+    RS_DESTBLEND,
+    RS_CULLMODE,
+    RS_LIGHTING,
+    RS_SPECULARENABLE,
+    RS_AMBIENT,                  // ARGB, alpha ignored
+    RS_DIFFUSEMATERIALSOURCE,    // only MCS_MATERIAL (0) is supported
+    RS_COUNT
+};
+
+enum { BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6 };
+enum { CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3 };
+enum { MCS_MATERIAL = 0 };
+
+enum TransformType { TS_VIEW, TS_PROJECTION, TS_WORLD };
+
+enum LightType { LIGHT_POINT = 1, LIGHT_SPOT = 2, LIGHT_DIRECTIONAL = 3 };
+
+struct ColorValue {
+    float r, g, b, a;
+};
+
+struct Light {
+    int Type;
+    ColorValue Diffuse, Specular, Ambient;
+    Vec3 Position, Direction;
+    float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
+};
+
+struct Material {
+    ColorValue Diffuse, Ambient, Specular, Emissive;
+    float Power;
+};
+
+// The game's own quads: position, ARGB colour, one texture coordinate; 24 bytes.
+struct QuadVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(QuadVertex) == 24, "quad vertex is 24 bytes");
+
+// Mesh vertex in the probe layout: position, normal, one texture coordinate; 32 bytes.
+struct MeshVertex {
+    Vec3 pos;
+    Vec3 normal;
+    float u, v;
+};
+static_assert(sizeof(MeshVertex) == 32, "mesh vertex is 32 bytes");
+
+// Texture filters for CreateTextureFromFileEx.
+enum { FILTER_NONE = 1, FILTER_POINT = 2 };
+
+struct Texture;        // backend-owned
+struct MeshBuffers;    // backend-owned copy of a mesh's vertices and indices
+
+struct SourceRect {
+    int left, top, right, bottom;
+};
+
+// A picture decoded into RGBA8, top row first (used for screenshots and texture loads).
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct Device {
+    virtual ~Device() {}
+
+    virtual void BeginScene() = 0;                                              // start a frame's drawing
+    virtual void Clear(uint32_t argb, float depth) = 0;                         // target and depth buffer
+    virtual void EndScene() = 0;                                                // end a frame's drawing
+    virtual void Present() = 0;                                                 // show the frame; paced at 60 Hz
+    virtual void SetTransform(TransformType t, const Mat4 &m) = 0;              // kept until set again
+    virtual void SetRenderState(RenderState s, uint32_t value) = 0;             // see RenderState
+    virtual void SetLight(int index, const Light &light) = 0;                   // index 0..3
+    virtual void LightEnable(int index, bool enable) = 0;                       // index 0..3
+    virtual void SetMaterial(const Material &m) = 0;                            // for lit draws
+    virtual void SetTexture(Texture *t) = 0;                                    // stage 0; null: untextured
+    virtual void DrawQuadFan(const QuadVertex v[4]) = 0;                        // 2-triangle fan, unlit or lit
+
+    virtual Texture *CreateTexture(const Image &img, int width, int height, int filter,
+                                   uint32_t colorKey) = 0;                      // place or scale img, key to 0
+    virtual void ReleaseTexture(Texture *t) = 0;
+
+    virtual MeshBuffers *CreateMeshBuffers(const MeshVertex *v, int vertexCount,
+                                           const uint32_t *indices, int indexCount) = 0;  // upload once
+    virtual void DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount) = 0;        // triangles
+    virtual void ReleaseMeshBuffers(MeshBuffers *mb) = 0;
+
+    virtual bool ReadBackBuffer(Image *out) = 0;                                // the frame being drawn
+
+    // Sprite drawing (pixels, top-left origin, y down); depth, lighting and culling off inside.
+    virtual void SpriteSetTransform(const Mat4 &m) = 0;
+    virtual void SpriteBegin() = 0;                                             // alpha-blended
+    virtual void SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb) = 0;
+    virtual void SpriteEnd() = 0;                                               // states come back
+
+    virtual void SetPacing(bool paced) = 0;                                     // false: run flat out
+};
+
+extern Device *device;
+
+// Reads a BMP or PNG file into RGBA8. False, with a reason in *why, when it cannot.
+bool LoadImageFile(const char *path, Image *out, const char **why);
+
+// The D3DX-style texture loaders: a missing or broken file warns and gives null.
+Texture *CreateTextureFromFile(const char *path);
+Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
+                                 uint32_t colorKey);

@@ -1,0 +1,22 @@
+// particles.cpp -- fire breath and candle flame particles
+#include "render/particles.h"
+
+int fireAlive[16], fireFrame[16];
+Vec3 fireDir[16];
+Mat4 fireBase[16];
+int flame1Alive[16], flame1Frame[16];
+Vec3 flame1Rise[16];
+Mat4 flame1Base[16];
+int flame2Alive[16], flame2Frame[16];
+Vec3 flame2Rise[16];
+Mat4 flame2Base[16];
+
+static unsigned int randState = 1;
+
+int GameRand()
+{
+    randState = randState * 214013u + 2531011u;
+    return (int)((randState >> 16) & 0x7FFF);
+}
+
+void DrawParticles() {}

@@ -1,0 +1,10 @@
+// startup.h -- start-up and shutdown, and the objects they create for the whole run
+#pragma once
+
+#include "platform/gfx.h"
+
+extern Texture *texFire2, *texFire, *texFade, *texPushEnter, *texShade, *texTitle;
+extern Light candleLight1, fireLight, candleLight2;
+
+int GameMain(int argc, char **argv);     // the program: options, start-up, loop, shutdown
+[[noreturn]] void FatalError(const char *text);  // message box, stderr, release, exit 1

@@ -1,0 +1,23 @@
+// setup.h -- stage set-ups, placements and the transitions between stages
+#pragma once
+
+#include "platform/math.h"
+
+extern int stageNo;
+extern Vec3 doorPos;
+extern Mat4 mapWorld1, mapWorld2;
+extern Mat4 candle1Matrix, candle2Matrix;
+extern Vec3 metalBoxPos[6], woodBoxPos[3];
+extern Mat4 metalBoxWorld[6], woodBoxWorld[3];
+extern int woodBoxRemain[3];
+extern int woodBoxGone[3];
+extern Mat4 ropeWorld[12];
+extern int ropeBurnt;
+extern Vec3 fallBlockPos;
+extern Mat4 fallBlockWorld;
+extern float fallBlockSpeed;
+
+void StartStage1();
+void LoadStage2();
+void LoadStage3();
+void ReturnToTitle();   // after stage 3
