@@ -1,0 +1,9 @@
+// content.h -- the content builder: every mesh, texture, picture and sound of the game
+#pragma once
+
+#include <string>
+
+// Each writes its files under gameDir (XFile/, Texture/, Sound/); false on an I/O error.
+bool BuildMeshes(const std::string &gameDir);
+bool BuildTextures(const std::string &gameDir);
+bool BuildSounds(const std::string &gameDir);

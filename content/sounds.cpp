@@ -1,0 +1,4 @@
+// sounds.cpp -- the music and the sound effects
+#include "content/content.h"
+
+bool BuildSounds(const std::string &) { return true; }
