@@ -7,4 +7,5 @@ extern Texture *texFire2, *texFire, *texFade, *texPushEnter, *texShade, *texTitl
 extern Light candleLight1, fireLight, candleLight2;
 
 int GameMain(int argc, char **argv);     // the program: options, start-up, loop, shutdown
-[[noreturn]] void FatalError(const char *text);  // message box, stderr, release, exit 1
+[[noreturn]] void FatalError(const char *text);  // stderr, then fatalHook, then exit 1
+extern void (*fatalHook)(const char *text);     // set by the shell: message box and release
