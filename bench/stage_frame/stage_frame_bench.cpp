@@ -15,12 +15,18 @@ static void LoadWholeRunMeshes()
     const struct {
         MeshAsset *asset;
         const char *path;
-    } meshes[] = {{&meshCandleStand, "XFile/candlestand.x"}, {&meshDoor, "XFile/door.x"},
-                  {&meshRope, "XFile/rope.x"},               {&meshBody, "XFile/doragon_body.x"},
-                  {&meshHead, "XFile/doragon_head.x"},       {&meshTail, "XFile/doragon_tail.x"},
-                  {&meshLFoot, "XFile/doragon_Lfoot.x"},     {&meshRFoot, "XFile/doragon_Rfoot.x"},
-                  {&meshLHand, "XFile/doragon_Lhand.x"},     {&meshRHand, "XFile/doragon_Rhand.x"},
-                  {&meshLWing, "XFile/doragon_Lwing.x"},     {&meshRWing, "XFile/doragon_Rwing.x"},
+    } meshes[] = {{&meshCandleStand, "XFile/candlestand.x"},
+                  {&meshDoor, "XFile/door.x"},
+                  {&meshRope, "XFile/rope.x"},
+                  {&meshBody, "XFile/doragon_body.x"},
+                  {&meshHead, "XFile/doragon_head.x"},
+                  {&meshTail, "XFile/doragon_tail.x"},
+                  {&meshLFoot, "XFile/doragon_Lfoot.x"},
+                  {&meshRFoot, "XFile/doragon_Rfoot.x"},
+                  {&meshLHand, "XFile/doragon_Lhand.x"},
+                  {&meshRHand, "XFile/doragon_Rhand.x"},
+                  {&meshLWing, "XFile/doragon_Lwing.x"},
+                  {&meshRWing, "XFile/doragon_Rwing.x"},
                   {&meshJaw, "XFile/doragon_jaw.x"}};
     for (auto &m : meshes)
         LoadMesh(*m.asset, m.path);

@@ -15,7 +15,7 @@ namespace {
 
 const float k = kDegToRad;
 
-MeshAsset *const kProbed[] = {&meshMap0,    &meshMap1,    &meshMap2,       &meshDoor,
+MeshAsset *const kProbed[] = {&meshMap0,      &meshMap1,     &meshMap2,    &meshDoor,
                               &meshFallBlock, &meshMetalBox, &meshWoodBox, &meshWoodBoxBurn};
 
 class Camera : public ::testing::Test {
@@ -38,7 +38,7 @@ class Camera : public ::testing::Test {
         for (int i = 0; i < 6; i++)
             metalBoxWorld[i] = s8;
         for (int i = 0; i < 3; i++) {
-            woodBoxWorld[i] = s8 * MatrixTranslation(0, 0, 100);   // out of the way
+            woodBoxWorld[i] = s8 * MatrixTranslation(0, 0, 100); // out of the way
             woodBoxGone[i] = 0;
         }
         woodBoxWorld[1] = s8;
@@ -114,15 +114,15 @@ TEST_F(Camera, WallAlongTheRayPullsEyeInAndLiftsIt)
         float pitch, yaw, wallZ;
         bool floor, pulled;
     } rows[] = {
-        {0, 0, -2, false, true},     {0, 0, -6.5f, false, true}, {0, 0, -12.5f, false, true},
-        {0, 0, -13, false, true},    {0, 0, -16, false, false},  {0, 0, 5, false, false},
-        {30, 0, -8, false, true},    {20, 180, 6, false, true},  {-20, 0, 0, true, false},
+        {0, 0, -2, false, true},  {0, 0, -6.5f, false, true}, {0, 0, -12.5f, false, true},
+        {0, 0, -13, false, true}, {0, 0, -16, false, false},  {0, 0, 5, false, false},
+        {30, 0, -8, false, true}, {20, 180, 6, false, true},  {-20, 0, 0, true, false},
     };
     for (auto r : rows) {
         SCOPED_TRACE(testing::Message() << r.pitch << " " << r.yaw << " " << r.wallZ);
         viewPitch = r.pitch;
         viewYaw = r.yaw;
-        if (r.floor)   // level, half a unit below the ray's start, all around it
+        if (r.floor) // level, half a unit below the ray's start, all around it
             LoadTris(meshMap0, "floor",
                      World({{{-50, 0.5f, -50}, {-50, 0.5f, 50}, {50, 0.5f, 50}},
                             {{-50, 0.5f, -50}, {50, 0.5f, 50}, {50, 0.5f, -50}}}));
@@ -136,7 +136,7 @@ TEST_F(Camera, WallAlongTheRayPullsEyeInAndLiftsIt)
         Vec3 want = r.pulled ? Eye({0, 5.652174f - d / 2.3f, -d}) : Eye({0, 0, -13});
         ExpectNear(cameraEye, want, 1e-4f);
         if (r.wallZ == -13 || !r.pulled) {
-            EXPECT_EQ(cameraEye, Eye({0, 0, -13}));   // exactly the free eye
+            EXPECT_EQ(cameraEye, Eye({0, 0, -13})); // exactly the free eye
         }
     }
 }
@@ -146,18 +146,18 @@ TEST_F(Camera, OnlyTheStagesObjectsPullTheCameraIn)
     const struct {
         int stage;
         MeshAsset *asset;
-        int gone;   // woodBoxGone of the box in the way
+        int gone; // woodBoxGone of the box in the way
         bool pulled;
     } rows[] = {
-        {1, &meshMap0, 0, true},      {1, &meshDoor, 0, true},      {1, &meshMap1, 0, false},
-        {1, &meshMap2, 0, false},     {1, &meshFallBlock, 0, false}, {1, &meshWoodBox, 0, false},
-        {2, &meshMap1, 0, true},      {2, &meshMap2, 0, true},      {2, &meshMetalBox, 0, false},
-        {3, &meshFallBlock, 0, true}, {3, &meshMetalBox, 0, true},  {3, &meshWoodBox, 0, true},
+        {1, &meshMap0, 0, true},      {1, &meshDoor, 0, true},         {1, &meshMap1, 0, false},
+        {1, &meshMap2, 0, false},     {1, &meshFallBlock, 0, false},   {1, &meshWoodBox, 0, false},
+        {2, &meshMap1, 0, true},      {2, &meshMap2, 0, true},         {2, &meshMetalBox, 0, false},
+        {3, &meshFallBlock, 0, true}, {3, &meshMetalBox, 0, true},     {3, &meshWoodBox, 0, true},
         {3, &meshWoodBox, 1, false},  {3, &meshWoodBoxBurn, 0, false},
     };
     for (auto r : rows) {
-        SCOPED_TRACE(testing::Message() << "stage " << r.stage << " " << AssetName(r.asset->mesh->gpu)
-                                        << " gone " << r.gone);
+        SCOPED_TRACE(testing::Message() << "stage " << r.stage << " "
+                                        << AssetName(r.asset->mesh->gpu) << " gone " << r.gone);
         stageNo = r.stage;
         woodBoxGone[1] = r.gone;
         LoadTris(*r.asset, "wall", WallAcrossZ(-6.0f / 8));
@@ -177,7 +177,7 @@ TEST(RootHistory, HeightAndHeadingLagFifteenFramesWalkingOne)
         rootHistory[i] = MatrixIdentity();
     rootMatrix = root(0);
     for (int n = 1; n <= 20; n++) {
-        ShiftRootHistory();   // as the update does, before rebuilding rootMatrix
+        ShiftRootHistory(); // as the update does, before rebuilding rootMatrix
         for (int i = 0; i < 15; i++) {
             int from = n - 1 - i;
             Mat4 want = from >= 0 ? root(from) : MatrixIdentity();
@@ -223,10 +223,14 @@ TEST(StageFrameEscape, UnlatchedEscapeLeavesForTitleWithNothingDrawn)
             EXPECT_EQ(dragonPos, pos);
             EXPECT_EQ(startRequested, 0);
             EXPECT_EQ(fadeAlpha, 0);
-            std::vector<std::string> want = {
-                "Stop sndFire1A",   "Stop sndFire1B", "SetCurrentPosition sndFire1A",
-                "SetCurrentPosition sndFire1B", "Stop sndBgm", "SetCurrentPosition sndBgm",
-                "LoadSound sndBgm", "Play sndBgm"};
+            std::vector<std::string> want = {"Stop sndFire1A",
+                                             "Stop sndFire1B",
+                                             "SetCurrentPosition sndFire1A",
+                                             "SetCurrentPosition sndFire1B",
+                                             "Stop sndBgm",
+                                             "SetCurrentPosition sndBgm",
+                                             "LoadSound sndBgm",
+                                             "Play sndBgm"};
             EXPECT_EQ(SoundOps(), want);
         } else {
             EXPECT_EQ(currentScene, (SceneFunc)StageFrame);
@@ -234,7 +238,7 @@ TEST(StageFrameEscape, UnlatchedEscapeLeavesForTitleWithNothingDrawn)
             EXPECT_EQ(testDevice->framesPresented, presented + 1);
             EXPECT_EQ(testDevice->lastClearColor, 0xFF000000u);
             EXPECT_EQ(startRequested, 1);
-            EXPECT_EQ(fadeAlpha, 95);   // the stage fades in
+            EXPECT_EQ(fadeAlpha, 95); // the stage fades in
         }
     }
     InputClose();

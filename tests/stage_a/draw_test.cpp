@@ -34,9 +34,9 @@ class Drawing : public ::testing::Test {
         const struct {
             MeshAsset *asset;
             const char *file;
-        } slots[] = {{&meshMap0, "map4-00"},       {&meshMap1, "map4-01"},
-                     {&meshMap2, "map4-02"},       {&meshFallBlock, "fallblock"},
-                     {&meshWoodBox, "woodbox"},    {&meshWoodBoxBurn, "woodbox_burn"},
+        } slots[] = {{&meshMap0, "map4-00"},     {&meshMap1, "map4-01"},
+                     {&meshMap2, "map4-02"},     {&meshFallBlock, "fallblock"},
+                     {&meshWoodBox, "woodbox"},  {&meshWoodBoxBurn, "woodbox_burn"},
                      {&meshMetalBox, "metalbox"}};
         for (auto &s : slots) {
             LoadMesh(*s.asset, (std::string("XFile/") + s.file + ".x").c_str());
@@ -62,8 +62,8 @@ class Drawing : public ::testing::Test {
     void ResetParts()
     {
         bodyWorld = MatrixRotationY(0.5f) * MatrixTranslation(1, 2, 3);
-        Mat4 *parts[] = {&tailMatrix, &lFootMatrix, &rFootMatrix, &lHandMatrix, &rHandMatrix,
-                         &rWingMatrix, &lWingMatrix, &headMatrix, &jawMatrix};
+        Mat4 *parts[] = {&tailMatrix,  &lFootMatrix, &rFootMatrix, &lHandMatrix, &rHandMatrix,
+                         &rWingMatrix, &lWingMatrix, &headMatrix,  &jawMatrix};
         for (int i = 0; i < 9; i++)
             *parts[i] = MatrixTranslation(0.1f * (i + 1), 0, 0);
     }
@@ -86,7 +86,10 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     return all;
 }
 
-std::vector<std::string> Times(const char *name, int n) { return std::vector<std::string>(n, name); }
+std::vector<std::string> Times(const char *name, int n)
+{
+    return std::vector<std::string>(n, name);
+}
 
 } // namespace
 
@@ -103,8 +106,12 @@ TEST_F(Drawing, EachStageDrawsItsObjectsInTheFixedOrder)
         {1, 0, Join({{"map0"}, tail})},
         {2, 0, Join({{"map0", "map1", "map2"}, tail})},
         {3, 0,
-         Join({{"map0", "map1", "map2"}, Times("rope", 12), Times("metalbox", 6), woodBoxes,
-               {"fallblock"}, tail})},
+         Join({{"map0", "map1", "map2"},
+               Times("rope", 12),
+               Times("metalbox", 6),
+               woodBoxes,
+               {"fallblock"},
+               tail})},
         {3, 1,
          Join({{"map0", "map1", "map2"}, Times("metalbox", 6), woodBoxes, {"fallblock"}, tail})},
     };
@@ -152,7 +159,7 @@ TEST_F(Drawing, CandleLightsAreOffOnlyWhileTheDragonIsDrawn)
         auto names = DrawNames();
         for (size_t i = 0; i < names.size(); i++) {
             bool dragon = std::find(kDragon.begin(), kDragon.end(), names[i]) != kDragon.end();
-            bool map = names[i] == "map0";   // drawn before the first frame's switch-on
+            bool map = names[i] == "map0"; // drawn before the first frame's switch-on
             auto on = testDevice->lightsAtDraw[i];
             EXPECT_EQ(on[1], !dragon && !map && r.lit1) << names[i];
             EXPECT_EQ(on[3], !dragon && !map && r.lit2) << names[i];
@@ -164,15 +171,15 @@ TEST_F(Drawing, CandleLightsAreOffOnlyWhileTheDragonIsDrawn)
 
 TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
 {
-    doorPos = {3.05f, 9.5f, 41.1f};   // mid-way through the opening
+    doorPos = {3.05f, 9.5f, 41.1f}; // mid-way through the opening
     shadowWorld = MatrixTranslation(1, 0.05f, 2);
     fadeAlpha = 135;
     Texture *doorTexture = meshDoor.textures[0];
-    meshDoor.textures[0] = texFire;   // the door leaves a texture bound
+    meshDoor.textures[0] = texFire; // the door leaves a texture bound
     Frame();
     meshDoor.textures[0] = doorTexture;
     auto &draws = testDevice->draws;
-    size_t first = draws.size() - 6;   // four shade planes, the shadow, the fade
+    size_t first = draws.size() - 6; // four shade planes, the shadow, the fade
     const uint32_t shade[4] = {0x64000000, 0x82000000, 0xA0000000, 0xBE000000};
     for (int k = 0; k < 4; k++) {
         const DrawRecord &d = draws[first + k];
@@ -199,8 +206,8 @@ TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
     EXPECT_EQ(shadow.lighting, 0u);
     EXPECT_EQ(shadow.zwrite, 0u);
     EXPECT_EQ(shadow.destblend, (uint32_t)BLEND_INVSRCALPHA);
-    const float corners[4][4] = {{-1.5f, 1.5f, 0, 0}, {-1.5f, -1.5f, 0, 1},
-                                 {1.5f, -1.5f, 1, 1}, {1.5f, 1.5f, 1, 0}};
+    const float corners[4][4] = {
+        {-1.5f, 1.5f, 0, 0}, {-1.5f, -1.5f, 0, 1}, {1.5f, -1.5f, 1, 1}, {1.5f, 1.5f, 1, 0}};
     for (int v = 0; v < 4; v++) {
         EXPECT_EQ(shadow.quad[v].x, corners[v][0]);
         EXPECT_EQ(shadow.quad[v].y, 0.0f);
@@ -213,7 +220,7 @@ TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
     const DrawRecord &fade = draws[first + 5];
     ASSERT_EQ(fade.kind, DRAW_SPRITE);
     EXPECT_EQ(fade.texture, texFade);
-    EXPECT_EQ(fade.color, 135u << 24);   // the value before this frame's step
+    EXPECT_EQ(fade.color, 135u << 24); // the value before this frame's step
     EXPECT_EQ(fade.src.left, 1);
     EXPECT_EQ(fade.src.top, 1);
     EXPECT_EQ(fade.src.right, 2);
@@ -235,7 +242,7 @@ TEST_F(Drawing, ParticlesAreDrawnAdditivelyBetweenShadePlanesAndShadow)
     flame1Alive[2] = 1;
     Frame();
     auto &draws = testDevice->draws;
-    size_t first = draws.size() - 4;   // two particles, the shadow, the fade
+    size_t first = draws.size() - 4; // two particles, the shadow, the fade
     EXPECT_EQ(draws[first].texture, texFire);
     EXPECT_EQ(draws[first + 1].texture, texFire2);
     for (size_t i = first; i < first + 2; i++) {
@@ -243,7 +250,7 @@ TEST_F(Drawing, ParticlesAreDrawnAdditivelyBetweenShadePlanesAndShadow)
         EXPECT_EQ(draws[i].lighting, 0u);
         EXPECT_EQ(draws[i].zwrite, 0u);
     }
-    EXPECT_EQ(draws[first - 1].quad[0].color, 0xBE000000u);   // the last shade plane
+    EXPECT_EQ(draws[first - 1].quad[0].color, 0xBE000000u); // the last shade plane
 }
 
 TEST_F(Drawing, WoodBoxesFadeFromWoodToCharAndVanishWhenGone)
@@ -282,8 +289,8 @@ TEST_F(Drawing, HangingBlockSwingsWithPendulumAndBurntRopeDropsIt)
     ExpectMat(pendulumMatrix, swing, "pendulumMatrix");
     ExpectMat(ropeWorld[10], MatrixTranslation(0, -5, 0) * swing * pivot, "rope 10");
     ExpectMat(ropeWorld[11], MatrixTranslation(0, -10, 0) * swing * pivot, "rope 11");
-    ExpectMat(fallBlockWorld,
-              MatrixScaling(8, 8, 8) * MatrixTranslation(0, -15, 0) * swing * pivot, "block");
+    ExpectMat(fallBlockWorld, MatrixScaling(8, 8, 8) * MatrixTranslation(0, -15, 0) * swing * pivot,
+              "block");
 
     // One full swing: from +7 at rest to about -7.1 and back in 336 frames.
     float lowest = 0;
@@ -302,7 +309,7 @@ TEST_F(Drawing, HangingBlockSwingsWithPendulumAndBurntRopeDropsIt)
     fallBlockPos = {-34, 4.5f, 2};
     float angle = pendulumAngle;
     Frame();
-    EXPECT_EQ(pendulumAngle, angle);   // no swing once the rope is gone
+    EXPECT_EQ(pendulumAngle, angle); // no swing once the rope is gone
     ExpectMat(fallBlockWorld, MatrixScaling(8, 8, 8) * MatrixTranslation(fallBlockPos), "fallen");
 }
 
@@ -336,7 +343,7 @@ TEST_F(Drawing, DoorTestFadesOutPastTheLineAndSwitchesAtFullBlack)
         EXPECT_EQ(stageNo, r.stageAfter);
         EXPECT_EQ(currentScene, r.title ? (SceneFunc)TitleFrame : (SceneFunc)StageFrame);
         if (r.stageAfter != r.stage) {
-            EXPECT_EQ(dragonPos.z, -30.0f);   // the next stage is set up
+            EXPECT_EQ(dragonPos.z, -30.0f); // the next stage is set up
         }
         if (r.title) {
             EXPECT_EQ(escLatch, 1);

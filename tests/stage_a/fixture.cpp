@@ -20,7 +20,10 @@ void TestDevice::BeginScene()
     lightsAtDraw.clear();
 }
 
-static std::array<bool, 4> Lights(const bool on[4]) { return {on[0], on[1], on[2], on[3]}; }
+static std::array<bool, 4> Lights(const bool on[4])
+{
+    return {on[0], on[1], on[2], on[3]};
+}
 
 void TestDevice::DrawQuadFan(const QuadVertex v[4])
 {
@@ -61,8 +64,9 @@ void WriteXFile(const std::string &path, const std::vector<Tri> &tris, float id)
     std::fprintf(f, " MeshMaterialList {\n  1;\n  %zu;\n", tris.size());
     for (size_t i = 0; i < tris.size(); i++)
         std::fprintf(f, "  0%s\n", i + 1 == tris.size() ? ";;" : ",");
-    std::fprintf(f, "  Material {\n   %.9g;0.5;0.5;1.0;;\n   8.0;\n   0.1;0.1;0.1;;\n"
-                    "   0.0;0.0;0.0;;\n  }\n }\n}\n",
+    std::fprintf(f,
+                 "  Material {\n   %.9g;0.5;0.5;1.0;;\n   8.0;\n   0.1;0.1;0.1;;\n"
+                 "   0.0;0.0;0.0;;\n  }\n }\n}\n",
                  id);
     std::fclose(f);
 }
@@ -73,14 +77,17 @@ std::vector<Tri> WallAcrossZ(float z)
     return {{{-50, -50, z}, {-50, 50, z}, {50, 50, z}}, {{-50, -50, z}, {50, 50, z}, {50, -50, z}}};
 }
 
-std::vector<Tri> OutOfTheWay() { return {{{0, 900, 0}, {0, 900, 1}, {1, 900, 0}}}; }
+std::vector<Tri> OutOfTheWay()
+{
+    return {{{0, 900, 0}, {0, 900, 1}, {1, 900, 0}}};
+}
 
 static const char *const kFiles[] = {
-    "map1-00", "map2-00",      "map2-01",  "map2-02",     "map4-00",        "map4-01",
-    "map4-02", "fallblock",    "woodbox",  "woodbox_burn", "metalbox",      "candlestand",
-    "door",    "rope",         "doragon_body", "doragon_head", "doragon_tail", "doragon_Lfoot",
-    "doragon_Rfoot", "doragon_Lhand", "doragon_Rhand", "doragon_Lwing", "doragon_Rwing",
-    "doragon_jaw"};
+    "map1-00",       "map2-00",       "map2-01",       "map2-02",       "map4-00",
+    "map4-01",       "map4-02",       "fallblock",     "woodbox",       "woodbox_burn",
+    "metalbox",      "candlestand",   "door",          "rope",          "doragon_body",
+    "doragon_head",  "doragon_tail",  "doragon_Lfoot", "doragon_Rfoot", "doragon_Lhand",
+    "doragon_Rhand", "doragon_Lwing", "doragon_Rwing", "doragon_jaw"};
 
 float FileId(const char *name)
 {
@@ -133,12 +140,18 @@ void SetUpStageWorld()
     struct {
         MeshAsset *asset;
         const char *file;
-    } const whole[] = {{&meshCandleStand, "candlestand"}, {&meshDoor, "door"},
-                       {&meshRope, "rope"},               {&meshBody, "doragon_body"},
-                       {&meshHead, "doragon_head"},       {&meshTail, "doragon_tail"},
-                       {&meshLFoot, "doragon_Lfoot"},     {&meshRFoot, "doragon_Rfoot"},
-                       {&meshLHand, "doragon_Lhand"},     {&meshRHand, "doragon_Rhand"},
-                       {&meshLWing, "doragon_Lwing"},     {&meshRWing, "doragon_Rwing"},
+    } const whole[] = {{&meshCandleStand, "candlestand"},
+                       {&meshDoor, "door"},
+                       {&meshRope, "rope"},
+                       {&meshBody, "doragon_body"},
+                       {&meshHead, "doragon_head"},
+                       {&meshTail, "doragon_tail"},
+                       {&meshLFoot, "doragon_Lfoot"},
+                       {&meshRFoot, "doragon_Rfoot"},
+                       {&meshLHand, "doragon_Lhand"},
+                       {&meshRHand, "doragon_Rhand"},
+                       {&meshLWing, "doragon_Lwing"},
+                       {&meshRWing, "doragon_Rwing"},
                        {&meshJaw, "doragon_jaw"}};
     for (auto &w : whole)
         LoadMesh(*w.asset, (std::string("XFile/") + w.file + ".x").c_str());
@@ -153,13 +166,16 @@ void SetUpStageWorld()
 static const struct {
     MeshAsset *asset;
     const char *name;
-} kAssets[] = {{&meshMap0, "map0"},           {&meshMap1, "map1"},       {&meshMap2, "map2"},
-               {&meshFallBlock, "fallblock"}, {&meshWoodBox, "woodbox"}, {&meshWoodBoxBurn, "burnt"},
-               {&meshMetalBox, "metalbox"},   {&meshCandleStand, "candle"}, {&meshDoor, "door"},
-               {&meshRope, "rope"},           {&meshBody, "body"},       {&meshHead, "head"},
-               {&meshTail, "tail"},           {&meshLFoot, "lfoot"},     {&meshRFoot, "rfoot"},
-               {&meshLHand, "lhand"},         {&meshRHand, "rhand"},     {&meshLWing, "lwing"},
-               {&meshRWing, "rwing"},         {&meshJaw, "jaw"}};
+} kAssets[] = {{&meshMap0, "map0"},         {&meshMap1, "map1"},
+               {&meshMap2, "map2"},         {&meshFallBlock, "fallblock"},
+               {&meshWoodBox, "woodbox"},   {&meshWoodBoxBurn, "burnt"},
+               {&meshMetalBox, "metalbox"}, {&meshCandleStand, "candle"},
+               {&meshDoor, "door"},         {&meshRope, "rope"},
+               {&meshBody, "body"},         {&meshHead, "head"},
+               {&meshTail, "tail"},         {&meshLFoot, "lfoot"},
+               {&meshRFoot, "rfoot"},       {&meshLHand, "lhand"},
+               {&meshRHand, "rhand"},       {&meshLWing, "lwing"},
+               {&meshRWing, "rwing"},       {&meshJaw, "jaw"}};
 
 const char *AssetName(MeshBuffers *mb)
 {
@@ -173,8 +189,9 @@ std::vector<std::string> DrawNames()
 {
     std::vector<std::string> names;
     for (const DrawRecord &d : testDevice->draws)
-        names.push_back(d.kind == DRAW_MESH ? AssetName(d.mesh)
-                                            : d.kind == DRAW_QUAD ? "quad" : "sprite");
+        names.push_back(d.kind == DRAW_MESH   ? AssetName(d.mesh)
+                        : d.kind == DRAW_QUAD ? "quad"
+                                              : "sprite");
     return names;
 }
 
@@ -206,8 +223,14 @@ std::vector<float> SoundOpNumbers(const char *op, const char *slot)
     return nums;
 }
 
-static unsigned Step(unsigned s) { return s * 214013u + 2531011u; }
-static int Out(unsigned s) { return (int)((s >> 16) & 0x7FFF); }
+static unsigned Step(unsigned s)
+{
+    return s * 214013u + 2531011u;
+}
+static int Out(unsigned s)
+{
+    return (int)((s >> 16) & 0x7FFF);
+}
 
 unsigned RandStateAt(long position)
 {
@@ -219,7 +242,7 @@ unsigned RandStateAt(long position)
 
 long RandPosition()
 {
-    static long known;   // every draw before this has been seen
+    static long known; // every draw before this has been seen
     static unsigned knownState = 1;
     int a = GameRand(), b = GameRand(), c = GameRand();
     unsigned s = knownState;

@@ -10,7 +10,7 @@
 
 // The headless device, also noting which lights were on at every draw.
 struct TestDevice : HeadlessDevice {
-    std::vector<std::array<bool, 4>> lightsAtDraw;   // parallel to draws
+    std::vector<std::array<bool, 4>> lightsAtDraw; // parallel to draws
 
     void BeginScene() override;
     void DrawQuadFan(const QuadVertex v[4]) override;
@@ -53,4 +53,4 @@ std::vector<float> SoundOpNumbers(const char *op, const char *slot);
 // Where the game's random generator stands: draws three numbers and finds them in the
 // known sequence. Returns the count of numbers drawn so far; the three are counted.
 long RandPosition();
-unsigned RandStateAt(long position);   // generator state after `position` draws
+unsigned RandStateAt(long position); // generator state after `position` draws

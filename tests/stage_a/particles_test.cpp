@@ -103,7 +103,7 @@ TEST_F(Particles, BreathPuffWalksTheAtlasFliesAndDiesAfterSixteenDraws)
     fireBase[5] = MatrixTranslation(10, 0, 20);
     for (int n = 0; n < 16; n++) {
         SCOPED_TRACE(n);
-        int g = (n + 1) % 16;   // the advanced counter places it
+        int g = (n + 1) % 16; // the advanced counter places it
         EXPECT_EQ(Pass(), g <= 3 ? 1 : 4);
         ASSERT_EQ(testDevice->draws.size(), 1u);
         const DrawRecord &draw = testDevice->draws[0];
@@ -112,21 +112,21 @@ TEST_F(Particles, BreathPuffWalksTheAtlasFliesAndDiesAfterSixteenDraws)
         ExpectCorners(draw, kBreathCorners);
         EXPECT_EQ(fireFrame[5], g);
         EXPECT_EQ(fireAlive[5], n < 15 ? 1 : 0);
-        if (g <= 3) {   // no shake yet: the spin leaves the centre where it is
+        if (g <= 3) { // no shake yet: the spin leaves the centre where it is
             float ahead = 2.6f + 0.4f * g;
             EXPECT_NEAR(draw.world._41, 10 + ahead * d.x, 1e-5);
             EXPECT_NEAR(draw.world._42, 2.1f, 1e-6);
             EXPECT_NEAR(draw.world._43, 20 + ahead * d.z, 1e-5);
         }
     }
-    EXPECT_EQ(Pass(), 0);   // free again
+    EXPECT_EQ(Pass(), 0); // free again
 }
 
 TEST_F(Particles, ShakeAndSpinTakeTheRandomNumbersInTheirOrder)
 {
     fireAlive[0] = fireAlive[1] = 1;
-    fireFrame[0] = 4;   // drawn at 5: the small shake
-    fireFrame[1] = 8;   // drawn at 9: the large shake
+    fireFrame[0] = 4; // drawn at 5: the small shake
+    fireFrame[1] = 8; // drawn at 9: the large shake
     fireDir[0] = fireDir[1] = {0, 0, 1};
     fireBase[0] = fireBase[1] = MatrixTranslation(1, 2, 3);
     candle2Lit = 1;
@@ -164,7 +164,7 @@ TEST_F(Particles, ShakeAndSpinTakeTheRandomNumbersInTheirOrder)
                 MatrixRotationY((float)(r4 % 100 - 50) * k) *
                 MatrixTranslation(0, (float)(3 / 11.5), 0) * flame2Base[7];
     ExpectMat(testDevice->draws[2].world, want);
-    EXPECT_EQ(RandStateAt(RandPosition() - 3), rand.s);   // nothing else was drawn
+    EXPECT_EQ(RandStateAt(RandPosition() - 3), rand.s); // nothing else was drawn
 }
 
 TEST_F(Particles, CandleFlamesAgeOnlyWhileTheirCandleBurns)
@@ -172,7 +172,7 @@ TEST_F(Particles, CandleFlamesAgeOnlyWhileTheirCandleBurns)
     candle1Lit = 1;
     candle2Lit = 0;
     for (int i = 0; i < 16; i++) {
-        flame1Alive[i] = 1;   // filled while the candle was out
+        flame1Alive[i] = 1; // filled while the candle was out
         flame1Rise[i] = {0, 1, 0};
         flame1Base[i] = MatrixTranslation(12, 5, 35);
         flame2Alive[i] = 1;

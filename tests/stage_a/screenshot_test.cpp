@@ -98,8 +98,8 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
         Image img;
         ASSERT_TRUE(device->ReadBackBuffer(&img));
         std::string path = out + "/" + s.name + ".png";
-        ASSERT_TRUE(stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(),
-                                   img.width * 4));
+        ASSERT_TRUE(
+            stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4));
         EXPECT_EQ(fadeAlpha, 0);
         EXPECT_GT(Coverage(img), 0.3) << path;
         if (s.flames)

@@ -1,6 +1,5 @@
 // setup_test.cpp -- what each stage start sets, and the return to the title
 #include <cmath>
-
 #include <gtest/gtest.h>
 
 #include "audio/sound.h"
@@ -91,16 +90,16 @@ struct StageStart {
     const char *name;
     void (*start)();
     int stageNo;
-    const char *map0, *map1, *map2;   // files loaded; null: the slot is left as it was
+    const char *map0, *map1, *map2; // files loaded; null: the slot is left as it was
     Vec3 dragon;
     int lit1, lit2;
     Vec3 candle1, candle2, light1, light3, door;
     std::vector<std::string> sounds;
 };
 
-const std::vector<std::string> kRewindCrackles = {
-    "Stop sndFire1A", "Stop sndFire1B", "SetCurrentPosition sndFire1A",
-    "SetCurrentPosition sndFire1B"};
+const std::vector<std::string> kRewindCrackles = {"Stop sndFire1A", "Stop sndFire1B",
+                                                  "SetCurrentPosition sndFire1A",
+                                                  "SetCurrentPosition sndFire1B"};
 
 std::vector<StageStart> StageStarts()
 {
@@ -109,12 +108,50 @@ std::vector<StageStart> StageStarts()
                            "Play sndBgm", "Stop sndStart", "SetCurrentPosition sndStart"})
         stage1.push_back(op);
     return {
-        {"stage1", StartStage1, 1, "map1-00", nullptr, nullptr, {0, 0, -30}, 1, 0, {12, 0, 35},
-         {-12, 0, 35}, {12, 2, 35}, {-12, 2, 35}, {0, 0, 41.1f}, stage1},
-        {"stage2", LoadStage2, 2, "map2-00", "map2-01", "map2-02", {0, 0, -30}, 0, 0, {-6, 0, 6},
-         {4, 12, 18}, {-6, 2, 6}, {4, 14, 18}, {0, 8, 41.1f}, kRewindCrackles},
-        {"stage3", LoadStage3, 3, "map4-00", "map4-01", "map4-02", {2, 8, -30}, 0, 0,
-         {-16, 12, -4}, {12, 0, -8}, {-16, 14, -4}, {12, 2, -8}, {28, 16, 41.1f},
+        {"stage1",
+         StartStage1,
+         1,
+         "map1-00",
+         nullptr,
+         nullptr,
+         {0, 0, -30},
+         1,
+         0,
+         {12, 0, 35},
+         {-12, 0, 35},
+         {12, 2, 35},
+         {-12, 2, 35},
+         {0, 0, 41.1f},
+         stage1},
+        {"stage2",
+         LoadStage2,
+         2,
+         "map2-00",
+         "map2-01",
+         "map2-02",
+         {0, 0, -30},
+         0,
+         0,
+         {-6, 0, 6},
+         {4, 12, 18},
+         {-6, 2, 6},
+         {4, 14, 18},
+         {0, 8, 41.1f},
+         kRewindCrackles},
+        {"stage3",
+         LoadStage3,
+         3,
+         "map4-00",
+         "map4-01",
+         "map4-02",
+         {2, 8, -30},
+         0,
+         0,
+         {-16, 12, -4},
+         {12, 0, -8},
+         {-16, 14, -4},
+         {12, 2, -8},
+         {28, 16, 41.1f},
          {"Stop sndFire1A", "SetCurrentPosition sndFire1A", "Stop sndFire1B",
           "SetCurrentPosition sndFire1B"}},
     };
@@ -147,7 +184,7 @@ TEST(StageSetUp, EveryStageStartSetsItsTableAndLeavesTheRest)
 
         ExpectVec(dragonPos, s.dragon, "dragonPos");
         for (int i = 0; i < 15; i++) {
-            Mat4 want = oldHistory[i];   // the headings stay
+            Mat4 want = oldHistory[i]; // the headings stay
             want._41 = s.dragon.x;
             want._42 = s.dragon.y;
             want._43 = s.dragon.z;
@@ -172,7 +209,7 @@ TEST(StageSetUp, EveryStageStartSetsItsTableAndLeavesTheRest)
         for (int i = 0; i < 16; i++) {
             EXPECT_EQ(flame1Frame[i], 0);
             EXPECT_EQ(flame2Frame[i], 0);
-            EXPECT_EQ(flame1Alive[i], i % 2);   // alive flames live on
+            EXPECT_EQ(flame1Alive[i], i % 2); // alive flames live on
             EXPECT_EQ(flame2Alive[i], 1 - i % 2);
             EXPECT_EQ(fireFrame[i], 3);
             ExpectMat(flame1Base[i], MatrixTranslation(s.candle1 + Vec3{0, 5, 0}), "flame1Base");
@@ -182,14 +219,14 @@ TEST(StageSetUp, EveryStageStartSetsItsTableAndLeavesTheRest)
         ExpectVec(doorPos, s.door, "doorPos");
         EXPECT_EQ(doorPos.z, 41.099998f);
         EXPECT_EQ(doorTimer, 0);
-        EXPECT_EQ(fadeAlpha, 255);   // every stage fades in
+        EXPECT_EQ(fadeAlpha, 255); // every stage fades in
         EXPECT_EQ(startRequested, 1);
         EXPECT_EQ(pendulumAngle, -3.25f);
         EXPECT_EQ(currentScene, s.stageNo == 1 ? (SceneFunc)StageFrame : (SceneFunc)TitleFrame);
         EXPECT_EQ(SoundOps(), s.sounds);
 
         if (s.stageNo != 3) {
-            EXPECT_EQ(ropeBurnt, 1);   // the workshop is left as it was
+            EXPECT_EQ(ropeBurnt, 1); // the workshop is left as it was
             EXPECT_EQ(woodBoxRemain[0], 17);
         }
     }
@@ -218,8 +255,9 @@ TEST(StageSetUp, WorkshopPlacesBoxesRopeAndBlock)
     // Ten segments 5 apart up the tilted axis from the anchor, then the pendulum pair.
     Mat4 tilt = MatrixRotationYawPitchRoll(0, -35.5f * kDegToRad, 0.2007129f);
     for (int k = 0; k < 10; k++)
-        ExpectMat(ropeWorld[k], MatrixTranslation(0, 5.0f * k, 0) * tilt *
-                                    MatrixTranslation(-26, 0, 25), "ropeWorld");
+        ExpectMat(ropeWorld[k],
+                  MatrixTranslation(0, 5.0f * k, 0) * tilt * MatrixTranslation(-26, 0, 25),
+                  "ropeWorld");
     ExpectVec(MatrixGetTranslation(ropeWorld[0]), {-26, 0, 25}, "rope anchor");
     EXPECT_NEAR(ropeWorld[9]._42, 45 * std::cos(0.6195919f) * std::cos(0.2007129f), 1e-4);
     ExpectMat(ropeWorld[10], MatrixTranslation(-34, 24, 2), "ropeWorld[10]");
@@ -251,7 +289,7 @@ TEST(StageSetUp, ReturnToTitleRestartsTitleMusicAndLeavesCracklesPlaying)
     EXPECT_EQ(escLatch, 1);
     EXPECT_EQ(startRequested, 0);
     EXPECT_EQ(fadeAlpha, 0);
-    std::vector<std::string> want = {"Stop sndBgm", "SetCurrentPosition sndBgm",
-                                     "LoadSound sndBgm", "Play sndBgm"};
+    std::vector<std::string> want = {"Stop sndBgm", "SetCurrentPosition sndBgm", "LoadSound sndBgm",
+                                     "Play sndBgm"};
     EXPECT_EQ(SoundOps(), want);
 }
