@@ -1,5 +1,6 @@
 // setup_test.cpp -- what each stage start sets, and the return to the title
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "audio/sound.h"
@@ -292,4 +293,38 @@ TEST(StageSetUp, ReturnToTitleRestartsTitleMusicAndLeavesCracklesPlaying)
     std::vector<std::string> want = {"Stop sndBgm", "SetCurrentPosition sndBgm", "LoadSound sndBgm",
                                      "Play sndBgm"};
     EXPECT_EQ(SoundOps(), want);
+}
+
+namespace {
+
+Vec3 scrambledPos;
+
+// Runs inside FatalError, after the message and before the exit.
+void ReportWhatChanged(const char *)
+{
+    bool untouched = dragonPos == scrambledPos && stageNo == 0 && doorTimer == 99;
+    std::fprintf(stderr, untouched ? "stage untouched\n" : "stage half set up\n");
+}
+
+} // namespace
+
+TEST(StageSetUpDeathTest, MissingFileStopsTheGameBeforeTheStageChanges)
+{
+    SetUpStageWorld();
+    const struct {
+        void (*start)();
+        const char *file;   // the last file the start loads
+    } rows[] = {{LoadStage2, "XFile/map2-02.x"}, {LoadStage3, "XFile/metalbox.x"}};
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.file);
+        EXPECT_EXIT(
+            {
+                Scramble();
+                scrambledPos = dragonPos;
+                std::remove(r.file);
+                fatalHook = ReportWhatChanged;
+                r.start();
+            },
+            testing::ExitedWithCode(1), "stage untouched");
+    }
 }
