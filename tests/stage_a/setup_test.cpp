@@ -313,18 +313,20 @@ TEST(StageSetUpDeathTest, MissingFileStopsTheGameBeforeTheStageChanges)
     SetUpStageWorld();
     const struct {
         void (*start)();
-        const char *file;   // the last file the start loads
-    } rows[] = {{LoadStage2, "XFile/map2-02.x"}, {LoadStage3, "XFile/metalbox.x"}};
+        const char *name;   // the last file the start loads
+    } rows[] = {{LoadStage2, "map2-02"}, {LoadStage3, "metalbox"}};
     for (auto &r : rows) {
-        SCOPED_TRACE(r.file);
+        SCOPED_TRACE(r.name);
+        std::string path = std::string("XFile/") + r.name + ".x";
         EXPECT_EXIT(
             {
                 Scramble();
                 scrambledPos = dragonPos;
-                std::remove(r.file);
+                std::remove(path.c_str());
                 fatalHook = ReportWhatChanged;
                 r.start();
             },
             testing::ExitedWithCode(1), "stage untouched");
+        WriteXFile(path, OutOfTheWay(), FileId(r.name));   // the child removed it
     }
 }
