@@ -38,6 +38,7 @@ static std::string ReadFile(const std::string &path)
 // Writes the trace of one frame with only these globals and returns the line.
 static std::string TraceLine(const char *only, int frame = 1)
 {
+    SoundLogClear();
     std::string path = TempPath();
     EXPECT_TRUE(TraceOpen(path.c_str(), only));
     TraceFrame(frame);
