@@ -205,8 +205,7 @@ static void LoadMeshes()
 
 static void LoadSounds(bool headless)
 {
-    if (!SoundStartup(headless))
-        std::fprintf(stderr, "quillmoor: warning: no sound device; the game runs silent\n");
+    SoundStartup(headless);   // without a device the game runs silent; it says so itself
     LoadSound(sndBgm, "Sound/TitleBGM.wav");
     LoadSound(sndStart, "Sound/Start.wav");
     LoadSound3D(sndFire1A, "Sound/fire1.wav");
