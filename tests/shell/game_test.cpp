@@ -38,20 +38,20 @@ static void WriteFile(const std::string &path, const std::string &text)
     std::fclose(f);
 }
 
-struct Run {
+struct GameRun {
     int status;
     std::string out, err;
 };
 
 // Runs the game binary in dir with these arguments.
-static Run RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
+static GameRun RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
 {
     std::string out = testing::TempDir() + "qm_game_out.txt";
     std::string err = testing::TempDir() + "qm_game_err.txt";
     std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out +
                       "' 2>'" + err + "' </dev/null";
     int raw = std::system(cmd.c_str());
-    Run r = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    GameRun r = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
     return r;
 }
 
@@ -61,7 +61,7 @@ static const char walkDemo[] = "# a short visit to stage 1\n"
 
 TEST(Game, HelpPrintsUsageAndExitsZero)
 {
-    Run r = RunGame("--help");
+    GameRun r = RunGame("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage: quillmoor"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("--timedemo FILE"), std::string::npos);
@@ -82,7 +82,7 @@ TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
         {"--headless --playdemo /nonexistent/demo.txt", "/nonexistent/demo.txt"},
     };
     for (const Case &c : cases) {
-        Run r = RunGame(c.args);
+        GameRun r = RunGame(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.out, "") << c.args;
@@ -95,7 +95,7 @@ TEST(Game, MissingContentIsListedInOneMessage)
 {
     char dir[] = "/tmp/qm_empty_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    Run r = RunGame("--headless --frames 1", dir);
+    GameRun r = RunGame("--headless --frames 1", dir);
     rmdir(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("41 files are missing"), std::string::npos) << r.err;
@@ -110,8 +110,8 @@ TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
     std::string trace1 = testing::TempDir() + "qm_trace1.jsonl";
     std::string trace2 = testing::TempDir() + "qm_trace2.jsonl";
     WriteFile(demo, walkDemo);
-    Run a = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace1 + "'");
-    Run b = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace2 + "'");
+    GameRun a = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace1 + "'");
+    GameRun b = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace2 + "'");
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(b.status, 0) << b.err;
     std::string t1 = ReadFile(trace1), t2 = ReadFile(trace2);
@@ -130,7 +130,7 @@ TEST(Game, TimedemoPrintsFrameFigures)
 {
     std::string demo = testing::TempDir() + "qm_time_demo.txt";
     WriteFile(demo, "40\n");
-    Run r = RunGame("--headless --timedemo '" + demo + "'");
+    GameRun r = RunGame("--headless --timedemo '" + demo + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("timedemo: 40 frames, "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("median "), std::string::npos) << r.out;
@@ -142,7 +142,7 @@ TEST(Game, TimedemoPrintsFrameFigures)
 TEST(Game, FramesLimitAndRecordingStopCleanly)
 {
     std::string rec = testing::TempDir() + "qm_rec.txt";
-    Run r = RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
+    GameRun r = RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
     EXPECT_EQ(r.status, 0) << r.err;
     std::string text = ReadFile(rec);
     EXPECT_NE(text.find("\n25\n"), std::string::npos) << text;   // no keys on headless
@@ -160,6 +160,7 @@ struct StageEscape : ::testing::Test {
         Options opt;
         opt.headless = true;
         ASSERT_EQ(StartUp(opt), 0);
+        escLatch = startRequested = fadeAlpha = 0;   // as a fresh process has them
     }
     void TearDown() override
     {
@@ -168,7 +169,7 @@ struct StageEscape : ::testing::Test {
         EXPECT_EQ(meshBody.mesh, nullptr);
         EXPECT_EQ(chdir(cwd), 0);
     }
-    static int Run(const std::vector<DemoRun> &runs)
+    static int RunDemo(const std::vector<DemoRun> &runs)
     {
         InputPlayRuns(runs);
         return RunLoop();
@@ -196,7 +197,7 @@ TEST_F(StageEscape, StageEscapeLatchTable)
         fadeAlpha = 255;
         int presented = AsHeadless(device)->framesPresented;
         LoopReset();
-        Run({{1, c.escDown ? (uint16_t)2 : (uint16_t)0}});
+        RunDemo({{1, c.escDown ? (uint16_t)2 : (uint16_t)0}});
         EXPECT_EQ(currentScene, c.toTitle ? TitleFrame : StageFrame) << c.escDown << c.latchBefore;
         EXPECT_EQ(escLatch, c.latchAfter) << c.escDown << c.latchBefore;
         // Leaving the stage ends the frame at once: nothing presented.
@@ -211,17 +212,66 @@ TEST_F(StageEscape, StageEscapeLatchTable)
 TEST_F(StageEscape, EscapeHeldIntoTitleDoesNotQuitUntilPressedAgain)
 {
     // Enter, the fade into stage 1, a few stage frames, Escape held for 20 frames.
-    EXPECT_EQ(Run({{1, 1}, {84, 0}, {5, 0}, {20, 2}}), 0);
+    EXPECT_EQ(RunDemo({{1, 1}, {84, 0}, {5, 0}, {20, 2}}), 0);
     EXPECT_EQ(frameCount, 110);
     EXPECT_EQ(currentScene, TitleFrame);
     EXPECT_EQ(escLatch, 1);
     // Still held with Enter: stage 1 starts normally and ignores the held Escape.
-    EXPECT_EQ(Run({{1, 3}, {84, 2}, {5, 2}}), 0);
+    EXPECT_EQ(RunDemo({{1, 3}, {84, 2}, {5, 2}}), 0);
     EXPECT_EQ(currentScene, StageFrame);
     // Released and pressed again in the stage: back to the title, latched again.
-    EXPECT_EQ(Run({{1, 0}, {1, 2}}), 0);
+    EXPECT_EQ(RunDemo({{1, 0}, {1, 2}}), 0);
     EXPECT_EQ(currentScene, TitleFrame);
     // Released and pressed again on the title: quits after that frame.
-    EXPECT_EQ(Run({{1, 0}, {1, 2}, {5, 0}}), 0);
+    EXPECT_EQ(RunDemo({{1, 0}, {1, 2}, {5, 0}}), 0);
     EXPECT_EQ(frameCount, 110 + 90 + 2 + 2);
+}
+
+// Drops the "sounds" field of every line: sound timing follows the device, game state must not.
+static std::string WithoutSounds(const std::string &trace)
+{
+    std::string out;
+    size_t pos = 0;
+    while (pos < trace.size()) {
+        size_t end = trace.find('\n', pos);
+        if (end == std::string::npos)
+            end = trace.size();
+        std::string line = trace.substr(pos, end - pos);
+        size_t s = line.rfind(",\"sounds\":");
+        out += (s == std::string::npos ? line : line.substr(0, s)) + "\n";
+        pos = end + 1;
+    }
+    return out;
+}
+
+TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    std::string demo = testing::TempDir() + "qm_gl_demo.txt";
+    std::string headless = testing::TempDir() + "qm_gl_trace_headless.jsonl";
+    std::string windowed = testing::TempDir() + "qm_gl_trace_window.jsonl";
+    std::string shot = testing::TempDir() + "qm_gl_title.png";
+    WriteFile(demo, walkDemo);
+    GameRun h = RunGame("--headless --playdemo '" + demo + "' --trace '" + headless + "'");
+    ASSERT_EQ(h.status, 0) << h.err;
+    GameRun w = RunGame("--window --timedemo '" + demo + "' --trace '" + windowed +
+                        "' --screenshot 20:'" + shot + "'");
+    if (w.status == 1 && w.err.find("DirectX9") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 here: " << w.err;
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_TRUE(WithoutSounds(ReadFile(headless)) == WithoutSounds(ReadFile(windowed)))
+        << "the game state differs between the backends";
+
+    Image img;
+    const char *why = "";
+    ASSERT_TRUE(LoadImageFile(shot.c_str(), &img, &why)) << why;
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 480);
+    long lit = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        lit += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2] > 60;
+    EXPECT_GT(lit, 640 * 480 / 10) << "the title picture is not on the screenshot";
+    for (const std::string &f : {demo, headless, windowed, shot})
+        std::remove(f.c_str());
 }

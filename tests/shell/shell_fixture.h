@@ -1,6 +1,7 @@
 // shell_fixture.h -- a headless game with the title's resources, driven frame by frame
 #pragma once
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -24,6 +25,41 @@ inline uint16_t Keys(std::initializer_list<int> vks)
     return mask;
 }
 
+// A second of mono 16-bit silence, so the title's sounds have buffers to play.
+inline std::string SilentWav()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path = ::testing::TempDir() + "qm_shell_silence.wav";
+    const uint32_t rate = 22050, bytes = rate * 2;
+    auto u32 = [](std::string &s, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            s.push_back((char)(v >> (8 * i)));
+    };
+    auto u16 = [](std::string &s, uint16_t v) {
+        s.push_back((char)v);
+        s.push_back((char)(v >> 8));
+    };
+    std::string w = "RIFF";
+    u32(w, 36 + bytes);
+    w += "WAVEfmt ";
+    u32(w, 16);
+    u16(w, 1);          // PCM
+    u16(w, 1);          // mono
+    u32(w, rate);
+    u32(w, rate * 2);
+    u16(w, 2);
+    u16(w, 16);
+    w += "data";
+    u32(w, bytes);
+    w.append(bytes, '\0');
+    FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(w.data(), 1, w.size(), f);
+    std::fclose(f);
+    return path;
+}
+
 struct HeadlessGame : ::testing::Test {
     HeadlessDevice *dev = nullptr;
 
@@ -34,8 +70,8 @@ struct HeadlessGame : ::testing::Test {
         device = CreateHeadlessDevice();
         dev = AsHeadless(device);
         SoundStartup(true);
-        LoadSound(sndBgm, QM_GAME_DIR "/Sound/TitleBGM.wav");
-        LoadSound(sndStart, QM_GAME_DIR "/Sound/Start.wav");
+        LoadSound(sndBgm, SilentWav().c_str());
+        LoadSound(sndStart, SilentWav().c_str());
         SoundLogClear();
         LoopReset();
         currentScene = TitleFrame;

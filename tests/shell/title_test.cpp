@@ -70,8 +70,9 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
             ASSERT_EQ(Alpha(Sprite(2)), 3 * (f - 1)) << c.name << " frame " << f;
             ASSERT_EQ(fadeAlpha, 3 * f) << c.name << " frame " << f;
             ASSERT_EQ(startRequested, 1);
-            if (f < 85)
+            if (f < 85) {
                 ASSERT_EQ(currentScene, TitleFrame) << c.name << " frame " << f;
+            }
         }
         EXPECT_EQ(fadeAlpha, 255) << c.name;
         EXPECT_EQ(dev->framesPresented, 85) << c.name;   // the hand-over frame is presented

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "audio/sound.h"
+#include "shell_fixture.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "shell/trace.h"
@@ -123,7 +124,7 @@ TEST(Trace, SoundsOfTheFrameAreWrittenThenCleared)
 {
     SoundStartup(true);
     SoundSlot &s = sndStart;
-    LoadSound(s, QM_GAME_DIR "/Sound/Start.wav");
+    LoadSound(s, SilentWav().c_str());
     SoundLogClear();
     Play(s);
     std::string path = TempPath();
