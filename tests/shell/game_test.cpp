@@ -8,6 +8,7 @@
 
 #include "assets/mesh_asset.h"
 #include "platform/headless/headless_gfx.h"
+#include "shell_fixture.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -46,12 +47,16 @@ struct GameRun {
 // Runs the game binary in dir with these arguments.
 static GameRun RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
 {
-    std::string out = testing::TempDir() + "qm_game_out.txt";
-    std::string err = testing::TempDir() + "qm_game_err.txt";
+    // ctest runs tests side by side: each process has its own files.
+    std::string tag = std::to_string(getpid());
+    std::string out = testing::TempDir() + "qm_game_out" + tag + ".txt";
+    std::string err = testing::TempDir() + "qm_game_err" + tag + ".txt";
     std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out +
                       "' 2>'" + err + "' </dev/null";
     int raw = std::system(cmd.c_str());
     GameRun r = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return r;
 }
 
@@ -106,6 +111,7 @@ TEST(Game, MissingContentIsListedInOneMessage)
 
 TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
 {
+    REQUIRE_CONTENT();
     std::string demo = testing::TempDir() + "qm_walk_demo.txt";
     std::string trace1 = testing::TempDir() + "qm_trace1.jsonl";
     std::string trace2 = testing::TempDir() + "qm_trace2.jsonl";
@@ -128,6 +134,7 @@ TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
 
 TEST(Game, TimedemoPrintsFrameFigures)
 {
+    REQUIRE_CONTENT();
     std::string demo = testing::TempDir() + "qm_time_demo.txt";
     WriteFile(demo, "40\n");
     GameRun r = RunGame("--headless --timedemo '" + demo + "'");
@@ -141,6 +148,7 @@ TEST(Game, TimedemoPrintsFrameFigures)
 
 TEST(Game, FramesLimitAndRecordingStopCleanly)
 {
+    REQUIRE_CONTENT();
     std::string rec = testing::TempDir() + "qm_rec.txt";
     GameRun r = RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -153,17 +161,22 @@ TEST(Game, FramesLimitAndRecordingStopCleanly)
 // In-process: the whole headless start-up, then stage frames driven by hand.
 struct StageEscape : ::testing::Test {
     char cwd[4096];
+    bool started = false;
     void SetUp() override
     {
+        REQUIRE_CONTENT();
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         ASSERT_EQ(chdir(QM_GAME_DIR), 0);
         Options opt;
         opt.headless = true;
         ASSERT_EQ(StartUp(opt), 0);
+        started = true;
         escLatch = startRequested = fadeAlpha = 0;   // as a fresh process has them
     }
     void TearDown() override
     {
+        if (!started)
+            return;
         ShutDown();
         EXPECT_EQ(device, nullptr);
         EXPECT_EQ(meshBody.mesh, nullptr);
@@ -248,6 +261,7 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
+    REQUIRE_CONTENT();
     std::string demo = testing::TempDir() + "qm_gl_demo.txt";
     std::string headless = testing::TempDir() + "qm_gl_trace_headless.jsonl";
     std::string windowed = testing::TempDir() + "qm_gl_trace_window.jsonl";

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "assets/mesh_asset.h"
 #include "audio/sound.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/headless/headless_sound.h"
@@ -31,7 +33,7 @@ inline std::string SilentWav()
     static std::string path;
     if (!path.empty())
         return path;
-    path = ::testing::TempDir() + "qm_shell_silence.wav";
+    path = ::testing::TempDir() + "qm_shell_silence" + std::to_string(getpid()) + ".wav";
     const uint32_t rate = 22050, bytes = rate * 2;
     auto u32 = [](std::string &s, uint32_t v) {
         for (int i = 0; i < 4; i++)
@@ -60,11 +62,20 @@ inline std::string SilentWav()
     return path;
 }
 
+// Until the content builder makes the files there is no game to run.
+#define REQUIRE_CONTENT()                                                                          \
+    if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)                                      \
+    GTEST_SKIP() << "the game's content is not built yet"
+
 struct HeadlessGame : ::testing::Test {
     HeadlessDevice *dev = nullptr;
+    char cwd[4096] = "";
 
     void SetUp() override
     {
+        // Stage 1 starts at the end of the fade and reads its map from the game folder.
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(QM_GAME_DIR), 0);
         WindowSetHeadless(true);
         ASSERT_TRUE(WindowCreate(true, false, "Quillmoor"));
         device = CreateHeadlessDevice();
@@ -82,6 +93,8 @@ struct HeadlessGame : ::testing::Test {
 
     void TearDown() override
     {
+        ReleaseMesh(meshMap0);
+        EXPECT_EQ(chdir(cwd), 0);
         InputClose();
         TraceClose();
         SoundShutdown();

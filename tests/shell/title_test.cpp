@@ -49,6 +49,7 @@ TEST_F(TitleTest, BlinkRunsTriangleWaveWithPeriod102)
 
 TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
 {
+    REQUIRE_CONTENT();
     // Enter seen once, held, or pressed again during the fade: the same fade.
     struct Case {
         const char *name;
@@ -81,6 +82,7 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
 
 TEST_F(TitleTest, FadeCompletionHandsOverToStage)
 {
+    REQUIRE_CONTENT();
     Frame(Keys({VK_RETURN}));
     for (int f = 2; f <= 85; f++)
         Frame(0);
