@@ -126,6 +126,13 @@ void SetUpStageWorld()
     done = true;
     testDevice = new TestDevice;
     device = testDevice;
+    // The states start-up leaves, which the drawing expects and restores.
+    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    device->SetRenderState(RS_CULLMODE, CULL_CW);
+    device->SetRenderState(RS_LIGHTING, 1);
+    device->SetRenderState(RS_ZWRITEENABLE, 1);
     SoundStartup(true);
 
     char dir[] = "/tmp/qm_stage_a_XXXXXX";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "audio/sound.h"
 #include "platform/gfx.h"
 #include "render/particles.h"
 #include "shell/input.h"
@@ -12,6 +13,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "stage/candles.h"
+#include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 
@@ -102,8 +104,9 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
             stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4));
         EXPECT_EQ(fadeAlpha, 0);
         EXPECT_GT(Coverage(img), 0.3) << path;
-        if (s.flames)
+        if (s.flames) {
             EXPECT_GT(FlamePixels(img), 50u) << path;
+        }
     }
     ShutDown();
 }
