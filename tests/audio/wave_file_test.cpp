@@ -68,6 +68,8 @@ std::vector<OpenCase> OpenCases()
     };
 }
 
+void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
+
 class WaveOpen : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(WaveOpen, WalksTheChunks)
