@@ -13,8 +13,10 @@ static const int CELL = 64;
 static Color FireColor(float heat)
 {
     heat = Clamp01(heat);
-    static const Color stops[] = {{0.0f, 0.0f, 0.0f},    {0.45f, 0.04f, 0.0f},
-                                  {0.95f, 0.32f, 0.03f}, {1.0f, 0.72f, 0.22f},
+    static const Color stops[] = {{0.0f, 0.0f, 0.0f},
+                                  {0.45f, 0.04f, 0.0f},
+                                  {0.95f, 0.32f, 0.03f},
+                                  {1.0f, 0.72f, 0.22f},
                                   {1.0f, 0.95f, 0.78f}};
     float p = heat * 4.0f;
     int i = (int)p;
@@ -52,7 +54,8 @@ static Color BreathPuff(float x, float y, float t, int k)
     // older puffs open up into ragged tongues
     float breakup = SmoothStep(0.2f, 1.0f, t) * 0.7f;
     float density = Clamp01(body * (1.0f + 1.2f * turb2) - breakup * (0.5f - turb2));
-    float heat = density * (1.05f - 0.8f * t) + 0.25f * (1.0f - t) * (1.0f - SmoothStep(0.0f, radius * 0.5f, r));
+    float heat = density * (1.05f - 0.8f * t) +
+                 0.25f * (1.0f - t) * (1.0f - SmoothStep(0.0f, radius * 0.5f, r));
     float glow = (1.0f - 0.85f * std::pow(t, 0.8f));
     // never reach the cell border
     float window = 1.0f - SmoothStep(24.0f, 29.0f, r);
@@ -65,7 +68,7 @@ static Color CandleFlame(float x, float y, float t, int k)
     float len = 46.0f * (1.0f - 0.5f * t);
     float width = 10.0f * (1.0f - 0.55f * t);
     float base = 54.0f - 6.0f * t;
-    float a = (base - y) / len;  // 0 at the base, 1 at the tip
+    float a = (base - y) / len; // 0 at the base, 1 at the tip
     if (a <= 0.0f || a >= 1.0f) {
         // a soft round bottom below the base
         if (a > -0.12f && a <= 0.0f) {
@@ -81,13 +84,14 @@ static Color CandleFlame(float x, float y, float t, int k)
     float hw = width * profile + 0.5f;
     float dx = std::fabs(x - 32.0f - sway) / hw;
     float flicker = 0.85f + 0.3f * TileNoise(x / 64.0f, y / 64.0f + 0.13f * k, 8, 212);
-    float density = (1.0f - SmoothStep(0.55f, 1.05f, dx * flicker)) ;
+    float density = (1.0f - SmoothStep(0.55f, 1.05f, dx * flicker));
     // the core: hot and white low in the flame, cooler at the sides and the tip
     float core = (1.0f - SmoothStep(0.0f, 0.7f, dx)) * (1.0f - SmoothStep(0.15f, 0.75f, a));
     float heat = density * (0.55f + 0.45f * core - 0.25f * a) * (1.0f - 0.55f * t) + 0.1f * core;
     Color c = FireColor(heat + 0.15f * (1.0f - t));
     // a little blue at the foot
-    c = c + Color{0.05f, 0.08f, 0.3f} * (density * (1.0f - SmoothStep(0.0f, 0.15f, a)) * (1.0f - t));
+    c = c +
+        Color{0.05f, 0.08f, 0.3f} * (density * (1.0f - SmoothStep(0.0f, 0.15f, a)) * (1.0f - t));
     float glow = 1.0f - 0.85f * std::pow(t, 0.9f);
     float window = (1.0f - SmoothStep(26.0f, 30.0f, std::fabs(x - 32.0f))) *
                    (1.0f - SmoothStep(58.0f, 62.0f, y)) * SmoothStep(2.0f, 6.0f, y);
@@ -112,7 +116,7 @@ bool BuildFireTextures(const std::string &dir)
                                 (y + 0.5f - 16.0f) * (y + 0.5f - 16.0f));
             if (d > 15.0f)
                 continue;
-            float level = std::floor(2.0f + 25.0f * std::pow(d / 15.0f, 2.0f));  // 2..27 of 255
+            float level = std::floor(2.0f + 25.0f * std::pow(d / 15.0f, 2.0f)); // 2..27 of 255
             SetPixel(shade, x, y, Color{level, level, level} * (1.0f / 255.0f));
         }
     return WriteBmp(dir + "fire.bmp", fire) && WriteBmp(dir + "fire2.bmp", fire2) &&

@@ -110,7 +110,7 @@ bool WriteBmp(const std::string &path, const Image &img)
     PutLe(out, 24, 2);
     PutLe(out, 0, 4);
     PutLe(out, pixelBytes, 4);
-    PutLe(out, 2835, 4);  // 72 dpi
+    PutLe(out, 2835, 4); // 72 dpi
     PutLe(out, 2835, 4);
     PutLe(out, 0, 4);
     PutLe(out, 0, 4);

@@ -8,11 +8,26 @@ struct Color {
     float r, g, b;
 };
 
-inline Color operator+(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Color operator-(Color a, Color b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-inline Color operator*(Color a, float s) { return {a.r * s, a.g * s, a.b * s}; }
-inline Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-inline Color Mix(Color a, Color b, float t) { return a + (b - a) * t; }
+inline Color operator+(Color a, Color b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Color operator-(Color a, Color b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+inline Color operator*(Color a, float s)
+{
+    return {a.r * s, a.g * s, a.b * s};
+}
+inline Color operator*(Color a, Color b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
+inline Color Mix(Color a, Color b, float t)
+{
+    return a + (b - a) * t;
+}
 // 0xRRGGBB
 inline Color Hex(unsigned rgb)
 {
@@ -36,5 +51,5 @@ void BlendPixel(Image &img, int x, int y, Color c, float a);
 // The channel value a writer stores: rounded, clamped to 0..255.
 unsigned char ToByte(float v);
 
-bool WritePng(const std::string &path, const Image &img);  // 8-bit RGBA
-bool WriteBmp(const std::string &path, const Image &img);  // 24-bit, alpha dropped
+bool WritePng(const std::string &path, const Image &img); // 8-bit RGBA
+bool WriteBmp(const std::string &path, const Image &img); // 24-bit, alpha dropped

@@ -15,7 +15,7 @@
 #include "content/wav_writer.h"
 
 struct Note {
-    float beat, beats;  // start and length in beats
+    float beat, beats; // start and length in beats
     int midi;
 };
 
@@ -24,7 +24,7 @@ static int ParsePitch(const std::string &s)
 {
     if (s == "-")
         return -1;
-    static const int semis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static const int semis[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     int pc = semis[s[0] - 'A'];
     size_t i = 1;
     if (i < s.size() && s[i] == '#')
@@ -131,7 +131,8 @@ static void Harp(Track &t, double start, int midi, float vel, float pan, float b
         cw[k] *= decay[k];
         sw[k] *= decay[k];
     }
-    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI), b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
+    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI),
+          b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
     for (int i = 0; i < len; i++) {
         float v = 0.0f;
         // rotate each partial's phasor; the decay rides on the rotation
@@ -169,7 +170,8 @@ static void Lead(Track &t, double start, double dur, int midi, float vel, float 
     double phase = 0.0;
     uint32_t ns = seed;
     Svf breath;
-    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI), b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
+    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI),
+          b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
     for (int i = 0; i < len; i++) {
         float ts = (float)i / RATE;
         float vib = SmoothStep01((ts - 0.18f) / 0.4f) * 0.0045f * Sine(5.3 * ts);
@@ -199,7 +201,8 @@ static void Pad(Track &t, double start, double dur, const std::vector<int> &midi
             double fv = f * (voice ? 1.0035 : 0.9965);
             double phase = voice * 0.37 + n * 0.21;
             float pan = voice ? 0.5f : -0.5f;
-            float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI), b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
+            float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI),
+                  b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
             for (int i = 0; i < len; i++) {
                 float ts = (float)i / RATE;
                 phase += fv / RATE;
@@ -224,7 +227,8 @@ static void Bass(Track &t, double start, double dur, int midi, float vel, float 
         float ts = (float)i / RATE;
         phase += f / RATE;
         float bright = 0.35f * ExpDecay(ts, 0.08f) * pluck;
-        float v = Sine(phase) + (0.25f + bright) * Sine(2.0 * phase) + bright * 0.6f * Sine(3.0 * phase);
+        float v =
+            Sine(phase) + (0.25f + bright) * Sine(2.0 * phase) + bright * 0.6f * Sine(3.0 * phase);
         float env = std::fmin(1.0f, ts / 0.006f) * (0.6f + 0.4f * ExpDecay(ts, 0.25f));
         if (ts > dur)
             env *= ExpDecay(ts - (float)dur, 0.02f);
@@ -238,12 +242,14 @@ static void Bell(Track &t, double start, int midi, float vel, float pan)
     float f = MidiFreq((float)midi);
     int len = (int)(2.5 * RATE);
     long s0 = (long)(start * RATE);
-    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI), b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
+    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI),
+          b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
     for (int i = 0; i < len; i++) {
         float ts = (float)i / RATE;
         float index = 2.2f * ExpDecay(ts, 0.35f);
         float mod = Sine(3.5 * f * ts) * index;
-        float v = Sine(f * ts + mod / (2.0 * M_PI)) * ExpDecay(ts, 0.8f) * std::fmin(1.0f, ts / 0.002f);
+        float v =
+            Sine(f * ts + mod / (2.0 * M_PI)) * ExpDecay(ts, 0.8f) * std::fmin(1.0f, ts / 0.002f);
         TrackAddLR(t, s0 + i, v * vel * a, v * vel * b);
     }
 }
@@ -272,7 +278,8 @@ static void Snare(Track &t, double start, float vel, uint32_t seed)
         phase += 185.0 / RATE;
         float bp;
         SvfStep(f, Noise(ns), 3200.0f, 0.9f, nullptr, &bp, nullptr);
-        float v = (bp * 0.9f * ExpDecay(ts, 0.06f) + Sine(phase) * 0.6f * ExpDecay(ts, 0.04f)) * vel;
+        float v =
+            (bp * 0.9f * ExpDecay(ts, 0.06f) + Sine(phase) * 0.6f * ExpDecay(ts, 0.04f)) * vel;
         TrackAdd(t, s0 + i, v, 0.1f);
     }
 }
@@ -329,8 +336,7 @@ static void TitleLayer(int layer, Track &t)
                                         ChordTone(c, 2, 55)};
             Pad(t, t0, 4 * beat, voicing, 0.035f);
             Bass(t, t0, 2 * beat - 0.05, ChordTone(c, 0, 38), 0.3f, 0.3f);
-            Bass(t, t0 + 2 * beat, 2 * beat - 0.05, ChordTone(c, bar % 2 ? 2 : 0, 38), 0.22f,
-                 0.3f);
+            Bass(t, t0 + 2 * beat, 2 * beat - 0.05, ChordTone(c, bar % 2 ? 2 : 0, 38), 0.22f, 0.3f);
             // a bell at the end of each phrase
             if (bar % 4 == 3)
                 Bell(t, t0 + 2 * beat, ChordTone(c, 2, 74), 0.07f, 0.4f);
@@ -343,21 +349,19 @@ static void TitleLayer(int layer, Track &t)
 
 // --- the stage: lively, a reed lead over bass, plucks and drums, A minor, 132 a minute ---
 
-static const char *stageChords =
-    "Am F C G | Am F G E | F G Em Am | F G Am E | C G Am F | C G F E";
-static const char *stageMelody =
-    "A4:1 C5:1 E5:2 D5:1 C5:1 D5:1 E5:1 | F5:2 E5:1 D5:1 C5:2 A4:2 |"
-    "G4:1 C5:1 E5:2 G5:2 E5:1 C5:1 | D5:3 B4:1 G4:2 -:2 |"
-    "A4:1 C5:1 E5:2 A5:2 G5:1 E5:1 | F5:2 A5:1 F5:1 E5:1 D5:1 C5:2 |"
-    "B4:1 C5:1 D5:2 G5:1 F5:1 D5:1 B4:1 | G#4:2 B4:2 E5:3 -:1 |"
-    "C5:2 F5:2 A5:2 G5:1 F5:1 | D5:2 G5:2 B5:2 A5:1 G5:1 |"
-    "E5:2 G5:1 E5:1 B4:2 E5:2 | A5:3 G5:1 E5:2 C5:2 |"
-    "F5:1 E5:1 F5:1 A5:1 C6:2 A5:2 | B5:1 A5:1 G5:1 B5:1 D6:2 B5:2 |"
-    "C6:2 B5:1 A5:1 E5:2 A5:2 | G#5:3 F5:1 E5:2 D5:1 B4:1 |"
-    "E5:2 G5:2 C6:3 B5:1 | A5:1 G5:1 D5:2 B4:4 |"
-    "C5:2 E5:2 A5:3 G5:1 | F5:2 E5:1 D5:1 C5:4 |"
-    "E5:1 F5:1 G5:2 C6:2 G5:2 | B5:2 A5:1 G5:1 D5:4 |"
-    "A5:2 G5:1 F5:1 E5:2 D5:2 | E5:2 D5:1 C5:1 B4:2 G#4:2";
+static const char *stageChords = "Am F C G | Am F G E | F G Em Am | F G Am E | C G Am F | C G F E";
+static const char *stageMelody = "A4:1 C5:1 E5:2 D5:1 C5:1 D5:1 E5:1 | F5:2 E5:1 D5:1 C5:2 A4:2 |"
+                                 "G4:1 C5:1 E5:2 G5:2 E5:1 C5:1 | D5:3 B4:1 G4:2 -:2 |"
+                                 "A4:1 C5:1 E5:2 A5:2 G5:1 E5:1 | F5:2 A5:1 F5:1 E5:1 D5:1 C5:2 |"
+                                 "B4:1 C5:1 D5:2 G5:1 F5:1 D5:1 B4:1 | G#4:2 B4:2 E5:3 -:1 |"
+                                 "C5:2 F5:2 A5:2 G5:1 F5:1 | D5:2 G5:2 B5:2 A5:1 G5:1 |"
+                                 "E5:2 G5:1 E5:1 B4:2 E5:2 | A5:3 G5:1 E5:2 C5:2 |"
+                                 "F5:1 E5:1 F5:1 A5:1 C6:2 A5:2 | B5:1 A5:1 G5:1 B5:1 D6:2 B5:2 |"
+                                 "C6:2 B5:1 A5:1 E5:2 A5:2 | G#5:3 F5:1 E5:2 D5:1 B4:1 |"
+                                 "E5:2 G5:2 C6:3 B5:1 | A5:1 G5:1 D5:2 B4:4 |"
+                                 "C5:2 E5:2 A5:3 G5:1 | F5:2 E5:1 D5:1 C5:4 |"
+                                 "E5:1 F5:1 G5:2 C6:2 G5:2 | B5:2 A5:1 G5:1 D5:4 |"
+                                 "A5:2 G5:1 F5:1 E5:2 D5:2 | E5:2 D5:1 C5:1 B4:2 G#4:2";
 
 // layers: 0 drums and bass, 1 plucks, strings and bells, 2 the lead
 static void StageLayer(int layer, Track &t)
@@ -478,4 +482,3 @@ bool BuildJingle(const std::string &dir)
     NormalizePeak(mono, -3.0f);
     return WriteWav(dir + "Start.wav", mono, 1, RATE);
 }
-

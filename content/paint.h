@@ -6,8 +6,14 @@
 
 #include "content/image.h"
 
-inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
 float SmoothStep(float e0, float e1, float x);
 // x modulo m into 0..m, also for negative x
 float WrapF(float x, float m);
@@ -42,10 +48,10 @@ struct BlockRow {
     std::vector<int> cuts;
 };
 struct BlockHit {
-    uint32_t id;   // distinct per block
-    float edge;    // distance in pixels to the block's border
-    float lx, ly;  // position inside the block, pixels from its top-left
-    float w, h;    // the block's size
+    uint32_t id;  // distinct per block
+    float edge;   // distance in pixels to the block's border
+    float lx, ly; // position inside the block, pixels from its top-left
+    float w, h;   // the block's size
 };
 BlockHit FindBlock(const std::vector<BlockRow> &rows, int size, float x, float y);
 // Rows of the given heights (summing to size) with random block widths from minW to maxW.
@@ -53,7 +59,10 @@ std::vector<BlockRow> RandomRows(int size, const std::vector<int> &heights, int 
                                  uint32_t seed);
 
 // Anti-aliased filling: coverage of a pixel from a signed distance in pixels.
-inline float Coverage(float d) { return Clamp01(0.5f - d); }
+inline float Coverage(float d)
+{
+    return Clamp01(0.5f - d);
+}
 float EllipseDistance(float x, float y, float cx, float cy, float rx, float ry, float angle);
 void FillEllipse(Image &img, float cx, float cy, float rx, float ry, float angle, Color c,
                  float alpha = 1.0f);

@@ -21,7 +21,10 @@ inline uint32_t NextRandom(uint32_t &state)
 }
 
 // 0 <= result < 1
-inline float RandomUnit(uint32_t &state) { return (NextRandom(state) >> 8) * (1.0f / 16777216.0f); }
+inline float RandomUnit(uint32_t &state)
+{
+    return (NextRandom(state) >> 8) * (1.0f / 16777216.0f);
+}
 
 inline float RandomRange(uint32_t &state, float lo, float hi)
 {

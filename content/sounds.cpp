@@ -11,7 +11,10 @@
 
 typedef std::vector<float> Mono;
 
-static Mono Silence(float seconds) { return Mono((size_t)(seconds * RATE), 0.0f); }
+static Mono Silence(float seconds)
+{
+    return Mono((size_t)(seconds * RATE), 0.0f);
+}
 
 static void AddAt(Mono &m, long i, float v)
 {
@@ -28,8 +31,8 @@ static void AddClank(Mono &m, float start, float base, float vel, float tau)
         for (int i = 0; i < (int)(tau * 6.0f * RATE); i++) {
             float ts = (float)i / RATE;
             AddAt(m, s0 + i,
-                  vel / (k + 1.0f) * Sine(base * ratios[k] * ts) * ExpDecay(ts, tau / (1.0f + 0.6f * k)) *
-                      std::fmin(1.0f, ts / 0.0005f));
+                  vel / (k + 1.0f) * Sine(base * ratios[k] * ts) *
+                      ExpDecay(ts, tau / (1.0f + 0.6f * k)) * std::fmin(1.0f, ts / 0.0005f));
         }
 }
 
@@ -79,7 +82,7 @@ static Mono FireBreath()
     Svf band, low;
     for (size_t i = 0; i < m.size(); i++) {
         float ts = (float)i / RATE;
-        float sweep = 500.0f + 1500.0f * std::sin(std::fmin(1.0f, ts / 0.7f) * (float)M_PI) ;
+        float sweep = 500.0f + 1500.0f * std::sin(std::fmin(1.0f, ts / 0.7f) * (float)M_PI);
         float n = Noise(ns);
         float bp, lp;
         SvfStep(band, n, sweep, 0.9f, nullptr, &bp, nullptr);
@@ -92,7 +95,8 @@ static Mono FireBreath()
     }
     uint32_t cs = 602;
     for (int k = 0; k < 10; k++)
-        AddGrit(m, RandomRange(cs, 0.05f, 0.6f), RandomRange(cs, 1500, 4000), 0.6f, 0.004f, 603 + k);
+        AddGrit(m, RandomRange(cs, 0.05f, 0.6f), RandomRange(cs, 1500, 4000), 0.6f, 0.004f,
+                603 + k);
     // end in silence
     for (size_t i = m.size() - 2000; i < m.size(); i++)
         m[i] *= (m.size() - i) / 2000.0f;
@@ -131,7 +135,8 @@ static Mono CandleCrackle()
         float at = RandomRange(cs, 0.0f, 2.0f);
         float vel = RandomRange(cs, 0.2f, 1.0f);
         Mono pop = Silence(0.03f);
-        AddGrit(pop, 0.0f, RandomRange(cs, 1200, 3500), vel, RandomRange(cs, 0.0015f, 0.004f), 613 + k);
+        AddGrit(pop, 0.0f, RandomRange(cs, 1200, 3500), vel, RandomRange(cs, 0.0015f, 0.004f),
+                613 + k);
         long s0 = (long)(at * RATE);
         for (size_t i = 0; i < pop.size(); i++)
             m[(s0 + i) % n] += pop[i];

@@ -27,11 +27,20 @@ void MakeWavetable(Wavetable &w, const float *harmonics, int count)
     }
 }
 
-float MidiFreq(float midi) { return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f); }
+float MidiFreq(float midi)
+{
+    return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f);
+}
 
-float Noise(uint32_t &state) { return RandomUnit(state) * 2.0f - 1.0f; }
+float Noise(uint32_t &state)
+{
+    return RandomUnit(state) * 2.0f - 1.0f;
+}
 
-float OnePoleCoef(float hz) { return 1.0f - std::exp(-2.0f * (float)M_PI * hz / RATE); }
+float OnePoleCoef(float hz)
+{
+    return 1.0f - std::exp(-2.0f * (float)M_PI * hz / RATE);
+}
 
 Track NewTrack(int frames, bool wrap)
 {
@@ -77,7 +86,7 @@ struct Allpass {
         return out;
     }
 };
-}  // namespace
+} // namespace
 
 void AddReverb(Track &t, float wet, float room, float damp)
 {

@@ -42,17 +42,22 @@ inline float FastExp(float x)
 {
     if (x < -80.0f)
         return 0.0f;
-    float y = x * 1.44269504f;  // to base 2
+    float y = x * 1.44269504f; // to base 2
     float fl = (float)(int)y;
     if (fl > y)
         fl -= 1.0f;
     float f = y - fl;
     // 2^f on 0..1
-    float p = 1.0f + f * (0.69314718f + f * (0.24022650f + f * (0.05550411f + f * (0.00961813f + f * 0.00133336f))));
+    float p =
+        1.0f + f * (0.69314718f +
+                    f * (0.24022650f + f * (0.05550411f + f * (0.00961813f + f * 0.00133336f))));
     return std::ldexp(p, (int)fl);
 }
 // exp(-t / tau), 0 before t = 0 starts
-inline float ExpDecay(float t, float tau) { return t < 0.0f ? 0.0f : FastExp(-t / tau); }
+inline float ExpDecay(float t, float tau)
+{
+    return t < 0.0f ? 0.0f : FastExp(-t / tau);
+}
 // smooth 0..1 ramp of x over 0..1, clamped outside
 inline float SmoothStep01(float x)
 {
@@ -65,12 +70,15 @@ struct OnePole {
 };
 // coef from a cutoff in Hz
 float OnePoleCoef(float hz);
-inline float LowPass(OnePole &f, float x, float coef) { return f.z += coef * (x - f.z); }
+inline float LowPass(OnePole &f, float x, float coef)
+{
+    return f.z += coef * (x - f.z);
+}
 
 // State-variable filter (two poles); returns low, band and high pass of one step.
 struct Svf {
     float low = 0.0f, band = 0.0f;
-    float hz = -1.0f, k = 0.0f;  // the tuning of the last step, kept while it stays
+    float hz = -1.0f, k = 0.0f; // the tuning of the last step, kept while it stays
 };
 inline void SvfStep(Svf &f, float in, float hz, float q, float *low, float *band, float *high)
 {

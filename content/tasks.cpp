@@ -21,10 +21,10 @@ bool RunTasks(const std::vector<std::function<bool()>> &tasks)
             if (!tasks[i]())
                 ok = false;
             if (timing)
-                std::fprintf(stderr, "qm_content: task %zu took %.0f ms\n", i,
-                             std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - t0)
-                                 .count());
+                std::fprintf(
+                    stderr, "qm_content: task %zu took %.0f ms\n", i,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
         }
     };
     unsigned hw = std::thread::hardware_concurrency();

@@ -14,7 +14,8 @@
 static const int N = 256;
 
 // Calls paint(x, y, u, v, height, albedo) for every texel of a fresh relief.
-static Relief PaintRelief(const std::function<void(int, int, float, float, float &, Color &)> &paint)
+static Relief
+PaintRelief(const std::function<void(int, int, float, float, float &, Color &)> &paint)
 {
     Relief r = NewRelief(N);
     for (int y = 0; y < N; y++)
@@ -25,7 +26,10 @@ static Relief PaintRelief(const std::function<void(int, int, float, float, float
     return r;
 }
 
-static float Hash01(uint32_t id, uint32_t salt) { return (HashInt(id ^ (salt * 0x9E3779B9U)) >> 8) / 16777216.0f; }
+static float Hash01(uint32_t id, uint32_t salt)
+{
+    return (HashInt(id ^ (salt * 0x9E3779B9U)) >> 8) / 16777216.0f;
+}
 
 // Thin dark lines of cracks: where the two nearest cell points are nearly equally far.
 static float Cracks(float u, float v, int cells, uint32_t seed, float width)
@@ -36,35 +40,34 @@ static float Cracks(float u, float v, int cells, uint32_t seed, float width)
     return 1.0f - SmoothStep(0.0f, width, f2 - f1);
 }
 
-
 // --- stage 1: stone and moss ---
 
 static Image StoneFloor()
 {
     auto rows = RandomRows(N, {64, 64, 64, 64}, 60, 120, 11);
-    return ShadeRelief(PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
-                           // a little wobble so the joints are not ruler-straight
-                           float wx = (TileNoise(u, v, 8, 3) - 0.5f) * 5.0f;
-                           float wy = (TileNoise(u, v, 8, 4) - 0.5f) * 5.0f;
-                           BlockHit b = FindBlock(rows, N, x + wx, y + wy);
-                           float grain = TileFbm(u, v, 16, 4, 5);
-                           float mottle = TileFbm(u, v, 4, 3, 6);
-                           float tint = Hash01(b.id, 1);
-                           Color stone = Mix(Hex(0x7d7b76), Hex(0x6c7078), tint);
-                           stone = stone * (0.82f + 0.3f * Hash01(b.id, 2));
-                           stone = stone * (0.8f + 0.4f * mottle) * (0.9f + 0.2f * grain);
-                           float crack = Hash01(b.id, 3) < 0.35f ? Cracks(u, v, 6, b.id, 0.03f) : 0.0f;
-                           float top = SmoothStep(1.5f, 7.0f, b.edge);
-                           // worn stones: the middle dips a little
-                           h = top * (3.0f + 1.5f * grain) - crack * 1.5f -
-                               0.8f * SmoothStep(8.0f, 30.0f, b.edge);
-                           Color mortar = Mix(Hex(0x4c4840), Hex(0x3f4a2e),
-                                              SmoothStep(0.5f, 0.7f, TileFbm(u, v, 8, 3, 7)));
-                           mortar = mortar * (0.8f + 0.4f * grain);
-                           a = Mix(mortar, stone, SmoothStep(1.0f, 2.5f, b.edge));
-                           a = a * (1.0f - 0.45f * crack);
-                       }),
-                       0.9f);
+    return ShadeRelief(
+        PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
+            // a little wobble so the joints are not ruler-straight
+            float wx = (TileNoise(u, v, 8, 3) - 0.5f) * 5.0f;
+            float wy = (TileNoise(u, v, 8, 4) - 0.5f) * 5.0f;
+            BlockHit b = FindBlock(rows, N, x + wx, y + wy);
+            float grain = TileFbm(u, v, 16, 4, 5);
+            float mottle = TileFbm(u, v, 4, 3, 6);
+            float tint = Hash01(b.id, 1);
+            Color stone = Mix(Hex(0x7d7b76), Hex(0x6c7078), tint);
+            stone = stone * (0.82f + 0.3f * Hash01(b.id, 2));
+            stone = stone * (0.8f + 0.4f * mottle) * (0.9f + 0.2f * grain);
+            float crack = Hash01(b.id, 3) < 0.35f ? Cracks(u, v, 6, b.id, 0.03f) : 0.0f;
+            float top = SmoothStep(1.5f, 7.0f, b.edge);
+            // worn stones: the middle dips a little
+            h = top * (3.0f + 1.5f * grain) - crack * 1.5f - 0.8f * SmoothStep(8.0f, 30.0f, b.edge);
+            Color mortar =
+                Mix(Hex(0x4c4840), Hex(0x3f4a2e), SmoothStep(0.5f, 0.7f, TileFbm(u, v, 8, 3, 7)));
+            mortar = mortar * (0.8f + 0.4f * grain);
+            a = Mix(mortar, stone, SmoothStep(1.0f, 2.5f, b.edge));
+            a = a * (1.0f - 0.45f * crack);
+        }),
+        0.9f);
 }
 
 static Image StoneWall()
@@ -77,7 +80,8 @@ static Image StoneWall()
             float grain = TileFbm(u, v, 16, 4, 15);
             float chip = TileFbm(u, v, 32, 2, 16);
             float tint = Hash01(b.id, 1);
-            Color stone = Mix(Hex(0x77746c), Hex(0x686c70), tint) * (0.8f + 0.35f * Hash01(b.id, 2));
+            Color stone =
+                Mix(Hex(0x77746c), Hex(0x686c70), tint) * (0.8f + 0.35f * Hash01(b.id, 2));
             stone = stone * (0.85f + 0.3f * grain);
             // rough-hewn faces: the border band is chipped
             float edge = b.edge - 3.0f * chip;
@@ -86,8 +90,8 @@ static Image StoneWall()
             // moss gathers on the tops of joints and spreads in damp patches
             float damp = TileFbm(u, v, 4, 4, 18);
             float nearBottom = 1.0f - SmoothStep(0.0f, 14.0f, b.h - b.ly);
-            float mossAmount = SmoothStep(0.52f, 0.68f, damp + 0.25f * nearBottom +
-                                                            0.25f * (1.0f - top) - 0.1f);
+            float mossAmount =
+                SmoothStep(0.52f, 0.68f, damp + 0.25f * nearBottom + 0.25f * (1.0f - top) - 0.1f);
             float tufts = TileFbm(u, v, 32, 3, 19);
             Color moss = Mix(Hex(0x3d5a1e), Hex(0x70913a), tufts) * (0.8f + 0.3f * grain);
             Color mortar = Hex(0x4a463e) * (0.8f + 0.4f * grain);
@@ -106,31 +110,31 @@ static Image StoneWall()
 static Image SandFloor()
 {
     std::vector<BlockRow> rows = {{0, 128, {0, 128}}, {128, 128, {64, 192}}};
-    return ShadeRelief(
-        PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
-            float wx = (TileNoise(u, v, 8, 31) - 0.5f) * 3.0f;
-            BlockHit b = FindBlock(rows, N, x + wx, y);
-            float grain = TileFbm(u, v, 32, 3, 32);
-            float swirl = TileFbm(u, v, 4, 4, 33);
-            Color stone = Mix(Hex(0xc9a46b), Hex(0xb98d57), Hash01(b.id, 1));
-            // faint strata of the stone, bent by noise
-            float strata = 0.5f + 0.5f * std::sin((b.ly * 0.25f + swirl * 9.0f));
-            stone = stone * (0.9f + 0.1f * strata) * (0.88f + 0.2f * grain);
-            float pits = Cracks(u, v, 20, 34, 0.02f) * 0.0f;
-            float f1, f2;
-            uint32_t id;
-            TileCells(u, v, 24, 35, &f1, &f2, &id);
-            float pit = (Hash01(id, 4) < 0.3f) ? 1.0f - SmoothStep(0.05f, 0.16f, f1) : 0.0f;
-            float top = SmoothStep(1.0f, 5.0f, b.edge);
-            h = top * 2.5f + grain * 1.2f - pit * 1.2f - pits;
-            // sand blown into the joints and along the edges
-            float drift = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 3, 36));
-            Color sand = Hex(0xe0c28c) * (0.9f + 0.2f * TileNoise(u, v, 128, 37));
-            a = Mix(sand * 0.85f, stone, SmoothStep(1.0f, 3.0f, b.edge));
-            a = a * (1.0f - 0.25f * pit);
-            a = Mix(a, sand, drift * 0.5f);
-        }),
-        0.7f);
+    return ShadeRelief(PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
+                           float wx = (TileNoise(u, v, 8, 31) - 0.5f) * 3.0f;
+                           BlockHit b = FindBlock(rows, N, x + wx, y);
+                           float grain = TileFbm(u, v, 32, 3, 32);
+                           float swirl = TileFbm(u, v, 4, 4, 33);
+                           Color stone = Mix(Hex(0xc9a46b), Hex(0xb98d57), Hash01(b.id, 1));
+                           // faint strata of the stone, bent by noise
+                           float strata = 0.5f + 0.5f * std::sin((b.ly * 0.25f + swirl * 9.0f));
+                           stone = stone * (0.9f + 0.1f * strata) * (0.88f + 0.2f * grain);
+                           float pits = Cracks(u, v, 20, 34, 0.02f) * 0.0f;
+                           float f1, f2;
+                           uint32_t id;
+                           TileCells(u, v, 24, 35, &f1, &f2, &id);
+                           float pit =
+                               (Hash01(id, 4) < 0.3f) ? 1.0f - SmoothStep(0.05f, 0.16f, f1) : 0.0f;
+                           float top = SmoothStep(1.0f, 5.0f, b.edge);
+                           h = top * 2.5f + grain * 1.2f - pit * 1.2f - pits;
+                           // sand blown into the joints and along the edges
+                           float drift = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 3, 36));
+                           Color sand = Hex(0xe0c28c) * (0.9f + 0.2f * TileNoise(u, v, 128, 37));
+                           a = Mix(sand * 0.85f, stone, SmoothStep(1.0f, 3.0f, b.edge));
+                           a = a * (1.0f - 0.25f * pit);
+                           a = Mix(a, sand, drift * 0.5f);
+                       }),
+                       0.7f);
 }
 
 static Image SandWall()
@@ -144,7 +148,8 @@ static Image SandWall()
             float grain = TileFbm(u, v, 32, 3, 43);
             float bend = TileFbm(u, v, 2, 3, 44);
             // layers of the stone run across each block
-            float layer = 0.5f + 0.5f * std::sin((y * 0.35f + bend * 14.0f + Hash01(b.id, 2) * 6.0f));
+            float layer =
+                0.5f + 0.5f * std::sin((y * 0.35f + bend * 14.0f + Hash01(b.id, 2) * 6.0f));
             float layer2 = 0.5f + 0.5f * std::sin((y * 0.9f + bend * 20.0f));
             Color light = Hex(0xdcb57c), dark = Hex(0xb27c48);
             Color stone = Mix(dark, light, 0.35f + 0.45f * layer + 0.2f * layer2);
@@ -246,7 +251,10 @@ static Image TimberWall()
 }
 
 // A domed rivet: height and coverage at distance d from its centre
-static float RivetHeight(float d, float r) { return d < r ? std::sqrt(r * r - d * d) : 0.0f; }
+static float RivetHeight(float d, float r)
+{
+    return d < r ? std::sqrt(r * r - d * d) : 0.0f;
+}
 
 static Image IronPlate()
 {
@@ -257,9 +265,11 @@ static Image IronPlate()
             uint32_t plate = (uint32_t)(x / 128) + 2U * (uint32_t)(y / 128);
             float brushed = TileNoiseXY(u, v, 2, 256, 71 + plate);
             float grime = TileFbm(u, v, 4, 4, 72);
-            Color steel = Mix(Hex(0x5f656c), Hex(0x7c838a), brushed) * (0.9f + 0.15f * Hash01(plate, 1));
+            Color steel =
+                Mix(Hex(0x5f656c), Hex(0x7c838a), brushed) * (0.9f + 0.15f * Hash01(plate, 1));
             // rust creeps from the seams
-            float rust = SmoothStep(0.6f, 0.8f, grime + 0.25f * (1.0f - SmoothStep(0.0f, 16.0f, edge)));
+            float rust =
+                SmoothStep(0.6f, 0.8f, grime + 0.25f * (1.0f - SmoothStep(0.0f, 16.0f, edge)));
             Color rustC = Mix(Hex(0x6a3518), Hex(0x9a5a2a), TileNoise(u, v, 64, 73));
             float seam = SmoothStep(0.5f, 2.0f, edge);
             // rivets along the plate border
@@ -297,32 +307,33 @@ static Image ExitDark()
 
 static Image Door()
 {
-    return ShadeRelief(
-        PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
-            int plank = x / 32;
-            float lx = WrapF(x, 32.0f);
-            float gap = SmoothStep(0.5f, 2.0f, std::fmin(lx, 32.0f - lx));
-            float knot;
-            float grain = WoodGrain(v, u, lx + plank * 11.0f, 91 + plank, &knot);
-            Color oak = Mix(Hex(0x3e2614), Hex(0x6e4526), grain) * (0.85f + 0.25f * Hash01(plank, 1));
-            h = gap * 2.0f + grain * 0.5f - knot * 0.3f;
-            a = Mix(Hex(0x120a05), oak, gap);
-            // two iron bands with studs
-            for (float cy : {52.0f, 180.0f}) {
-                float d = std::fabs(y - cy);
-                float band = 1.0f - SmoothStep(12.0f, 13.5f, d);
-                float pit = TileFbm(u, v, 32, 2, 92);
-                Color iron = Mix(Hex(0x2c2c30), Hex(0x4a4a50), pit);
-                float sx = WrapF(x, 32.0f) - 16.0f, sy = y - cy;
-                float sd = std::sqrt(sx * sx + sy * sy);
-                float stud = RivetHeight(sd, 6.0f);
-                h = Lerp(h, 4.0f + pit * 0.5f - SmoothStep(10.0f, 13.0f, d) * 1.5f, band) +
-                    stud * 0.8f * band;
-                a = Mix(a, iron * (1.0f + 0.04f * stud), band);
-            }
-            a = a * (0.9f + 0.15f * TileFbm(u, v, 4, 3, 93));
-        }),
-        0.9f);
+    return ShadeRelief(PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
+                           int plank = x / 32;
+                           float lx = WrapF(x, 32.0f);
+                           float gap = SmoothStep(0.5f, 2.0f, std::fmin(lx, 32.0f - lx));
+                           float knot;
+                           float grain = WoodGrain(v, u, lx + plank * 11.0f, 91 + plank, &knot);
+                           Color oak = Mix(Hex(0x3e2614), Hex(0x6e4526), grain) *
+                                       (0.85f + 0.25f * Hash01(plank, 1));
+                           h = gap * 2.0f + grain * 0.5f - knot * 0.3f;
+                           a = Mix(Hex(0x120a05), oak, gap);
+                           // two iron bands with studs
+                           for (float cy : {52.0f, 180.0f}) {
+                               float d = std::fabs(y - cy);
+                               float band = 1.0f - SmoothStep(12.0f, 13.5f, d);
+                               float pit = TileFbm(u, v, 32, 2, 92);
+                               Color iron = Mix(Hex(0x2c2c30), Hex(0x4a4a50), pit);
+                               float sx = WrapF(x, 32.0f) - 16.0f, sy = y - cy;
+                               float sd = std::sqrt(sx * sx + sy * sy);
+                               float stud = RivetHeight(sd, 6.0f);
+                               h = Lerp(h, 4.0f + pit * 0.5f - SmoothStep(10.0f, 13.0f, d) * 1.5f,
+                                        band) +
+                                   stud * 0.8f * band;
+                               a = Mix(a, iron * (1.0f + 0.04f * stud), band);
+                           }
+                           a = a * (0.9f + 0.15f * TileFbm(u, v, 4, 3, 93));
+                       }),
+                       0.9f);
 }
 
 // A crate face: a frame, boards and a diagonal brace; burnt turns it into cracked charcoal.
@@ -370,7 +381,8 @@ static Image WoodBox(bool burnt)
                 }
             h = raise * gap + grain * 0.6f - knot * 0.4f + nail * 1.5f;
             if (!burnt) {
-                Color pine = Mix(Hex(0x8e6234), Hex(0xc89a60), grain) * (0.85f + 0.25f * Hash01(part, 1));
+                Color pine =
+                    Mix(Hex(0x8e6234), Hex(0xc89a60), grain) * (0.85f + 0.25f * Hash01(part, 1));
                 a = Mix(Hex(0x2a1a0c), pine, gap);
                 a = Mix(a, Hex(0x505054), nail > 0.0f ? 1.0f : 0.0f);
                 a = a * (0.9f + 0.15f * TileFbm(u, v, 4, 3, 105));
@@ -380,12 +392,14 @@ static Image WoodBox(bool burnt)
                 float fine = Cracks(u, v, 22, 107, 0.05f);
                 float ash = TileFbm(u, v, 8, 4, 108);
                 Color coal = Mix(Hex(0x100c0a), Hex(0x2e2620), grain * 0.6f + ash * 0.4f);
-                float glow = SmoothStep(0.5f, 0.9f, scales) * SmoothStep(0.45f, 0.7f, TileFbm(u, v, 4, 3, 109));
+                float glow = SmoothStep(0.5f, 0.9f, scales) *
+                             SmoothStep(0.45f, 0.7f, TileFbm(u, v, 4, 3, 109));
                 Color ember = Mix(Hex(0x7a1a04), Hex(0xff7a1e), glow);
                 h = h * 0.7f - scales * 2.0f - fine * 0.8f;
                 a = Mix(Hex(0x050403), coal, gap);
                 a = a * (1.0f - 0.5f * fine);
-                a = Mix(a, Hex(0x8a8580) * (0.7f + 0.3f * ash), SmoothStep(0.62f, 0.8f, ash) * 0.6f);
+                a = Mix(a, Hex(0x8a8580) * (0.7f + 0.3f * ash),
+                        SmoothStep(0.62f, 0.8f, ash) * 0.6f);
                 a = Mix(a, ember, glow * 0.9f);
             }
         }),
@@ -406,7 +420,8 @@ static Image MetalBox()
             float d1 = std::fabs((x + 0.5f) - (y + 0.5f)) / 1.41421356f;
             float d2 = std::fabs((x + 0.5f) + (y + 0.5f) - N) / 1.41421356f;
             float rib = 1.0f - SmoothStep(8.0f, 11.0f, std::fmin(d1, d2));
-            float ribRound = std::sqrt(std::fmax(0.0f, 1.0f - std::pow(std::fmin(d1, d2) / 11.0f, 2.0f)));
+            float ribRound =
+                std::sqrt(std::fmax(0.0f, 1.0f - std::pow(std::fmin(d1, d2) / 11.0f, 2.0f)));
             float rv = 0.0f;
             float along = fx < fy ? y + 0.5f : x + 0.5f;
             float ra = WrapF(along, 32.0f) - 16.0f;
@@ -414,8 +429,13 @@ static Image MetalBox()
             rv = RivetHeight(rd, 4.0f);
             float outer = SmoothStep(0.5f, 3.0f, frameD);
             h = outer * 2.0f + frame * 3.0f + (1.0f - frame) * rib * ribRound * 3.0f + rv * 0.8f;
-            float scratch = (1.0f - SmoothStep(0.0f, 0.6f, std::fabs(WrapF(x * 0.7f + y * 0.3f + TileNoise(u, v, 4, 113) * 40.0f, 37.0f) - 18.0f))) *
-                            SmoothStep(0.6f, 0.7f, TileNoise(u, v, 8, 114));
+            float scratch =
+                (1.0f -
+                 SmoothStep(
+                     0.0f, 0.6f,
+                     std::fabs(WrapF(x * 0.7f + y * 0.3f + TileNoise(u, v, 4, 113) * 40.0f, 37.0f) -
+                               18.0f))) *
+                SmoothStep(0.6f, 0.7f, TileNoise(u, v, 8, 114));
             float rust = SmoothStep(0.65f, 0.85f, grime + 0.3f * (1.0f - outer));
             a = steel * (0.85f + 0.2f * grime);
             a = Mix(a, Hex(0x2a2c30), 1.0f - outer);
@@ -450,10 +470,12 @@ static Image FallBlock()
             float cx = std::fmin(fx, 52.0f), cy = std::fmin(fy, 52.0f);
             bool bracket = (fx < 52.0f && fy < 52.0f) && (fx < 16.0f || fy < 16.0f);
             if (bracket) {
-                float be = std::fmin(std::fmin(52.0f - cx, 52.0f - cy), std::fmax(16.0f - fx, 16.0f - fy));
+                float be =
+                    std::fmin(std::fmin(52.0f - cx, 52.0f - cy), std::fmax(16.0f - fx, 16.0f - fy));
                 float pit = TileFbm(u, v, 32, 2, 123);
                 h = 6.0f + pit * 0.6f - (1.0f - SmoothStep(0.0f, 2.0f, be)) * 1.5f;
-                a = Mix(Hex(0x2a2a2e), Hex(0x4c4a4a), pit) * (0.75f + 0.25f * SmoothStep(0.0f, 2.0f, be));
+                a = Mix(Hex(0x2a2a2e), Hex(0x4c4a4a), pit) *
+                    (0.75f + 0.25f * SmoothStep(0.0f, 2.0f, be));
             }
             for (float rx : {8.0f, 40.0f})
                 for (float ry : {8.0f}) {
@@ -471,43 +493,46 @@ static Image FallBlock()
 
 static Image Rope()
 {
-    return ShadeRelief(
-        PaintRelief([&](int, int, float u, float v, float &h, Color &a) {
-            // three strands twisted round: diagonal ridges, each strand of fine fibres
-            float s = WrapF(u * 3.0f + v * 6.0f, 1.0f);
-            float ridge = std::sin(s * 3.14159265f);
-            int strand = (int)WrapF(std::floor(u * 3.0f + v * 6.0f), 3.0f);
-            float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, u - v * 0.5f, 3, 96, 131);
-            float fuzz = TileFbm(u, v, 32, 2, 132);
-            h = ridge * 6.0f + fibre * 0.8f + fuzz * 0.4f;
-            Color hemp = Mix(Hex(0x7e6236), Hex(0xbfa06a), 0.3f + 0.5f * fibre + 0.2f * ridge);
-            hemp = hemp * (0.92f + 0.08f * strand);
-            a = hemp * (0.45f + 0.55f * SmoothStep(0.0f, 0.5f, ridge));
-        }),
-        0.6f);
+    return ShadeRelief(PaintRelief([&](int, int, float u, float v, float &h, Color &a) {
+                           // three strands twisted round: diagonal ridges, each strand of fine
+                           // fibres
+                           float s = WrapF(u * 3.0f + v * 6.0f, 1.0f);
+                           float ridge = std::sin(s * 3.14159265f);
+                           int strand = (int)WrapF(std::floor(u * 3.0f + v * 6.0f), 3.0f);
+                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, u - v * 0.5f, 3, 96, 131);
+                           float fuzz = TileFbm(u, v, 32, 2, 132);
+                           h = ridge * 6.0f + fibre * 0.8f + fuzz * 0.4f;
+                           Color hemp = Mix(Hex(0x7e6236), Hex(0xbfa06a),
+                                            0.3f + 0.5f * fibre + 0.2f * ridge);
+                           hemp = hemp * (0.92f + 0.08f * strand);
+                           a = hemp * (0.45f + 0.55f * SmoothStep(0.0f, 0.5f, ridge));
+                       }),
+                       0.6f);
 }
 
 static Image CandleStand()
 {
-    return ShadeRelief(
-        PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
-            // cast bronze with grooved rings and a braided band, green in the recesses
-            float ry = WrapF(y, 64.0f);
-            float groove = 1.0f - SmoothStep(1.0f, 3.0f, std::fabs(ry - 4.0f));
-            float bandD = std::fabs(ry - 36.0f);
-            float band = 1.0f - SmoothStep(10.0f, 11.0f, bandD);
-            float braid = std::fabs(std::sin((x * 0.098f + (ry - 36.0f) * 0.2f))) *
-                          std::fabs(std::sin((x * 0.098f - (ry - 36.0f) * 0.2f)));
-            float cast = TileFbm(u, v, 8, 4, 141);
-            float patina = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 4, 142) + 0.3f * groove);
-            h = -groove * 2.0f + band * (1.5f + braid * 2.0f) + cast * 0.8f;
-            Color bronze = Mix(Hex(0x7a5526), Hex(0xc09048), 0.4f + 0.4f * cast + 0.2f * band * braid);
-            Color green = Mix(Hex(0x3f6a58), Hex(0x5f8a70), cast);
-            a = Mix(bronze, green, patina * 0.75f);
-            a = a * (1.0f - 0.35f * groove);
-            (void)v;
-        }),
-        0.9f);
+    return ShadeRelief(PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
+                           // cast bronze with grooved rings and a braided band, green in the
+                           // recesses
+                           float ry = WrapF(y, 64.0f);
+                           float groove = 1.0f - SmoothStep(1.0f, 3.0f, std::fabs(ry - 4.0f));
+                           float bandD = std::fabs(ry - 36.0f);
+                           float band = 1.0f - SmoothStep(10.0f, 11.0f, bandD);
+                           float braid = std::fabs(std::sin((x * 0.098f + (ry - 36.0f) * 0.2f))) *
+                                         std::fabs(std::sin((x * 0.098f - (ry - 36.0f) * 0.2f)));
+                           float cast = TileFbm(u, v, 8, 4, 141);
+                           float patina =
+                               SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 4, 142) + 0.3f * groove);
+                           h = -groove * 2.0f + band * (1.5f + braid * 2.0f) + cast * 0.8f;
+                           Color bronze = Mix(Hex(0x7a5526), Hex(0xc09048),
+                                              0.4f + 0.4f * cast + 0.2f * band * braid);
+                           Color green = Mix(Hex(0x3f6a58), Hex(0x5f8a70), cast);
+                           a = Mix(bronze, green, patina * 0.75f);
+                           a = a * (1.0f - 0.35f * groove);
+                           (void)v;
+                       }),
+                       0.9f);
 }
 
 struct TextureFile {
@@ -515,17 +540,30 @@ struct TextureFile {
     Image (*make)();
 };
 
-static Image WoodBoxFresh() { return WoodBox(false); }
-static Image WoodBoxBurnt() { return WoodBox(true); }
+static Image WoodBoxFresh()
+{
+    return WoodBox(false);
+}
+static Image WoodBoxBurnt()
+{
+    return WoodBox(true);
+}
 
 static const TextureFile tilingTextures[] = {
-    {"stone_floor.png", StoneFloor},   {"stone_wall.png", StoneWall},
-    {"sand_floor.png", SandFloor},     {"sand_wall.png", SandWall},
-    {"plank_floor.png", PlankFloor},   {"timber_wall.png", TimberWall},
-    {"iron_plate.png", IronPlate},     {"exit_dark.png", ExitDark},
-    {"door.png", Door},                {"wood_box.png", WoodBoxFresh},
-    {"wood_box_burnt.png", WoodBoxBurnt}, {"metal_box.png", MetalBox},
-    {"fall_block.png", FallBlock},     {"rope.png", Rope},
+    {"stone_floor.png", StoneFloor},
+    {"stone_wall.png", StoneWall},
+    {"sand_floor.png", SandFloor},
+    {"sand_wall.png", SandWall},
+    {"plank_floor.png", PlankFloor},
+    {"timber_wall.png", TimberWall},
+    {"iron_plate.png", IronPlate},
+    {"exit_dark.png", ExitDark},
+    {"door.png", Door},
+    {"wood_box.png", WoodBoxFresh},
+    {"wood_box_burnt.png", WoodBoxBurnt},
+    {"metal_box.png", MetalBox},
+    {"fall_block.png", FallBlock},
+    {"rope.png", Rope},
     {"candlestand.png", CandleStand},
 };
 

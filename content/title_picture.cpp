@@ -46,7 +46,8 @@ static void FillPolygon(Image &img, const std::vector<Pt> &poly, Color c, float 
         }
 }
 
-static void FillRect(Image &img, float x0, float y0, float x1, float y1, Color c, float alpha = 1.0f)
+static void FillRect(Image &img, float x0, float y0, float x1, float y1, Color c,
+                     float alpha = 1.0f)
 {
     FillPolygon(img, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, c, alpha);
 }
@@ -70,7 +71,8 @@ static void FillBody(Image &img, float cx, float cy, float rx, float ry, float a
             float nz = std::sqrt(std::fmax(0.0f, 1.0f - nx * nx - ny * ny));
             float lambert = std::fmax(0.0f, -0.55f * nx - 0.6f * ny + 0.58f * nz);
             float rim = std::pow(Clamp01(nx * 0.8f + 0.2f), 3.0f) * (1.0f - nz);
-            Color c = base * (0.45f + 0.75f * lambert * light) + Color{0.25f, 0.35f, 0.55f} * (rim * 0.6f);
+            Color c = base * (0.45f + 0.75f * lambert * light) +
+                      Color{0.25f, 0.35f, 0.55f} * (rim * 0.6f);
             BlendPixel(img, x, y, {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b)}, cov);
         }
 }
@@ -90,7 +92,8 @@ static void Glow(Image &img, float cx, float cy, float radius, Color c)
 {
     for (int y = (int)(cy - radius); y <= (int)(cy + radius); y++)
         for (int x = (int)(cx - radius); x <= (int)(cx + radius); x++) {
-            float d = std::sqrt((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy));
+            float d =
+                std::sqrt((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy));
             if (d >= radius)
                 continue;
             float f = 1.0f - d / radius;
@@ -118,7 +121,10 @@ static void FillBelow(Image &img, float (*ridge)(float), Color top, Color bottom
     }
 }
 
-static float FarRidge(float x) { return Ridge(x, 318.0f, 70.0f, 6, 301); }
+static float FarRidge(float x)
+{
+    return Ridge(x, 318.0f, 70.0f, 6, 301);
+}
 static float HillRidge(float x)
 {
     // the castle hill rises on the right
@@ -207,12 +213,12 @@ static void PaintCastle(Image &img)
         bool roof, merlons;
     };
     const Block blocks[] = {
-        {440, 600, 262, false, true},  // curtain wall
-        {452, 480, 222, true, false},  // west tower
-        {500, 540, 176, true, false},  // keep
-        {548, 572, 210, true, false},  // east tower
-        {586, 606, 240, true, false},  // small tower
-        {478, 502, 240, false, true},  // gatehouse
+        {440, 600, 262, false, true}, // curtain wall
+        {452, 480, 222, true, false}, // west tower
+        {500, 540, 176, true, false}, // keep
+        {548, 572, 210, true, false}, // east tower
+        {586, 606, 240, true, false}, // small tower
+        {478, 502, 240, false, true}, // gatehouse
     };
     for (const Block &b : blocks) {
         FillRect(img, b.x0, b.top, b.x1, baseY, dark);
@@ -230,9 +236,8 @@ static void PaintCastle(Image &img)
     StrokeLine(img, 520, 126, 520, 100, 1.5f, dark);
     FillPolygon(img, {{520, 100}, {536, 105}, {520, 110}}, Hex(0x7a2030));
     // lit windows with a warm glow
-    const Pt windows[] = {{463, 236}, {468, 252}, {515, 196}, {527, 196}, {520, 222},
-                          {558, 226}, {560, 246}, {595, 252}, {490, 256}, {455, 276},
-                          {575, 276}, {535, 270}};
+    const Pt windows[] = {{463, 236}, {468, 252}, {515, 196}, {527, 196}, {520, 222}, {558, 226},
+                          {560, 246}, {595, 252}, {490, 256}, {455, 276}, {575, 276}, {535, 270}};
     for (const Pt &w : windows) {
         Glow(img, w.x, w.y, 12.0f, Hex(0x804010) * 0.5f);
         FillRect(img, w.x - 2, w.y - 4, w.x + 2, w.y + 3, Hex(0xffd070));
@@ -244,7 +249,8 @@ static void PaintCastle(Image &img)
 static Pt Bezier(Pt a, Pt b, Pt c, float t)
 {
     float u = 1.0f - t;
-    return {u * u * a.x + 2 * u * t * b.x + t * t * c.x, u * u * a.y + 2 * u * t * b.y + t * t * c.y};
+    return {u * u * a.x + 2 * u * t * b.x + t * t * c.x,
+            u * u * a.y + 2 * u * t * b.y + t * t * c.y};
 }
 
 // The little dragon sitting on its knoll, feet at about y 318, looking toward the castle.

@@ -44,7 +44,7 @@ bool WriteWav(const std::string &path, const std::vector<float> &samples, int ch
     for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '})
         out.push_back((unsigned char)c);
     PutLe(out, 16, 4);
-    PutLe(out, 1, 2);  // PCM
+    PutLe(out, 1, 2); // PCM
     PutLe(out, (uint32_t)channels, 2);
     PutLe(out, (uint32_t)rate, 4);
     PutLe(out, (uint32_t)(rate * channels * 2), 4);

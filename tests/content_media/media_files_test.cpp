@@ -1,15 +1,16 @@
 // media_files_test.cpp -- the built textures, pictures and sounds: sizes, formats, looks, levels
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
-#include <stb/stb_image.h>
 #include <string>
 #include <vector>
+
+#include "audio/wave_file.h"
+#include "platform/gfx.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ std::vector<unsigned char> ReadFile(const std::string &path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
 }
 
+// Pictures come in through the game's own image reader.
 struct Picture {
     int width = 0, height = 0;
     std::vector<unsigned char> rgba;
@@ -35,12 +37,14 @@ struct Picture {
 Picture Load(const std::string &name)
 {
     Picture pic;
-    int channels;
-    unsigned char *p = stbi_load((gameDir + "/Texture/" + name).c_str(), &pic.width, &pic.height,
-                                 &channels, 4);
-    if (p) {
-        pic.rgba.assign(p, p + (size_t)pic.width * pic.height * 4);
-        stbi_image_free(p);
+    Image img;
+    const char *why = "";
+    bool ok = LoadImageFile((gameDir + "/Texture/" + name).c_str(), &img, &why);
+    EXPECT_TRUE(ok) << name << ": " << why;
+    if (ok) {
+        pic.width = img.width;
+        pic.height = img.height;
+        pic.rgba.assign(img.rgba.begin(), img.rgba.end());
     }
     return pic;
 }
@@ -54,10 +58,9 @@ uint32_t Le(const std::vector<unsigned char> &b, size_t at, int bytes)
 }
 
 const char *tilingTextures[] = {
-    "stone_floor.png", "stone_wall.png",  "sand_floor.png",     "sand_wall.png",
-    "plank_floor.png", "timber_wall.png", "iron_plate.png",     "exit_dark.png",
-    "door.png",        "wood_box.png",    "wood_box_burnt.png", "metal_box.png",
-    "fall_block.png",  "rope.png",        "candlestand.png",
+    "stone_floor.png",    "stone_wall.png", "sand_floor.png", "sand_wall.png", "plank_floor.png",
+    "timber_wall.png",    "iron_plate.png", "exit_dark.png",  "door.png",      "wood_box.png",
+    "wood_box_burnt.png", "metal_box.png",  "fall_block.png", "rope.png",      "candlestand.png",
 };
 
 TEST(MediaTextures, EveryTextureHasItsSizeAndFormat)
@@ -66,8 +69,8 @@ TEST(MediaTextures, EveryTextureHasItsSizeAndFormat)
         const char *file;
         int width, height;
     } cases[] = {
-        {"fire.bmp", 256, 256},   {"fire2.bmp", 256, 256},        {"fade.bmp", 256, 256},
-        {"shade.bmp", 32, 32},    {"title.png", 1024, 1024},       {"PUSH ENTER.png", 512, 64},
+        {"fire.bmp", 256, 256}, {"fire2.bmp", 256, 256},   {"fade.bmp", 256, 256},
+        {"shade.bmp", 32, 32},  {"title.png", 1024, 1024}, {"PUSH ENTER.png", 512, 64},
     };
     for (const Case &c : cases) {
         Picture pic = Load(c.file);
@@ -277,29 +280,25 @@ struct Wave {
     double Seconds() const { return channels ? samples.size() / (double)channels / rate : 0; }
 };
 
+// Sounds come in through the game's own WAV reader.
 Wave LoadWave(const std::string &name)
 {
     Wave w;
-    std::vector<unsigned char> b = ReadFile(gameDir + "/Sound/" + name);
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
+    WaveFile file;
+    std::string path = gameDir + "/Sound/" + name;
+    EXPECT_EQ(file.Open(path.c_str()), WAVE_OK) << name;
+    if (!file.format)
         return w;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        std::string id(b.begin() + at, b.begin() + at + 4);
-        uint32_t size = Le(b, at + 4, 4);
-        if (at + 8 + size > b.size())
-            break;
-        if (id == "fmt ") {
-            w.format = Le(b, at + 8, 2);
-            w.channels = Le(b, at + 10, 2);
-            w.rate = Le(b, at + 12, 4);
-            w.bits = Le(b, at + 22, 2);
-        } else if (id == "data") {
-            for (uint32_t i = 0; i + 1 < size; i += 2)
-                w.samples.push_back((int16_t)Le(b, at + 8 + i, 2));
-        }
-        at += 8 + size + (size & 1);
-    }
+    w.format = file.format->formatTag;
+    w.channels = file.format->channels;
+    w.rate = (int)file.format->samplesPerSec;
+    w.bits = file.format->bitsPerSample;
+    std::vector<uint8_t> bytes(file.dataChunk.size);
+    uint32_t got = 0;
+    EXPECT_EQ(file.Read((uint32_t)bytes.size(), bytes.data(), &got), WAVE_OK) << name;
+    EXPECT_EQ(got, bytes.size()) << name;
+    for (uint32_t i = 0; i + 1 < got; i += 2)
+        w.samples.push_back((int16_t)(bytes[i] | bytes[i + 1] << 8));
     return w;
 }
 
@@ -311,11 +310,11 @@ struct SoundCase {
 };
 
 const SoundCase sounds[] = {
-    {"TitleBGM.wav", 2, 30, 90, true}, {"StageBGM.wav", 2, 30, 90, true},
-    {"Start.wav", 1, 0.5, 1.4, false}, {"fire.wav", 1, 0.3, 1.5, false},
-    {"fire1.wav", 1, 1.5, 2.5, true},  {"Walk1.wav", 1, 0.05, 0.5, false},
+    {"TitleBGM.wav", 2, 30, 90, true},  {"StageBGM.wav", 2, 30, 90, true},
+    {"Start.wav", 1, 0.5, 1.4, false},  {"fire.wav", 1, 0.3, 1.5, false},
+    {"fire1.wav", 1, 1.5, 2.5, true},   {"Walk1.wav", 1, 0.05, 0.5, false},
     {"Walk2.wav", 1, 0.05, 0.5, false}, {"Door1.wav", 1, 4.5, 5.6, false},
-    {"Door2.wav", 1, 0.3, 2.0, false}, {"bfall.wav", 1, 0.5, 2.5, false},
+    {"Door2.wav", 1, 0.3, 2.0, false},  {"bfall.wav", 1, 0.5, 2.5, false},
     {"jump01.wav", 1, 0.1, 0.6, false},
 };
 
@@ -325,7 +324,8 @@ TEST(MediaSounds, EverySoundIsPcm16WithItsChannelsAndLength)
         Wave w = LoadWave(c.file);
         EXPECT_EQ(w.format, 1) << c.file;
         EXPECT_EQ(w.bits, 16) << c.file;
-        EXPECT_EQ(w.channels, c.channels) << c.file << (c.channels == 1 ? ": positioned sounds are mono" : "");
+        EXPECT_EQ(w.channels, c.channels)
+            << c.file << (c.channels == 1 ? ": positioned sounds are mono" : "");
         EXPECT_EQ(w.rate, 44100) << c.file;
         EXPECT_GE(w.Seconds(), c.minSeconds) << c.file;
         EXPECT_LE(w.Seconds(), c.maxSeconds) << c.file;
@@ -356,7 +356,8 @@ TEST(MediaSounds, LoopsJoinWithoutAClick)
             auto at = [&](size_t f) { return (int)w.samples[f * w.channels + ch]; };
             double local = 0;
             for (size_t i = 0; i < 64; i++)
-                local += std::abs(at(i + 1) - at(i)) + std::abs(at(frames - 1 - i) - at(frames - 2 - i));
+                local +=
+                    std::abs(at(i + 1) - at(i)) + std::abs(at(frames - 1 - i) - at(frames - 2 - i));
             local /= 128;
             int seam = std::abs(at(0) - at(frames - 1));
             EXPECT_LE(seam, 4 * local + 64) << c.file << " channel " << ch;
@@ -391,17 +392,18 @@ TEST(MediaBuilder, TwoRunsWriteTheSameBytes)
     std::vector<std::string> files;
     for (const char *f : tilingTextures)
         files.push_back(std::string("Texture/") + f);
-    for (const char *f : {"fire.bmp", "fire2.bmp", "fade.bmp", "shade.bmp", "title.png",
-                          "PUSH ENTER.png"})
+    for (const char *f :
+         {"fire.bmp", "fire2.bmp", "fade.bmp", "shade.bmp", "title.png", "PUSH ENTER.png"})
         files.push_back(std::string("Texture/") + f);
     for (const SoundCase &c : sounds)
         files.push_back(std::string("Sound/") + c.file);
     for (const std::string &f : files) {
-        std::vector<unsigned char> a = ReadFile(gameDir + "/" + f), b = ReadFile(std::string(dir) + "/" + f);
+        std::vector<unsigned char> a = ReadFile(gameDir + "/" + f),
+                                   b = ReadFile(std::string(dir) + "/" + f);
         EXPECT_FALSE(a.empty()) << f;
         EXPECT_TRUE(a == b) << f << " differs between two runs";
     }
     std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
-}  // namespace
+} // namespace
