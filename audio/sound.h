@@ -14,6 +14,7 @@ struct SoundSlot {
     const char *name;   // the slot's name in the trace, e.g. "sndFire[3]"
     int buffer;         // platform buffer handle; 0 while empty
     bool positioned;
+    uint16_t blockAlign;  // bytes per sample frame of the file, for SetCurrentPosition
 };
 
 enum { DSBSTATUS_PLAYING = 1 };

@@ -2,7 +2,7 @@
 //
 // Two backends implement it: platform/gl (OpenGL 3.3 through libepoxy, in the SDL
 // window) and platform/headless (no GPU; it records what was asked of it).
-// The game holds one Device in the global `device` and one Sprite in `sprite`.
+// The game holds the one Device in the global `device`; the sprite calls are part of it.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // vertices, 16-bit indices, three per face), so the probes read them directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +20,15 @@ struct XMaterial {
     std::string textureFilename;  // as the file gives it; empty when none
 };
 
+// Attribute of a face whose mesh object had no material list: in no subset, never drawn.
+constexpr uint32_t kNoMaterial = 0xffffffffu;
+// 16-bit indices: a mesh with more vertices cannot be loaded.
+constexpr uint32_t kMaxMeshVertices = 65535;
+
 struct Mesh {
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;      // 3 per face, face order
-    std::vector<uint32_t> attributes;   // material index per face
+    std::vector<uint32_t> attributes;   // material index per face (or kNoMaterial)
     uint32_t materialCount = 0;
     std::vector<int> subsetFirst;       // per subset: first index in drawIndices
     std::vector<int> subsetCount;       // per subset: index count
@@ -34,13 +40,17 @@ struct Mesh {
 };
 
 // Reads an X file (text or binary). Null on failure with *error naming the file,
-// the line or byte offset and the reason.
+// the line or byte offset and the reason. `materials` gets one entry per subset.
 Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error);
 // The same from memory; `name` is used in error messages.
 Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error);
-void ReleaseMeshObject(Mesh *m);
-void DrawSubset(Mesh *m, uint32_t subset);
+// Given vertices, indices, attributes and materialCount: builds the subsets and the
+// acceleration structure and uploads to `device` when there is one. LoadMeshFromX
+// calls it; meshes built by hand (tests, tools) call it too.
+void FinishMesh(Mesh *m);
+void ReleaseMeshObject(Mesh *m);    // frees the buffers, the structure and the mesh; null is fine
+void DrawSubset(Mesh *m, uint32_t subset);  // the faces with attribute `subset`, face order
 
 // Nearest both-sided hit of a ray in the mesh's own space; distance in multiples
 // of |dir|; on equal distances the lower face wins.

@@ -1,6 +1,7 @@
 // window.h -- the process side of the platform: window, events, keyboard, message boxes
 //
-// The real backend is platform/sdl; the headless one opens nothing.
+// One backend, platform/sdl/window.cpp; created headless it opens nothing and
+// message boxes only print to stderr. Texts are UTF-8.
 #pragma once
 
 // Virtual-key codes as the game names them.
@@ -21,10 +22,12 @@ enum {
 
 enum { MSG_YES = 6, MSG_NO = 7 };
 
-bool WindowCreate(bool headless, bool fullscreen, const char *caption);  // false: error printed
+void WindowSetHeadless(bool headless);  // before the first message box: stderr only, no display
+bool WindowCreate(bool headless, bool fullscreen, const char *caption);  // false: error shown
 void WindowDestroy();
 bool PumpEvents();          // handles waiting events; true once the window was closed
-bool PhysicalKeyDown(int vk);  // the key's state right now
-int AskYesNo(const char *caption, const char *text);   // MSG_YES or MSG_NO
-void ShowError(const char *caption, const char *text); // message box and stderr
+void WindowInjectQuit();    // for tests: as if the window's close button was pressed
+bool PhysicalKeyDown(int vk);  // the key's state as of the last PumpEvents; headless: up
+int AskYesNo(const char *caption, const char *text);   // MSG_YES or MSG_NO; no display: MSG_NO
+void ShowError(const char *caption, const char *text); // message box (not headless) and stderr
 double Seconds();           // monotonic clock

@@ -1,9 +1,201 @@
 // draw_stage.cpp -- drawing a stage frame in its fixed order, the rope pendulum, the door test
 #include "render/draw_stage.h"
 
+#include "assets/mesh_asset.h"
+#include "platform/gfx.h"
+#include "render/particles.h"
+#include "shell/loop.h"
+#include "shell/startup.h"
+#include "stage/animate.h"
+#include "stage/candles.h"
+#include "stage/ground.h"
+#include "stage/locomotion.h"
+#include "stage/setup.h"
+#include "stage/wall.h"
+
 float pendulumAngle = 7.0f;
 float pendulumSpeed;
 int pendulumDir;
 Mat4 pendulumMatrix;
 
-void DrawStage() {}
+static const Vec3 kPendulumPivot = {-34, 32, 2};
+
+// Darker with distance, so the corridor beyond the door fades into black.
+static const uint32_t kShadeColor[4] = {0x64000000, 0x82000000, 0xA0000000, 0xBE000000};
+
+static void DrawAt(MeshAsset &mesh, const Mat4 &world)
+{
+    device->SetTransform(TS_WORLD, world);
+    DrawMesh(mesh);
+}
+
+// A fixed pull of 0.002 degrees per frame squared toward the vertical.
+static void SwingPendulum()
+{
+    if (pendulumDir == 1) {
+        if (pendulumAngle < 0)
+            pendulumSpeed += 0.002f;
+        else
+            pendulumSpeed -= 0.002f;
+        pendulumAngle = pendulumSpeed + pendulumAngle;
+        if (pendulumSpeed < 0)
+            pendulumDir = 0;
+    } else {
+        if (pendulumAngle > 0)
+            pendulumSpeed -= 0.002f;
+        else
+            pendulumSpeed += 0.002f;
+        pendulumAngle = pendulumSpeed + pendulumAngle;
+        if (pendulumSpeed > 0)
+            pendulumDir = 1;
+    }
+    pendulumMatrix = MatrixRotationX(pendulumAngle * kDegToRad);
+    Mat4 pivot = MatrixTranslation(kPendulumPivot);
+    ropeWorld[10] = MatrixTranslation(0, -5, 0) * pendulumMatrix * pivot;
+    ropeWorld[11] = MatrixTranslation(0, -10, 0) * pendulumMatrix * pivot;
+}
+
+static void DrawWorkshop()
+{
+    if (ropeBurnt == 0) {
+        SwingPendulum();
+        for (int k = 0; k < 12; k++)
+            DrawAt(meshRope, ropeWorld[k]);
+    }
+    for (int k = 0; k < 6; k++)
+        DrawAt(meshMetalBox, metalBoxWorld[k]);
+    // A burning box fades from wood to char.
+    for (int k = 0; k < 3; k++) {
+        if (woodBoxGone[k] == 1)
+            continue;
+        device->SetTransform(TS_WORLD, woodBoxWorld[k]);
+        DrawMeshAlpha(meshWoodBox, woodBoxRemain[k] / 100.0f);
+        DrawMeshAlpha(meshWoodBoxBurn, (100 - woodBoxRemain[k]) / 100.0f);
+    }
+    Mat4 scale8 = MatrixScaling(8, 8, 8);
+    if (ropeBurnt == 1)
+        fallBlockWorld = scale8 * MatrixTranslation(fallBlockPos);
+    else
+        fallBlockWorld = scale8 * MatrixTranslation(0, -15, 0) * pendulumMatrix *
+                         MatrixTranslation(kPendulumPivot);
+    DrawAt(meshFallBlock, fallBlockWorld);
+}
+
+// The part matrices become world matrices here; the animation rebuilds them every frame.
+static void DrawPart(MeshAsset &mesh, Mat4 &part)
+{
+    part = part * bodyWorld;
+    DrawAt(mesh, part);
+}
+
+static void DrawDragon()
+{
+    DrawAt(meshBody, bodyWorld);
+    DrawPart(meshTail, tailMatrix);
+    DrawPart(meshLFoot, lFootMatrix);
+    DrawPart(meshRFoot, rFootMatrix);
+    DrawPart(meshLHand, lHandMatrix);
+    DrawPart(meshRHand, rHandMatrix);
+    DrawPart(meshRWing, rWingMatrix);
+    DrawPart(meshLWing, lWingMatrix);
+    DrawPart(meshHead, headMatrix);
+    DrawPart(meshJaw, jawMatrix);
+}
+
+static void BuildShadePlane(QuadVertex q[4], int k)
+{
+    float z = (float)(0.6 * k + doorPos.z + 3);
+    float left = doorPos.x - 10, right = doorPos.x + 10;
+    float top = doorPos.y + 15, bottom = doorPos.y - 11;
+    uint32_t c = kShadeColor[k];
+    q[0] = {left, top, z, c, 0, 0};
+    q[1] = {left, bottom, z, c, 0, 0};
+    q[2] = {right, bottom, z, c, 0, 0};
+    q[3] = {right, top, z, c, 0, 0};
+}
+
+// Past the door the stage fades out; at full black the next one is set up.
+static void DoorTest()
+{
+    if (dragonPos.z > doorPos.z) {
+        if (fadeAlpha < 255)
+            fadeAlpha += 5;
+        if (fadeAlpha >= 255) {
+            fadeAlpha = 255;
+            if (stageNo == 1)
+                LoadStage2();
+            else if (stageNo == 2)
+                LoadStage3();
+            else if (stageNo == 3)
+                ReturnToTitle();
+        }
+    } else if (fadeAlpha > 0) {
+        fadeAlpha -= 5;
+        if (fadeAlpha < 0)
+            fadeAlpha = 0;
+    }
+}
+
+void DrawStage()
+{
+    static const uint32_t shadowColor = 0x96FFFFFF;
+    const QuadVertex shadow[4] = {{-1.5f, 0, 1.5f, shadowColor, 0, 0},
+                                  {-1.5f, 0, -1.5f, shadowColor, 0, 1},
+                                  {1.5f, 0, -1.5f, shadowColor, 1, 1},
+                                  {1.5f, 0, 1.5f, shadowColor, 1, 0}};
+
+    mapWorld0 = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 0);
+    DrawAt(meshMap0, mapWorld0);
+    if (stageNo >= 2) {
+        DrawAt(meshMap1, mapWorld1);
+        DrawAt(meshMap2, mapWorld2);
+    }
+    if (stageNo == 3)
+        DrawWorkshop();
+
+    // The candle lights never light the dragon.
+    if (candle1Lit != 0)
+        device->LightEnable(1, false);
+    if (candle2Lit != 0)
+        device->LightEnable(3, false);
+    DrawDragon();
+    if (candle1Lit != 0)
+        device->LightEnable(1, true);
+    if (candle2Lit != 0)
+        device->LightEnable(3, true);
+
+    DrawAt(meshCandleStand, candle1Matrix);
+    DrawAt(meshCandleStand, candle2Matrix);
+    DrawAt(meshDoor, MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos));
+
+    // The shade planes are plain black: drawn untextured, only their alpha shows.
+    device->SetRenderState(RS_LIGHTING, 0);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    device->SetTransform(TS_WORLD, MatrixIdentity());
+    device->SetTexture(nullptr);
+    for (int k = 0; k < 4; k++) {
+        QuadVertex plane[4];
+        BuildShadePlane(plane, k);
+        device->DrawQuadFan(plane);
+    }
+
+    device->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    DrawParticles();
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+
+    device->SetTexture(texShade);
+    device->SetTransform(TS_WORLD, shadowWorld);
+    device->DrawQuadFan(shadow);
+    device->SetTexture(nullptr);
+
+    device->SetRenderState(RS_ZWRITEENABLE, 1);
+    device->SetRenderState(RS_LIGHTING, 1);
+
+    // One texel of the black fade texture stretched over the screen.
+    device->SpriteSetTransform(MatrixTranslation(0, 0, 0) * MatrixScaling(640, 480, 1));
+    device->SpriteBegin();
+    device->SpriteDraw(texFade, {1, 1, 2, 2}, (uint32_t)(fadeAlpha & 0xFF) << 24);
+    device->SpriteEnd();
+
+    DoorTest();
+}

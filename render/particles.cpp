@@ -1,6 +1,11 @@
 // particles.cpp -- fire breath and candle flame particles
 #include "render/particles.h"
 
+#include "platform/gfx.h"
+#include "shell/startup.h"
+#include "stage/candles.h"
+#include "stage/locomotion.h"
+
 int fireAlive[16], fireFrame[16];
 Vec3 fireDir[16];
 Mat4 fireBase[16];
@@ -19,4 +24,116 @@ int GameRand()
     return (int)((randState >> 16) & 0x7FFF);
 }
 
-void DrawParticles() {}
+// One quad for every particle, rewritten in place between draws.
+static QuadVertex flameQuad[4];
+
+static void SetQuadSize(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                        float y3)
+{
+    const float xs[4] = {x0, x1, x2, x3}, ys[4] = {y0, y1, y2, y3};
+    for (int i = 0; i < 4; i++) {
+        flameQuad[i].x = xs[i];
+        flameQuad[i].y = ys[i];
+        flameQuad[i].z = 0;
+        flameQuad[i].color = 0xFFFFFFFF;
+    }
+}
+
+// The textures are 4 x 4 atlases of 64-texel cells, read row by row.
+static void SetAtlasCell(int f)
+{
+    float c = (f % 4) * 64 / 256.0f;
+    float r = (f / 4) * 64 / 256.0f;
+    flameQuad[0].u = c;
+    flameQuad[0].v = r;
+    flameQuad[1].u = c + 0.25f;
+    flameQuad[1].v = r;
+    flameQuad[2].u = c + 0.25f;
+    flameQuad[2].v = r + 0.25f;
+    flameQuad[3].u = c;
+    flameQuad[3].v = r + 0.25f;
+}
+
+// Advances a living particle; false for a free slot, whose counter is cleared.
+static bool Age(int &alive, int &frame)
+{
+    if (alive != 1) {
+        frame = 0;
+        return false;
+    }
+    SetAtlasCell(frame);
+    frame++;
+    if (frame >= 16) {   // drawn once more at its start, then free
+        frame = 0;
+        alive = 0;
+    }
+    return true;
+}
+
+static void DrawBreath()
+{
+    Mat4 view = MatrixRotationX(viewPitch * kDegToRad) * MatrixRotationY(viewYaw * kDegToRad);
+    for (int i = 0; i < 16; i++) {
+        if (!Age(fireAlive[i], fireFrame[i]))
+            continue;
+        device->SetTexture(texFire);
+
+        int g = fireFrame[i];
+        Vec3 d = fireDir[i];
+        Vec3 o = {(float)(d.x * (g / 2.5) + d.x * 2.6f), 2.1f,
+                  (float)(d.z * (g / 2.5) + d.z * 2.6f)};
+
+        // Older puffs shake more; the youngest stay put.
+        Vec3 j = {0, 0, 0};
+        if (g >= 4) {
+            int r1 = GameRand(), r2 = GameRand(), r3 = GameRand();
+            if (g <= 7)
+                j = {(float)((r3 % 20 - 10) / 20.5), (float)((r2 % 20 - 10) / 30.5),
+                     (float)((r1 % 20 - 10) / 20.5)};
+            else
+                j = {(float)((r3 % 20 - 10) / 10.5), (float)((r2 % 20 - 10) / 20.5),
+                     (float)((r1 % 20 - 10) / 10.5)};
+        }
+        int r4 = GameRand();
+        Mat4 spin = MatrixRotationZ((float)(r4 % 100 - 50) * kDegToRad);
+
+        Mat4 world = MatrixTranslation(j) * spin * view * MatrixTranslation(o) * fireBase[i];
+        device->SetTransform(TS_WORLD, world);
+        device->DrawQuadFan(flameQuad);
+    }
+}
+
+static void DrawCandleFlames(int alive[16], int frame[16], const Vec3 rise[16],
+                             const Mat4 base[16])
+{
+    SetQuadSize(1.5f, 1.5f, -1.5f, 1.5f, -1.5f, -1.5f, 1.5f, -1.5f);
+    // Candle flames stay upright and follow only the camera's turn.
+    Mat4 yaw = MatrixRotationY(viewYaw * kDegToRad);
+    for (int i = 0; i < 16; i++) {
+        if (!Age(alive[i], frame[i]))
+            continue;
+        device->SetTexture(texFire2);
+
+        int g = frame[i];
+        Mat4 up = MatrixTranslation(0, (float)((g / 11.5) * rise[i].y), 0);
+        int r1 = GameRand(), r2 = GameRand(), r3 = GameRand();
+        Vec3 j = {(float)((r3 % 20 - 10) / 50.5), (float)((r2 % 40 - 20) / 30.5),
+                  (float)((r1 % 20 - 10) / 50.5)};
+        int r4 = GameRand();
+        Mat4 spin = MatrixRotationY((float)(r4 % 100 - 50) * kDegToRad);
+
+        Mat4 world = yaw * MatrixTranslation(j) * spin * up * base[i];
+        device->SetTransform(TS_WORLD, world);
+        device->DrawQuadFan(flameQuad);
+    }
+}
+
+void DrawParticles()
+{
+    SetQuadSize(-2, 2, -2, -2, 2, -2, 2, 2);
+    DrawBreath();
+    if (candle1Lit == 1)
+        DrawCandleFlames(flame1Alive, flame1Frame, flame1Rise, flame1Base);
+    if (candle2Lit == 1)
+        DrawCandleFlames(flame2Alive, flame2Frame, flame2Rise, flame2Base);
+}

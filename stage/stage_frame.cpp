@@ -1,12 +1,124 @@
 // stage_frame.cpp -- the stage scene's frame and the chase camera
 #include "stage/stage_frame.h"
 
+#include "assets/mesh_asset.h"
+#include "assets/probe.h"
+#include "audio/sound.h"
+#include "platform/gfx.h"
+#include "render/draw_stage.h"
+#include "shell/input.h"
+#include "shell/loop.h"
+#include "stage/animate.h"
+#include "stage/locomotion.h"
+#include "stage/setup.h"
+#include "stage/update.h"
+#include "stage/wall.h"
+#include "title/title.h"
+
 Vec3 cameraEye;
 Vec3 cameraAt = {0, 0, 1};
 Vec3 cameraUp = {0, 1, 0};
 Mat4 rootHistory[15];
 Mat4 yawMatrix = MatrixIdentity();
 
-void StageFrame() {}
-void PlaceCamera() {}
-void ShiftRootHistory() {}
+static const float kArm = 13.0f;
+static const float kNothingHit = 1000.0f;
+
+// The nearest wall along the camera ray; an empty slot is never probed.
+static void ProbeCamera(Vec3 origin, Vec3 dir, const MeshAsset &asset, const Mat4 &world,
+                        float *best)
+{
+    if (!asset.mesh)
+        return;
+    float d;
+    ProbeMesh(origin, dir, 1.0f, asset, world, &d);
+    if (d > 0 && d < *best)
+        *best = d;
+}
+
+void PlaceCamera()
+{
+    yawMatrix = MatrixRotationY(viewYaw * kDegToRad);
+    Mat4 cameraRotation = MatrixRotationX(viewPitch * kDegToRad) * yawMatrix;
+    Vec3 arm = Vec3TransformNormal({0, 0, -kArm}, cameraRotation);
+    cameraAt = Vec3TransformCoord({0, 4, 0}, rootHistory[14]);
+
+    // The ray from the dragon toward where the camera would stand at full distance.
+    Vec3 origin = dragonPos + Vec3{0, 1, 0};
+    Vec3 target = MatrixGetTranslation(bodyWorld) + arm;
+    Vec3 dir = Vec3Normalize(target - origin);
+
+    mapWorld0 = MatrixTranslation(0, 0, 0) * MatrixScaling(8, 8, 8);
+    Mat4 doorWorld = MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos);
+
+    float best = kNothingHit;
+    ProbeCamera(origin, dir, meshMap0, mapWorld0, &best);
+    ProbeCamera(origin, dir, meshDoor, doorWorld, &best);
+    if (stageNo >= 2) {
+        ProbeCamera(origin, dir, meshMap1, mapWorld1, &best);
+        ProbeCamera(origin, dir, meshMap2, mapWorld2, &best);
+    }
+    if (stageNo >= 3) {
+        ProbeCamera(origin, dir, meshFallBlock, fallBlockWorld, &best);
+        for (int k = 0; k < 6; k++)
+            ProbeCamera(origin, dir, meshMetalBox, metalBoxWorld[k], &best);
+        for (int k = 0; k < 3; k++)
+            if (!woodBoxGone[k])
+                ProbeCamera(origin, dir, meshWoodBox, woodBoxWorld[k], &best);
+    }
+
+    // A wall within the arm pulls the camera in and lifts it so it still sees over the dragon.
+    Vec3 v = {0, 0, -kArm};
+    if (best >= 0 && best <= kArm)
+        v = {0, 5.652174f - best / 2.3f, -best};
+    cameraEye = Vec3TransformNormal(v, cameraRotation) + MatrixGetTranslation(rootHistory[14]);
+
+    ListenerSetPosition(cameraEye);
+    ListenerSetOrientation(Vec3Normalize(cameraAt - cameraEye), cameraUp);
+
+    device->SetTransform(TS_VIEW, MatrixLookAtLH(cameraEye, cameraAt, cameraUp));
+    device->SetTransform(TS_PROJECTION,
+                         MatrixPerspectiveFovLH(3.14159265f / 3.0f, 4.0f / 3.0f, 1.0f, 2000.0f));
+}
+
+void ShiftRootHistory()
+{
+    for (int i = 14; i > 0; i--)
+        rootHistory[i] = rootHistory[i - 1];
+    rootHistory[0] = rootMatrix;
+    // Only height and heading lag; the camera follows walking at once.
+    for (int i = 0; i < 15; i++) {
+        rootHistory[i]._41 = rootMatrix._41;
+        rootHistory[i]._43 = rootMatrix._43;
+    }
+}
+
+void StageFrame()
+{
+    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) {
+        escLatch = 0;
+    } else if (escLatch == 0) {
+        // Back to the title at once: nothing of this frame is updated, drawn or shown.
+        currentScene = TitleFrame;
+        Stop(sndFire1A);
+        Stop(sndFire1B);
+        SetCurrentPosition(sndFire1A, 0);
+        SetCurrentPosition(sndFire1B, 0);
+        Stop(sndBgm);
+        SetCurrentPosition(sndBgm, 0);
+        LoadSound(sndBgm, "Sound/TitleBGM.wav");
+        Play(sndBgm);
+        escLatch = 1;
+        startRequested = 0;
+        fadeAlpha = 0;
+        return;
+    }
+
+    UpdateStage();
+    device->BeginScene();
+    device->Clear(0xFF000000, 1.0f);
+    PlaceCamera();
+    DrawStage();
+    device->EndScene();
+    device->Present();
+}

@@ -1,0 +1,36 @@
+// gfx.cpp -- the one device and the texture loaders on top of it
+#include <cstdio>
+
+#include "platform/texture.h"
+
+Device *device;
+
+Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
+                                 uint32_t colorKey)
+{
+    Image img;
+    const char *why = "";
+    if (!LoadImageFile(path, &img, &why)) {
+        std::fprintf(stderr, "quillmoor: warning: texture \"%s\": %s\n", path, why);
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0) { // the file's own size
+        width = img.width;
+        height = img.height;
+    }
+    if (width > kMaxTextureSize || height > kMaxTextureSize) {
+        std::fprintf(stderr, "quillmoor: warning: texture \"%s\": size %dx%d out of range\n", path,
+                     width, height);
+        return nullptr;
+    }
+    if (!device) {
+        std::fprintf(stderr, "quillmoor: warning: texture \"%s\": no device\n", path);
+        return nullptr;
+    }
+    return device->CreateTexture(img, width, height, filter, colorKey);
+}
+
+Texture *CreateTextureFromFile(const char *path)
+{
+    return CreateTextureFromFileEx(path, 0, 0, FILTER_NONE, 0);
+}

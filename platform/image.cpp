@@ -1,0 +1,132 @@
+// image.cpp -- BMP and PNG decoding, texture placement and the colour key
+#include <cstdio>
+#include <cstring>
+#include <stb/stb_image.h>
+
+#include "platform/texture.h"
+
+// Reads the whole file; content files are small enough to hold at once.
+static bool ReadWholeFile(const char *path, std::vector<uint8_t> *data, const char **why)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        *why = "cannot open the file";
+        return false;
+    }
+    data->clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (data->size() + n > (size_t)256 << 20) {
+            std::fclose(f);
+            *why = "file is too large";
+            return false;
+        }
+        data->insert(data->end(), chunk, chunk + n);
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        *why = "read error";
+        return false;
+    }
+    return true;
+}
+
+static uint32_t Le32(const uint8_t *p)
+{
+    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The decoder reads zeros past the end of a cut-short BMP; catch that ourselves.
+static bool BmpLongEnough(const std::vector<uint8_t> &d)
+{
+    if (d.size() < 34)
+        return true; // too short for a header: the decoder rejects it
+    uint32_t offset = Le32(&d[10]), infoSize = Le32(&d[14]);
+    if (infoSize < 40)
+        return true; // old core header; left to the decoder
+    int64_t w = (int32_t)Le32(&d[18]), h = (int32_t)Le32(&d[22]);
+    int bpp = d[28] | d[29] << 8;
+    uint32_t compression = Le32(&d[30]);
+    if (compression != 0 && compression != 3)
+        return true;
+    if (h < 0)
+        h = -h;
+    int64_t stride = (w * bpp + 31) / 32 * 4;
+    return w <= 0 || (int64_t)d.size() >= (int64_t)offset + stride * h;
+}
+
+bool LoadImageFile(const char *path, Image *out, const char **why)
+{
+    static const char *unused;
+    if (!why)
+        why = &unused;
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(path, &data, why))
+        return false;
+    bool bmp = data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
+    bool png = data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    if (!bmp && !png) {
+        *why = data.empty() ? "file is empty" : "not a BMP or PNG file";
+        return false;
+    }
+    // Check the size the header claims before decoding, so a hostile header cannot
+    // make us allocate gigabytes.
+    int w, h, comp;
+    if (!stbi_info_from_memory(data.data(), (int)data.size(), &w, &h, &comp)) {
+        *why = bmp ? "broken or unsupported BMP header" : "broken PNG header";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxTextureSize || h > kMaxTextureSize) {
+        *why = "picture dimensions out of range";
+        return false;
+    }
+    if (bmp && !BmpLongEnough(data)) {
+        *why = "BMP pixel data is cut short";
+        return false;
+    }
+    stbi_uc *pixels = stbi_load_from_memory(data.data(), (int)data.size(), &w, &h, &comp, 4);
+    if (!pixels) {
+        static char reason[128];
+        const char *r = stbi_failure_reason();
+        std::snprintf(reason, sizeof reason, "cannot decode the %s: %s", bmp ? "BMP" : "PNG",
+                      r ? r : "unknown error");
+        *why = reason;
+        return false;
+    }
+    out->width = w;
+    out->height = h;
+    out->rgba.assign(pixels, pixels + (size_t)w * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t colorKey, Image *out)
+{
+    if (width <= 0 || height <= 0 || width > kMaxTextureSize || height > kMaxTextureSize)
+        return false;
+    if (img.width < 0 || img.height < 0 || img.rgba.size() < (size_t)img.width * img.height * 4)
+        return false;
+    out->width = width;
+    out->height = height;
+    out->rgba.assign((size_t)width * height * 4, 0);
+    bool scale = filter == FILTER_POINT && img.width > 0 && img.height > 0;
+    int cw = scale ? width : (img.width < width ? img.width : width);
+    int ch = scale ? height : (img.height < height ? img.height : height);
+    uint8_t key[4] = {(uint8_t)(colorKey >> 16), (uint8_t)(colorKey >> 8), (uint8_t)colorKey,
+                      (uint8_t)(colorKey >> 24)};
+    for (int y = 0; y < ch; y++) {
+        // Point sampling: the source texel under the target texel's top-left corner.
+        int sy = scale ? (int)((int64_t)y * img.height / height) : y;
+        for (int x = 0; x < cw; x++) {
+            int sx = scale ? (int)((int64_t)x * img.width / width) : x;
+            const uint8_t *s = &img.rgba[((size_t)sy * img.width + sx) * 4];
+            uint8_t *d = &out->rgba[((size_t)y * width + x) * 4];
+            if (colorKey != 0 && std::memcmp(s, key, 4) == 0)
+                continue; // keyed texels stay transparent black
+            std::memcpy(d, s, 4);
+        }
+    }
+    return true;
+}

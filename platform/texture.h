@@ -1,0 +1,32 @@
+// texture.h -- what a backend keeps for a texture or a mesh, and the CPU texture rules
+//
+// Only platform code and platform tests include this; the game sees Texture and
+// MeshBuffers as opaque handles.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx.h"
+
+// Largest side we accept for a picture or a texture; anything bigger is a broken file.
+constexpr int kMaxTextureSize = 8192;
+
+struct Texture {
+    int width = 0, height = 0;
+    Image image;         // the placed texels, top row first, RGBA8
+    unsigned glName = 0; // the GL backend's texture object
+};
+
+struct MeshBuffers {
+    std::vector<MeshVertex> vertices; // kept by the headless backend only
+    std::vector<uint32_t> indices;
+    int vertexCount = 0, indexCount = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0; // the GL backend's buffers
+};
+
+// Places img into a width x height texture: FILTER_NONE puts it top-left without
+// scaling (the rest transparent black, a larger picture cut), FILTER_POINT scales it
+// to fit. Every texel equal to colorKey (ARGB; 0 for none) becomes transparent black.
+// False when the size is out of range.
+bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t colorKey, Image *out);
