@@ -8,6 +8,7 @@
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
 #include "platform/math.h"
+#include "platform/window.h"
 
 // Keys held in the frames that follow (virtual-key codes).
 void HoldKeys(std::initializer_list<int> keys);

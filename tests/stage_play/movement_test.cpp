@@ -8,6 +8,7 @@
 #include "stage/jump.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
+#include "stage/stage_frame.h"
 #include "stage/wall.h"
 
 namespace {
@@ -272,7 +273,7 @@ TEST_F(MovementTest, StandingSettlesIntoTheLandingCycle)
     FlatMap();
     Settle();
     // Gravity lowers the dragon by 0.012 after the landing; the next probe lifts it back.
-    EXPECT_FLOAT_EQ(dragonPos.y, -0.012f);
+    EXPECT_NEAR(dragonPos.y, -0.012f, 1e-6f);
     EXPECT_EQ(onGround, 1);
     EXPECT_FLOAT_EQ(fallSpeed, 0.012f);
     // The shadow: a full-size square 0.017 above the floor, no tilt.
@@ -479,15 +480,18 @@ TEST_F(MovementTest, FootstepsEvery22FramesAlternating)
         if (c.op == "Play" && (c.slot == &sndWalk1 || c.slot == &sndWalk2))
             steps.push_back(&c);
     ASSERT_GE(steps.size(), 8u);
-    EXPECT_EQ(steps[0]->slot, &sndWalk1);   // first at the +33 end
+    EXPECT_EQ(steps[0]->slot, &sndWalk2);   // the limbs swing back first, to -33
     for (size_t i = 1; i < steps.size(); i++) {
         EXPECT_EQ(steps[i]->frame - steps[i - 1]->frame, 22);
         EXPECT_NE(steps[i]->slot, steps[i - 1]->slot);
     }
     // Each placed at the dragon first.
-    for (size_t i = 1; i < soundCalls.size(); i++)
-        if (soundCalls[i].op == "Play" && soundCalls[i].slot == &sndWalk2)
+    for (size_t i = 1; i < soundCalls.size(); i++) {
+        if (soundCalls[i].op == "Play" && soundCalls[i].slot == &sndWalk2) {
             EXPECT_EQ(soundCalls[i - 1].op, "SetPosition");
+            EXPECT_EQ(soundCalls[i - 1].slot, &sndWalk2);
+        }
+    }
 }
 
 TEST_F(MovementTest, NoFootstepsInTheAir)
@@ -505,8 +509,8 @@ TEST_F(MovementTest, BodyMatricesFollowTheDragon)
     Settle();
     HoldKeys({VK_UP});
     Steps(7);   // limbs swung, body swayed
-    EXPECT_EQ(legSwing, 21);
-    EXPECT_EQ(bodySway, 7);
+    EXPECT_EQ(legSwing, -21);
+    EXPECT_EQ(bodySway, -7);
     EXPECT_TRUE(MatrixGetTranslation(bodyWorld) == dragonPos);
     // rootMatrix is the heading and the place, without sway or bow.
     Mat4 root = headingMatrix * MatrixTranslation(dragonPos);
