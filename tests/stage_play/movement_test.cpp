@@ -227,6 +227,70 @@ TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
     EXPECT_NEAR(dragonPos.z, 1 / 5.2f, 1e-5f);
 }
 
+struct SolidCase {
+    const char *name;
+    int stage;
+    int object;   // 0 map slot 1, 1 metal box, 2 wood box, 3 burnt wood box, 4 block, 5 door, 6 risen door
+    bool blocks;
+};
+
+TEST_F(MovementTest, SolidObjectsBlockOnlyInTheirStages)
+{
+    const SolidCase cases[] = {
+        {"map slot 1 in stage 1", 1, 0, false}, // left over from an earlier stage 3
+        {"map slot 1 in stage 2", 2, 0, true},
+        {"metal box in stage 2", 2, 1, false},
+        {"metal box in stage 3", 3, 1, true},
+        {"wood box", 3, 2, true},
+        {"burnt wood box", 3, 3, false},
+        {"block", 3, 4, true},
+        {"closed door", 1, 5, true},
+        {"risen door", 1, 6, false},           // its rays pass below it
+    };
+    for (const SolidCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStage({0, 0, 0});
+        MapBuilder floor;
+        floor.Floor(-200, 200, -200, 200, 0);
+        floor.Build(meshMap0, 8);
+        MapBuilder wall;
+        wall.WallZ(10, -50, 50, 0, 16);
+        wall.Build(meshMap1, 8);
+        MapBuilder box;   // 4 wide, its south face at z = 10
+        box.Box({-2, 0, -2}, {2, 4, 2});
+        box.Build(meshMetalBox, 8);
+        box.Build(meshWoodBox, 8);
+        box.Build(meshFallBlock, 8);
+        MapBuilder door;  // a panel 12 wide, 8 high, 1 thick, south face at z = 10
+        door.Box({-6, 0, -0.5f}, {6, 8, 0.5f});
+        door.Build(meshDoor, 8);
+        MapBuilder far;
+        far.Floor(600, 610, 600, 610, 0);
+        if (c.object != 0)
+            far.Build(meshMap1, 8);
+        far.Build(meshMap2, 8);
+        stageNo = c.stage;
+        Mat4 at = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 12);
+        if (c.object == 1)
+            metalBoxWorld[0] = at;
+        if (c.object == 2 || c.object == 3) {
+            woodBoxWorld[0] = at;
+            woodBoxGone[0] = c.object == 3;
+        }
+        if (c.object == 4)
+            fallBlockWorld = at;
+        if (c.object >= 5)
+            doorPos = {0, c.object == 6 ? 7.9f : 0.0f, 10.5f};
+        Settle();
+        HoldKeys({VK_UP});
+        Steps(150);
+        if (c.blocks)
+            EXPECT_LT(dragonPos.z, 8.0f);
+        else
+            EXPECT_GT(dragonPos.z, 15.0f);
+    }
+}
+
 struct LedgeCase {
     const char *name;
     float height;
