@@ -110,7 +110,10 @@ static int ChordTone(const Chord &c, int index, int floor)
 // --- instruments: each adds one note to a track, start and length in seconds ---
 
 // The last 5 ms of every note fade to nothing, so no note ends in a click.
-static float EndFade(int i, int len) { return std::fmin(1.0f, (len - 1 - i) / (0.005f * RATE)); }
+static float EndFade(int i, int len)
+{
+    return std::fmin(1.0f, (len - 1 - i) / (0.005f * RATE));
+}
 
 // Plucked harp: decaying partials, the higher ones dying sooner.
 static void Harp(Track &t, double start, int midi, float vel, float pan, float bright = 1.0f,

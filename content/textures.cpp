@@ -123,8 +123,9 @@ static Image SandFloor()
                            float f1, f2;
                            uint32_t id;
                            TileCells(u, v, 16, 35, &f1, &f2, &id);
-                           float pit =
-                               (Hash01(id, 4) < 0.1f) ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain) : 0.0f;
+                           float pit = (Hash01(id, 4) < 0.1f)
+                                           ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain)
+                                           : 0.0f;
                            float top = SmoothStep(1.0f, 5.0f, b.edge);
                            h = top * 2.5f + grain * 1.2f - pit * 1.2f - pits;
                            // sand blown into the joints and along the edges
@@ -153,13 +154,14 @@ static Image SandWall()
             float layer = 0.5f + 0.5f * std::sin(y * 0.16f + cloud * 8.0f + Hash01(b.id, 2) * 6.0f);
             Color light = Hex(0xe2bd84), dark = Hex(0xbf8a52);
             Color stone = Mix(dark, light, 0.3f + 0.4f * cloud + 0.3f * Hash01(b.id, 3));
-            stone = stone * (0.94f + 0.08f * layer) * (0.9f + 0.2f * grain) *
-                    (0.95f + 0.1f * speck);
+            stone =
+                stone * (0.94f + 0.08f * layer) * (0.9f + 0.2f * grain) * (0.95f + 0.1f * speck);
             // wind-cut pits
             float f1, f2;
             uint32_t id;
             TileCells(u, v, 20, 46, &f1, &f2, &id);
-            float pit = Hash01(id, 4) < 0.12f ? 1.0f - SmoothStep(0.1f, 0.3f, f1 + 0.15f * erosion) : 0.0f;
+            float pit =
+                Hash01(id, 4) < 0.12f ? 1.0f - SmoothStep(0.1f, 0.3f, f1 + 0.15f * erosion) : 0.0f;
             float top = SmoothStep(0.5f, 8.0f, edge);
             h = top * (4.0f + grain * 0.8f + cloud) - pit * 1.5f - layer * 0.3f;
             Color mortar = Hex(0xa07a4c) * (0.85f + 0.3f * grain);
