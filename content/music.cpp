@@ -109,6 +109,12 @@ static int ChordTone(const Chord &c, int index, int floor)
 
 // --- instruments: each adds one note to a track, start and length in seconds ---
 
+// The last 5 ms of every note fade to nothing, so no note ends in a click.
+static float EndFade(int i, int len)
+{
+    return std::fmin(1.0f, (len - 1 - i) / (0.005f * RATE));
+}
+
 // Plucked harp: decaying partials, the higher ones dying sooner.
 static void Harp(Track &t, double start, int midi, float vel, float pan, float bright = 1.0f,
                  float ring = 1.0f)
@@ -142,7 +148,7 @@ static void Harp(Track &t, double start, int midi, float vel, float pan, float b
             c[k] = nc;
             v += s[k] * amp[k];
         }
-        float attack = i < 100 ? i / 100.0f : 1.0f;
+        float attack = (i < 100 ? i / 100.0f : 1.0f) * EndFade(i, len);
         TrackAddLR(t, s0 + i, v * attack * a, v * attack * b);
     }
 }
@@ -164,7 +170,7 @@ static void Lead(Track &t, double start, double dur, int midi, float vel, float 
                  uint32_t seed)
 {
     float f = MidiFreq((float)midi);
-    float release = 0.12f;
+    float release = 0.25f;
     int len = (int)((dur + release) * RATE);
     long s0 = (long)(start * RATE);
     double phase = 0.0;
@@ -182,10 +188,11 @@ static void Lead(Track &t, double start, double dur, int midi, float vel, float 
         float env = std::fmin(1.0f, ts / (reedy ? 0.015f : 0.06f));
         env *= 0.82f + 0.18f * ExpDecay(ts, 0.25f);
         if (ts > dur)
-            env *= ExpDecay(ts - (float)dur, release * 0.35f);
+            env *= ExpDecay(ts - (float)dur, 0.05f);
         float chiff = ExpDecay(ts, 0.04f) * 0.5f;
         v = v * env + bp * (0.05f + chiff) * env;
-        TrackAddLR(t, s0 + i, v * vel * a, v * vel * b);
+        v *= vel * EndFade(i, len);
+        TrackAddLR(t, s0 + i, v * a, v * b);
     }
 }
 
@@ -232,6 +239,7 @@ static void Bass(Track &t, double start, double dur, int midi, float vel, float 
         float env = std::fmin(1.0f, ts / 0.006f) * (0.6f + 0.4f * ExpDecay(ts, 0.25f));
         if (ts > dur)
             env *= ExpDecay(ts - (float)dur, 0.02f);
+        env *= EndFade(i, len);
         TrackAddLR(t, s0 + i, v * env * vel, v * env * vel);
     }
 }
@@ -250,7 +258,8 @@ static void Bell(Track &t, double start, int midi, float vel, float pan)
         float mod = Sine(3.5 * f * ts) * index;
         float v =
             Sine(f * ts + mod / (2.0 * M_PI)) * ExpDecay(ts, 0.8f) * std::fmin(1.0f, ts / 0.002f);
-        TrackAddLR(t, s0 + i, v * vel * a, v * vel * b);
+        v *= vel * EndFade(i, len);
+        TrackAddLR(t, s0 + i, v * a, v * b);
     }
 }
 
@@ -258,11 +267,13 @@ static void Kick(Track &t, double start, float vel)
 {
     long s0 = (long)(start * RATE);
     double phase = 0.0;
-    for (int i = 0; i < (int)(0.35 * RATE); i++) {
+    const int len = (int)(0.45 * RATE);
+    for (int i = 0; i < len; i++) {
         float ts = (float)i / RATE;
         float f = 45.0f + 110.0f * ExpDecay(ts, 0.03f);
         phase += f / RATE;
-        float v = Sine(phase) * ExpDecay(ts, 0.12f) * std::fmin(1.0f, ts / 0.001f) * vel;
+        float v = Sine(phase) * ExpDecay(ts, 0.12f) * std::fmin(1.0f, ts / 0.001f) * vel *
+                  EndFade(i, len);
         TrackAddLR(t, s0 + i, v, v);
     }
 }
@@ -273,14 +284,15 @@ static void Snare(Track &t, double start, float vel, uint32_t seed)
     uint32_t ns = seed;
     Svf f;
     double phase = 0.0;
-    for (int i = 0; i < (int)(0.25 * RATE); i++) {
+    const int len = (int)(0.3 * RATE);
+    for (int i = 0; i < len; i++) {
         float ts = (float)i / RATE;
         phase += 185.0 / RATE;
         float bp;
         SvfStep(f, Noise(ns), 3200.0f, 0.9f, nullptr, &bp, nullptr);
         float v =
             (bp * 0.9f * ExpDecay(ts, 0.06f) + Sine(phase) * 0.6f * ExpDecay(ts, 0.04f)) * vel;
-        TrackAdd(t, s0 + i, v, 0.1f);
+        TrackAdd(t, s0 + i, v * EndFade(i, len), 0.1f);
     }
 }
 
@@ -289,11 +301,12 @@ static void Hat(Track &t, double start, float vel, float decay, float pan, uint3
     long s0 = (long)(start * RATE);
     uint32_t ns = seed;
     Svf f;
-    for (int i = 0; i < (int)(decay * 6.0f * RATE); i++) {
+    const int len = (int)(decay * 6.0f * RATE);
+    for (int i = 0; i < len; i++) {
         float ts = (float)i / RATE;
         float hp;
         SvfStep(f, Noise(ns), 7000.0f, 0.8f, nullptr, nullptr, &hp);
-        TrackAdd(t, s0 + i, hp * ExpDecay(ts, decay) * vel, pan);
+        TrackAdd(t, s0 + i, hp * ExpDecay(ts, decay) * vel * EndFade(i, len), pan);
     }
 }
 
@@ -327,7 +340,7 @@ static void TitleLayer(int layer, Track &t)
             static const int pattern[8] = {0, 1, 2, 3, 4, 3, 2, 1};
             for (int e = 0; e < 8; e++) {
                 int m = ChordTone(c, pattern[e], 50);
-                float vel = (e == 0 ? 0.3f : 0.2f) * (0.9f + 0.2f * RandomUnit(seed));
+                float vel = (e == 0 ? 0.22f : 0.15f) * (0.9f + 0.2f * RandomUnit(seed));
                 double jitter = RandomRange(seed, 0.0f, 0.008f);
                 Harp(t, t0 + e * 0.5 * beat + jitter, m, vel, -0.35f + 0.1f * (e % 3), 0.8f);
             }
@@ -344,7 +357,7 @@ static void TitleLayer(int layer, Track &t)
     }
     if (layer == 2)
         for (const Note &n : ParseMelody(titleMelody))
-            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.22f, 0.1f, false, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.3f, 0.1f, false, seed++);
 }
 
 // --- the stage: lively, a reed lead over bass, plucks and drums, A minor, 132 a minute ---
@@ -357,7 +370,7 @@ static const char *stageMelody = "A4:1 C5:1 E5:2 D5:1 C5:1 D5:1 E5:1 | F5:2 E5:1
                                  "C5:2 F5:2 A5:2 G5:1 F5:1 | D5:2 G5:2 B5:2 A5:1 G5:1 |"
                                  "E5:2 G5:1 E5:1 B4:2 E5:2 | A5:3 G5:1 E5:2 C5:2 |"
                                  "F5:1 E5:1 F5:1 A5:1 C6:2 A5:2 | B5:1 A5:1 G5:1 B5:1 D6:2 B5:2 |"
-                                 "C6:2 B5:1 A5:1 E5:2 A5:2 | G#5:3 F5:1 E5:2 D5:1 B4:1 |"
+                                 "C6:2 B5:1 A5:1 E5:2 A5:2 | G#5:3 A5:1 B5:2 G#5:1 E5:1 |"
                                  "E5:2 G5:2 C6:3 B5:1 | A5:1 G5:1 D5:2 B4:4 |"
                                  "C5:2 E5:2 A5:3 G5:1 | F5:2 E5:1 D5:1 C5:4 |"
                                  "E5:1 F5:1 G5:2 C6:2 G5:2 | B5:2 A5:1 G5:1 D5:4 |"
@@ -376,9 +389,9 @@ static void StageLayer(int layer, Track &t)
             for (int b = 0; b < 4; b++) {
                 double tb = t0 + b * beat;
                 if (b == 0 || b == 2)
-                    Kick(t, tb, 0.8f);
+                    Kick(t, tb, 0.55f);
                 if (b == 2 && bar % 2)
-                    Kick(t, tb + 0.5 * beat, 0.5f);
+                    Kick(t, tb + 0.5 * beat, 0.35f);
                 if (b == 1 || b == 3)
                     Snare(t, tb, 0.32f, seed++);
                 for (int h = 0; h < 2; h++)
@@ -394,7 +407,7 @@ static void StageLayer(int layer, Track &t)
             int root = ChordTone(c, 0, 33);
             for (int e = 0; e < 8; e++)
                 Bass(t, t0 + e * 0.5 * beat, 0.42 * beat, root + bassPattern[e],
-                     e % 2 ? 0.24f : 0.3f, 1.0f);
+                     e % 2 ? 0.17f : 0.21f, 1.0f);
         } else if (layer == 1) {
             // plucked chords on the off-beats
             for (int b = 0; b < 4; b++)
@@ -410,7 +423,7 @@ static void StageLayer(int layer, Track &t)
     }
     if (layer == 2)
         for (const Note &n : ParseMelody(stageMelody)) {
-            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.14f, 0.15f, true, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.17f, 0.15f, true, seed++);
             // the last section doubles the tune with bells an octave up
             if (n.beat >= 16 * 4)
                 Bell(t, n.beat * beat, n.midi + 12, 0.035f, 0.4f);

@@ -95,7 +95,7 @@ static Mono FireBreath()
     }
     uint32_t cs = 602;
     for (int k = 0; k < 10; k++)
-        AddGrit(m, RandomRange(cs, 0.05f, 0.6f), RandomRange(cs, 1500, 4000), 0.6f, 0.004f,
+        AddGrit(m, RandomRange(cs, 0.05f, 0.6f), RandomRange(cs, 1500, 4000), 0.3f, 0.004f,
                 603 + k);
     // end in silence
     for (size_t i = m.size() - 2000; i < m.size(); i++)
@@ -174,7 +174,7 @@ static Mono DoorRumble()
         // uneven grinding: a slow random swell
         float r = LowPass(rough, Noise(ns), roughCoef) * 8.0f;
         float env = SmoothStep01((ts - 0.05f) / 0.4f) * (1.0f - SmoothStep01((ts - 4.6f) / 0.75f));
-        m[i] += (low * 1.4f * (0.8f + 0.4f * r) + bp * 0.35f * (0.6f + 0.8f * std::fabs(r))) * env;
+        m[i] += (low * 4.0f * (0.8f + 0.4f * r) + bp * 1.0f * (0.6f + 0.8f * std::fabs(r))) * env;
     }
     // the chain: a link clicks over the gear every so often
     uint32_t cs = 623;

@@ -57,7 +57,7 @@ static Image StoneFloor()
             Color stone = Mix(Hex(0x7d7b76), Hex(0x6c7078), tint);
             stone = stone * (0.82f + 0.3f * Hash01(b.id, 2));
             stone = stone * (0.8f + 0.4f * mottle) * (0.9f + 0.2f * grain);
-            float crack = Hash01(b.id, 3) < 0.35f ? Cracks(u, v, 6, b.id, 0.03f) : 0.0f;
+            float crack = Hash01(b.id, 3) < 0.3f ? Cracks(u, v, 5, b.id, 0.035f) * 0.5f : 0.0f;
             float top = SmoothStep(1.5f, 7.0f, b.edge);
             // worn stones: the middle dips a little
             h = top * (3.0f + 1.5f * grain) - crack * 1.5f - 0.8f * SmoothStep(8.0f, 30.0f, b.edge);
@@ -65,7 +65,7 @@ static Image StoneFloor()
                 Mix(Hex(0x4c4840), Hex(0x3f4a2e), SmoothStep(0.5f, 0.7f, TileFbm(u, v, 8, 3, 7)));
             mortar = mortar * (0.8f + 0.4f * grain);
             a = Mix(mortar, stone, SmoothStep(1.0f, 2.5f, b.edge));
-            a = a * (1.0f - 0.45f * crack);
+            a = a * (1.0f - 0.3f * crack);
         }),
         0.9f);
 }
@@ -122,9 +122,10 @@ static Image SandFloor()
                            float pits = Cracks(u, v, 20, 34, 0.02f) * 0.0f;
                            float f1, f2;
                            uint32_t id;
-                           TileCells(u, v, 24, 35, &f1, &f2, &id);
-                           float pit =
-                               (Hash01(id, 4) < 0.3f) ? 1.0f - SmoothStep(0.05f, 0.16f, f1) : 0.0f;
+                           TileCells(u, v, 16, 35, &f1, &f2, &id);
+                           float pit = (Hash01(id, 4) < 0.1f)
+                                           ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain)
+                                           : 0.0f;
                            float top = SmoothStep(1.0f, 5.0f, b.edge);
                            h = top * 2.5f + grain * 1.2f - pit * 1.2f - pits;
                            // sand blown into the joints and along the edges
@@ -144,22 +145,30 @@ static Image SandWall()
         PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
             float erosion = TileFbm(u, v, 16, 3, 42);
             BlockHit b = FindBlock(rows, N, x, y);
-            float edge = b.edge - 4.0f * erosion;
-            float grain = TileFbm(u, v, 32, 3, 43);
-            float bend = TileFbm(u, v, 2, 3, 44);
-            // layers of the stone run across each block
-            float layer =
-                0.5f + 0.5f * std::sin((y * 0.35f + bend * 14.0f + Hash01(b.id, 2) * 6.0f));
-            float layer2 = 0.5f + 0.5f * std::sin((y * 0.9f + bend * 20.0f));
-            Color light = Hex(0xdcb57c), dark = Hex(0xb27c48);
-            Color stone = Mix(dark, light, 0.35f + 0.45f * layer + 0.2f * layer2);
-            stone = stone * (0.86f + 0.22f * Hash01(b.id, 1)) * (0.88f + 0.22f * grain);
-            float top = SmoothStep(0.5f, 6.0f, edge);
-            h = top * (3.0f + layer * 0.8f + grain) - layer2 * 0.4f;
-            Color mortar = Hex(0x9a7448) * (0.85f + 0.3f * grain);
-            a = Mix(mortar, stone, SmoothStep(0.5f, 2.0f, edge));
+            // soft stone wears round at the edges
+            float edge = b.edge - 5.0f * erosion;
+            float grain = TileFbm(u, v, 64, 2, 43);
+            float speck = TileNoise(u, v, 128, 45);
+            float cloud = TileFbm(u, v, 4, 4, 44);
+            // faint bedding layers, a few to a block
+            float layer = 0.5f + 0.5f * std::sin(y * 0.16f + cloud * 8.0f + Hash01(b.id, 2) * 6.0f);
+            Color light = Hex(0xe2bd84), dark = Hex(0xbf8a52);
+            Color stone = Mix(dark, light, 0.3f + 0.4f * cloud + 0.3f * Hash01(b.id, 3));
+            stone =
+                stone * (0.94f + 0.08f * layer) * (0.9f + 0.2f * grain) * (0.95f + 0.1f * speck);
+            // wind-cut pits
+            float f1, f2;
+            uint32_t id;
+            TileCells(u, v, 20, 46, &f1, &f2, &id);
+            float pit =
+                Hash01(id, 4) < 0.12f ? 1.0f - SmoothStep(0.1f, 0.3f, f1 + 0.15f * erosion) : 0.0f;
+            float top = SmoothStep(0.5f, 8.0f, edge);
+            h = top * (4.0f + grain * 0.8f + cloud) - pit * 1.5f - layer * 0.3f;
+            Color mortar = Hex(0xa07a4c) * (0.85f + 0.3f * grain);
+            a = Mix(mortar, stone, SmoothStep(0.5f, 2.5f, edge));
+            a = a * (1.0f - 0.2f * pit);
             // weathering: darker at the foot of each block
-            a = a * (1.0f - 0.18f * SmoothStep(b.h - 18.0f, b.h, b.ly));
+            a = a * (1.0f - 0.15f * SmoothStep(b.h - 18.0f, b.h, b.ly));
         }),
         0.7f);
 }
@@ -171,7 +180,8 @@ static float WoodGrain(float u, float v, float along, uint32_t seed, float *knot
 {
     float warp = TileFbmXY(u, v, 2, 8, 3, seed) * 6.0f;
     float rings = 0.5f + 0.5f * std::sin(along * 2.0f + warp * 3.0f);
-    float fine = TileNoiseXY(u, v, 4, 128, seed + 7);
+    // fine streaks, kept soft: the textures have no mip levels, so sharp detail would shimmer
+    float fine = TileNoiseXY(u, v, 4, 64, seed + 7);
     // one knot here and there
     float f1, f2;
     uint32_t id;
@@ -179,7 +189,7 @@ static float WoodGrain(float u, float v, float along, uint32_t seed, float *knot
     float knot = (Hash01(id, 5) < 0.35f) ? 1.0f - SmoothStep(0.0f, 0.12f, f1) : 0.0f;
     if (knotOut)
         *knotOut = knot;
-    return Clamp01(0.55f * rings + 0.45f * fine - 0.5f * knot);
+    return Clamp01(0.15f + 0.6f * rings + 0.25f * fine - 0.5f * knot);
 }
 
 static Image PlankFloor()
@@ -195,7 +205,7 @@ static Image PlankFloor()
             BlockHit b = FindBlock(rows, N, x, y);
             float knot;
             float grain = WoodGrain(u, v, b.ly + Hash01(b.id, 1) * 30.0f, 52 + b.id % 13, &knot);
-            Color wood = Mix(Hex(0x6b4224), Hex(0xa06b3c), grain);
+            Color wood = Mix(Hex(0x9a6a3c), Hex(0xd4a468), grain);
             wood = wood * (0.8f + 0.35f * Hash01(b.id, 2));
             float gap = SmoothStep(0.5f, 1.8f, b.edge);
             // nails near each plank end
@@ -206,7 +216,7 @@ static Image PlankFloor()
                 nail = std::fmax(nail, 1.0f - SmoothStep(1.2f, 2.4f, d));
             }
             h = gap * 2.0f + grain * 0.6f - knot * 0.4f + nail * 1.5f;
-            a = Mix(Hex(0x1c120a), wood, gap);
+            a = Mix(Hex(0x2e1e10), wood, gap);
             a = Mix(a, Hex(0x3a3836), nail);
             // scuffs of feet
             a = a * (0.9f + 0.15f * TileFbm(u, v, 8, 3, 53));
@@ -228,13 +238,13 @@ static Image TimberWall()
             BlockHit b = FindBlock(boards, N, y, x);
             float knot;
             float grain = WoodGrain(v, u, b.ly + Hash01(b.id, 1) * 40.0f, 62 + b.id % 11, &knot);
-            Color wood = Mix(Hex(0x4e2f18), Hex(0x8a5a32), grain) * (0.8f + 0.3f * Hash01(b.id, 2));
+            Color wood = Mix(Hex(0x6a4630), Hex(0xa07450), grain) * (0.8f + 0.3f * Hash01(b.id, 2));
             float gap = SmoothStep(0.5f, 2.0f, b.edge);
             // a heavy cross beam with bolts holds the boards
             float beamD = std::fabs(y - 208.0f);
             float beam = 1.0f - SmoothStep(17.0f, 19.0f, beamD);
             float beamGrain = WoodGrain(u, v, y * 1.0f, 69, nullptr);
-            Color beamWood = Mix(Hex(0x3e2412), Hex(0x74492a), beamGrain);
+            Color beamWood = Mix(Hex(0x3a2616), Hex(0x6a4a30), beamGrain);
             float bx = WrapF(x, 64.0f) - 32.0f, by = y - 208.0f;
             float bolt = 1.0f - SmoothStep(3.0f, 4.5f, std::sqrt(bx * bx + by * by));
             float boltH = std::sqrt(std::fmax(0.0f, 20.0f - (bx * bx + by * by))) * 0.4f;
@@ -398,8 +408,9 @@ static Image WoodBox(bool burnt)
                 h = h * 0.7f - scales * 2.0f - fine * 0.8f;
                 a = Mix(Hex(0x050403), coal, gap);
                 a = a * (1.0f - 0.5f * fine);
-                a = Mix(a, Hex(0x8a8580) * (0.7f + 0.3f * ash),
-                        SmoothStep(0.62f, 0.8f, ash) * 0.6f);
+                float flake = TileFbm(u, v, 32, 2, 110);
+                a = Mix(a, Hex(0x77726c) * (0.7f + 0.3f * ash),
+                        SmoothStep(0.6f, 0.8f, ash) * SmoothStep(0.5f, 0.7f, flake) * 0.45f);
                 a = Mix(a, ember, glow * 0.9f);
             }
         }),
@@ -455,14 +466,15 @@ static Image FallBlock()
             // speckled granite
             float f1, f2;
             uint32_t id;
-            TileCells(u, v, 48, 121, &f1, &f2, &id);
+            TileCells(u, v, 128, 121, &f1, &f2, &id);
             float speck = Hash01(id, 1);
             float cloud = TileFbm(u, v, 4, 4, 122);
-            Color granite = Mix(Hex(0x4a4a50), Hex(0x6a6870), cloud);
-            if (speck < 0.15f)
-                granite = granite * 0.55f;
-            else if (speck > 0.9f)
-                granite = Mix(granite, Hex(0xa8a4a0), 0.6f);
+            Color granite = Mix(Hex(0x4e4c52), Hex(0x6c6a70), cloud) *
+                            (0.92f + 0.16f * TileNoise(u, v, 64, 124));
+            if (speck < 0.2f)
+                granite = granite * 0.7f;
+            else if (speck > 0.92f)
+                granite = Mix(granite, Hex(0xb0aca6), 0.45f);
             float bevel = SmoothStep(0.0f, 14.0f, border);
             h = bevel * 4.0f + cloud * 1.5f + (speck > 0.9f ? 0.3f : 0.0f);
             a = granite * (0.7f + 0.3f * bevel);
@@ -523,7 +535,7 @@ static Image CandleStand()
                                          std::fabs(std::sin((x * 0.098f - (ry - 36.0f) * 0.2f)));
                            float cast = TileFbm(u, v, 8, 4, 141);
                            float patina =
-                               SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 4, 142) + 0.3f * groove);
+                               SmoothStep(0.62f, 0.8f, TileFbm(u, v, 4, 4, 142) + 0.3f * groove);
                            h = -groove * 2.0f + band * (1.5f + braid * 2.0f) + cast * 0.8f;
                            Color bronze = Mix(Hex(0x7a5526), Hex(0xc09048),
                                               0.4f + 0.4f * cast + 0.2f * band * braid);

@@ -203,6 +203,18 @@ static void PaintMoon(Image &img, float cx, float cy, float r)
         }
 }
 
+// A thin band of moonlit mist lying in the valley
+static void PaintMist(Image &img, float y0, float depth, float strength)
+{
+    for (int y = (int)(y0 - depth); y < (int)(y0 + depth); y++)
+        for (int x = 0; x < W; x++) {
+            float band = 1.0f - std::fabs((y - y0) / depth);
+            float wisp = TileFbmXY(x / (float)W, y / (float)H, 4, 16, 4, 351);
+            BlendPixel(img, x, y, Hex(0x8a86b8),
+                       strength * band * band * SmoothStep(0.35f, 0.8f, wisp));
+        }
+}
+
 static void PaintCastle(Image &img)
 {
     const Color dark = Hex(0x120f2a), edge = Hex(0x2a2650);
@@ -343,19 +355,42 @@ static void PaintDragon(Image &img)
     Glow(img, 302, 212, 10.0f, Hex(0xffd080) * 0.8f);
 }
 
+// A tuft of grass: blades fanning up from one root.
+static void Tuft(Image &img, float x, float y, float height, int blades, Color c, uint32_t &s)
+{
+    for (int k = 0; k < blades; k++) {
+        float lean = (k - (blades - 1) * 0.5f) / blades * 1.1f + RandomRange(s, -0.15f, 0.15f);
+        float h = height * RandomRange(s, 0.6f, 1.0f);
+        float tx = x + std::sin(lean) * h, ty = y - std::cos(lean) * h;
+        // a blade: wide at the root, bending out toward the tip
+        StrokeLine(img, x, y, (x + tx) * 0.5f + lean * 2.0f, (y + ty) * 0.5f, 1.8f, c);
+        StrokeLine(img, (x + tx) * 0.5f + lean * 2.0f, (y + ty) * 0.5f, tx + lean * 3.0f, ty, 1.0f,
+                   c);
+    }
+}
+
 static void PaintForeground(Image &img)
 {
-    // heather tufts and grass blades along the near ridge and below
     uint32_t s = 341;
-    for (int i = 0; i < 420; i++) {
+    // tufts along the crest stand out against the hills behind
+    for (int i = 0; i < 110; i++) {
         float x = RandomRange(s, -10, W + 10);
-        float base = NearRidge(x) + RandomRange(s, 0, 120);
-        float h = RandomRange(s, 6, 22) * (base < 400 ? 1.0f : 1.4f);
-        float lean = RandomRange(s, -6, 6);
-        Color c = Mix(Hex(0x0a0a18), Hex(0x1e2038), RandomUnit(s) * 0.6f);
-        StrokeLine(img, x, base + 2, x + lean, base - h, RandomRange(s, 1.0f, 2.2f), c);
-        if (RandomUnit(s) < 0.08f)
-            FillCircle(img, x + lean, base - h, 2.0f, Hex(0x5a3a6a), 0.7f);
+        if (x > 190 && x < 285)
+            continue; // keep the dragon's feet clear
+        Tuft(img, x, NearRidge(x) + RandomRange(s, 1, 5), RandomRange(s, 7, 16), RandomInt(s, 4, 8),
+             Hex(0x0c0b1c), s);
+    }
+    // moonlit tufts and heather on the slope below
+    for (int i = 0; i < 140; i++) {
+        float x = RandomRange(s, -10, W + 10);
+        float y = NearRidge(x) + 12 + std::pow(RandomUnit(s), 0.7f) * 120;
+        float size = 8 + (y - 360) * 0.08f;
+        Tuft(img, x, y, size * RandomRange(s, 0.8f, 1.3f), RandomInt(s, 4, 8),
+             Mix(Hex(0x14142a), Hex(0x2a2c52), RandomUnit(s)), s);
+        if (RandomUnit(s) < 0.3f)
+            for (int k = 0; k < 4; k++)
+                FillCircle(img, x + RandomRange(s, -4, 4), y - size * RandomRange(s, 0.6f, 1.0f),
+                           1.3f, Hex(0x6a4a8a), 0.8f);
     }
     // fireflies
     for (int i = 0; i < 14; i++) {
@@ -392,8 +427,9 @@ bool BuildTitlePicture(const std::string &dir)
 {
     Image pic = NewImage(W, H, {0, 0, 0});
     PaintSky(pic);
-    PaintMoon(pic, 520, 205, 50);
+    PaintMoon(pic, 548, 192, 56);
     FillBelow(pic, FarRidge, Hex(0x2a2654), Hex(0x1c1a40), 0.0f);
+    PaintMist(pic, 300.0f, 40.0f, 0.35f);
     PaintCastle(pic);
     FillBelow(pic, HillRidge, Hex(0x141230), Hex(0x0e0c22), 0.0f);
     FillBelow(pic, NearRidge, Hex(0x0c0b1c), Hex(0x060510), 0.0f);

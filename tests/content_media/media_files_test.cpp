@@ -365,6 +365,22 @@ TEST(MediaSounds, LoopsJoinWithoutAClick)
     }
 }
 
+// A sound cut off while still loud, or starting on a jump, clicks.
+TEST(MediaSounds, OneShotsStartAndEndQuietly)
+{
+    for (const SoundCase &c : sounds) {
+        if (c.loops)
+            continue;
+        Wave w = LoadWave(c.file);
+        ASSERT_GT(w.samples.size(), 100u) << c.file;
+        EXPECT_LE(std::abs((int)w.samples.front()), 1000) << c.file;
+        int tail = 0;
+        for (size_t i = w.samples.size() - 44; i < w.samples.size(); i++)
+            tail = std::max(tail, std::abs((int)w.samples[i]));
+        EXPECT_LE(tail, 330) << c.file << ": still sounding in its last millisecond";
+    }
+}
+
 // A gap of silence inside a piece of music would be heard as a drop-out.
 TEST(MediaSounds, MusicKeepsPlayingEverySecond)
 {
