@@ -36,6 +36,16 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
         ShowError("ERROR", text);
         return false;
     }
+    // With no display SDL falls back to drivers that show nothing; the player would
+    // see a game running nowhere. Only take them when asked for by name.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ShowError("ERROR", "Cannot open a display: no X11 or Wayland display is available "
+                           "(is DISPLAY set?)");
+        return false;
+    }
     videoStarted = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -142,8 +152,13 @@ int AskYesNo(const char *caption, const char *text)
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
         };
-        SDL_MessageBoxData box = {
-            SDL_MESSAGEBOX_INFORMATION, window, caption, text, 2, buttons, nullptr};
+        SDL_MessageBoxData box = {};
+        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        box.window = window;
+        box.title = caption;
+        box.message = text;
+        box.numbuttons = 2;
+        box.buttons = buttons;
         int answer = MSG_NO;
         if (SDL_ShowMessageBox(&box, &answer) == 0)
             return answer == MSG_YES ? MSG_YES : MSG_NO;
