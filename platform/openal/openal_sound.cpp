@@ -6,7 +6,6 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <cstddef>
-#include <cstdio>
 #include <vector>
 
 #include "platform/sound.h"
@@ -20,7 +19,7 @@ struct OpenALVoice {
 struct OpenALSound : SoundDevice {
     ALCdevice *dev = nullptr;
     ALCcontext *ctx = nullptr;
-    std::vector<OpenALVoice> voices;   // handle = index + 1
+    std::vector<OpenALVoice> voices; // handle = index + 1
     float rolloff = 1.0f;
 
     ~OpenALSound() override
@@ -44,7 +43,8 @@ struct OpenALSound : SoundDevice {
     int CreateBuffer(const int16_t *samples, uint32_t frames, int channels, uint32_t rate,
                      bool positioned) override
     {
-        if (frames == 0 || rate == 0 || channels < 1 || channels > 2 || (positioned && channels != 1))
+        if (frames == 0 || rate == 0 || channels < 1 || channels > 2 ||
+            (positioned && channels != 1))
             return 0;
         uint64_t bytes = uint64_t(frames) * channels * 2;
         if (bytes > 0x7fffffff || rate > 0x7fffffff)
@@ -166,11 +166,11 @@ struct OpenALSound : SoundDevice {
     void FramePresented() override {}
 };
 
-SoundDevice *OpenALSoundOpen()
+SoundDevice *OpenALSoundOpen(const char **why)
 {
     ALCdevice *dev = alcOpenDevice(nullptr);
     if (!dev) {
-        fprintf(stderr, "quillmoor: OpenAL could not open the default sound device\n");
+        *why = "OpenAL found no sound device";
         return nullptr;
     }
     // Output mixed at 44.1 kHz; plain stereo panning, no head-related filters.
@@ -181,7 +181,7 @@ SoundDevice *OpenALSoundOpen()
     }
     ALCcontext *ctx = alcCreateContext(dev, attrs);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
-        fprintf(stderr, "quillmoor: OpenAL could not create a context on the sound device\n");
+        *why = "OpenAL could not start mixing on the sound device";
         if (ctx)
             alcDestroyContext(ctx);
         alcCloseDevice(dev);

@@ -2,11 +2,10 @@
 //
 // OpenAL Soft reads the config file named by ALSOFT_CONF when first used; with the wave
 // driver it mixes to a stereo 44.1 kHz 32-bit float WAV file in real time.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "audio/sound.h"
@@ -23,7 +22,8 @@ struct Loudness {
 bool MixLoudness(const std::string &path, Loudness *out)
 {
     WaveFile wf;
-    if (wf.Open(path.c_str()) != WAVE_OK || wf.format->channels != 2 || wf.format->bitsPerSample != 32)
+    if (wf.Open(path.c_str()) != WAVE_OK || wf.format->channels != 2 ||
+        wf.format->bitsPerSample != 32)
         return false;
     std::vector<float> mix(wf.dataChunk.size / 4);
     uint32_t n = 0;
@@ -56,7 +56,8 @@ class OpenALWave : public testing::Test {
     void SetUp() override
     {
         out = WriteTemp("mix.wav", "");
-        std::string conf = WriteTemp("alsoft.conf", "[general]\ndrivers = wave\n\n[wave]\nfile = " + out + "\n");
+        std::string conf =
+            WriteTemp("alsoft.conf", "[general]\ndrivers = wave\n\n[wave]\nfile = " + out + "\n");
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         std::vector<int16_t> s(44100);
         for (size_t i = 0; i < s.size(); i++)
