@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_window.h"
 
 static bool windowHeadless;
+static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
 static bool videoStarted;
 static SDL_Window *window;
@@ -20,6 +21,11 @@ SDL_Window *SdlWindow()
 void WindowSetHeadless(bool headless)
 {
     windowHeadless = headless;
+}
+
+void WindowQuietMessageBoxes(bool quiet)
+{
+    quietBoxes = quiet;
 }
 
 bool WindowCreate(bool headless, bool fullscreen, const char *caption)
@@ -147,7 +153,7 @@ bool PhysicalKeyDown(int vk)
 // stderr and takes the answer that keeps the game in a window.
 int AskYesNo(const char *caption, const char *text)
 {
-    if (!windowHeadless) {
+    if (!windowHeadless && !quietBoxes) {
         const SDL_MessageBoxButtonData buttons[] = {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
@@ -170,7 +176,7 @@ int AskYesNo(const char *caption, const char *text)
 void ShowError(const char *caption, const char *text)
 {
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!windowHeadless)
+    if (!windowHeadless && !quietBoxes)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window);
 }
 

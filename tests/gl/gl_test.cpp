@@ -18,6 +18,7 @@ class GLDeviceTest : public testing::Test {
     {
         if (!std::getenv("DISPLAY"))
             return;
+        WindowQuietMessageBoxes(true);
         ASSERT_TRUE(WindowCreate(false, false, "Quillmoor GL test"));
         std::string error;
         gl = CreateGLDevice(&error);
