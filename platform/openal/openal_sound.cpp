@@ -6,6 +6,10 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sound.h"
@@ -166,9 +170,36 @@ struct OpenALSound : SoundDevice {
     void FramePresented() override {}
 };
 
+// The sound libraries print their own lines while probing for a device; the game says in
+// one line what came of it. ALSOFT_LOGLEVEL, set by someone looking into it, lets them through.
+static int QuietStderr()
+{
+    if (getenv("ALSOFT_LOGLEVEL"))
+        return -1;
+    fflush(stderr);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 2);
+    if (null >= 0)
+        close(null);
+    return saved;
+}
+
+static void RestoreStderr(int saved)
+{
+    if (saved < 0)
+        return;
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+}
+
 SoundDevice *OpenALSoundOpen(const char **why)
 {
+    int saved = QuietStderr();
     ALCdevice *dev = alcOpenDevice(nullptr);
+    RestoreStderr(saved);
     if (!dev) {
         *why = "OpenAL found no sound device";
         return nullptr;
@@ -179,7 +210,9 @@ SoundDevice *OpenALSoundOpen(const char **why)
         attrs[2] = ALC_HRTF_SOFT;
         attrs[3] = ALC_FALSE;
     }
+    saved = QuietStderr();
     ALCcontext *ctx = alcCreateContext(dev, attrs);
+    RestoreStderr(saved);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         *why = "OpenAL could not start mixing on the sound device";
         if (ctx)

@@ -114,4 +114,33 @@ TEST_F(OpenALWave, SourceOnTheListenersRightIsLouderOnTheRightAndDistanceAttenua
     EXPECT_NEAR(near.left, near.right, 0.05 * near.left);
 }
 
+// Play once, no restart while playing, Stop and rewind, and a new start after the end.
+TEST_F(OpenALWave, PlaybackStatesFollowTheGamesRules)
+{
+    testing::internal::CaptureStderr();
+    bool ok = SoundStartup(false);
+    testing::internal::GetCapturedStderr();
+    if (!ok)
+        GTEST_SKIP() << "OpenAL could not open its wave device";
+    std::string blip = WriteTemp("blip.wav", MonoWav(44100, std::vector<int16_t>(4410, 3000)));
+    LoadSound(sndStart, blip.c_str());
+    EXPECT_EQ(GetStatus(sndStart), 0u);
+    Play(sndStart);
+    Play(sndStart);
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    Stop(sndStart);
+    EXPECT_EQ(GetStatus(sndStart), 0u);
+    SetCurrentPosition(sndStart, 0);
+    EXPECT_EQ(GetStatus(sndStart), 0u);
+    Play(sndStart);
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (GetStatus(sndStart) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(GetStatus(sndStart), 0u); // the 0.1 s sound has played to its end
+    Play(sndStart);                     // and the music poll's Play starts it again
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    SoundShutdown();
+}
+
 } // namespace

@@ -68,7 +68,10 @@ std::vector<OpenCase> OpenCases()
     };
 }
 
-void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WaveOpen : public testing::TestWithParam<OpenCase> {};
 
