@@ -64,7 +64,8 @@ inline std::string SilentWav()
 
 // Until the content builder makes the files there is no game to run.
 #define REQUIRE_CONTENT()                                                                          \
-    if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)                                      \
+    if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0 ||                                    \
+        access(QM_GAME_DIR "/XFile/map4-02.x", R_OK) != 0)                                        \
     GTEST_SKIP() << "the game's content is not built yet"
 
 struct HeadlessGame : ::testing::Test {
