@@ -510,7 +510,7 @@ static Image Rope()
                            float s = WrapF(u * 3.0f + v * 6.0f, 1.0f);
                            float ridge = std::sin(s * 3.14159265f);
                            int strand = (int)WrapF(std::floor(u * 3.0f + v * 6.0f), 3.0f);
-                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, u - v * 0.5f, 3, 96, 131);
+                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, 2.0f * u - v, 3, 96, 131);
                            float fuzz = TileFbm(u, v, 32, 2, 132);
                            h = ridge * 6.0f + fibre * 0.8f + fuzz * 0.4f;
                            Color hemp = Mix(Hex(0x7e6236), Hex(0xbfa06a),
