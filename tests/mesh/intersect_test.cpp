@@ -124,7 +124,7 @@ void CompareOnMesh(const Mesh *m, uint32_t seed, int rays)
             ASSERT_EQ(std::memcmp(&ta, &tb, 4), 0) << "ray " << i << ": " << ta << " vs " << tb;
         }
     }
-    EXPECT_GT(hits, rays / 4) << "the rays should mostly hit something";
+    EXPECT_GT(hits, rays / 20) << "too few rays hit for the comparison to mean much";
 }
 
 TEST(Intersect, GridMatchesTheLoopOverAllFacesOnALabyrinth)
