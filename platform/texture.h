@@ -4,6 +4,7 @@
 // MeshBuffers as opaque handles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct MeshBuffers {
     int vertexCount = 0, indexCount = 0;
     unsigned vao = 0, vbo = 0, ibo = 0; // the GL backend's buffers
 };
+
+// LoadImageFile on bytes in memory; `why` as there.
+bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, const char **why);
 
 // Places img into a width x height texture: FILTER_NONE puts it top-left without
 // scaling (the rest transparent black, a larger picture cut), FILTER_POINT scales it

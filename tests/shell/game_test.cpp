@@ -47,10 +47,8 @@ struct GameRun {
 // Runs the game binary in dir with these arguments.
 static GameRun RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
 {
-    // ctest runs tests side by side: each process has its own files.
-    std::string tag = std::to_string(getpid());
-    std::string out = testing::TempDir() + "qm_game_out" + tag + ".txt";
-    std::string err = testing::TempDir() + "qm_game_err" + tag + ".txt";
+    std::string out = Temp("game_out.txt");
+    std::string err = Temp("game_err.txt");
     std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out +
                       "' 2>'" + err + "' </dev/null";
     int raw = std::system(cmd.c_str());
@@ -75,7 +73,7 @@ TEST(Game, HelpPrintsUsageAndExitsZero)
 
 TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
 {
-    std::string bad = testing::TempDir() + "qm_bad_demo.txt";
+    std::string bad = Temp("bad_demo.txt");
     WriteFile(bad, "10\n5 RETURN SHIFT\n");
     struct Case {
         std::string args, message;
@@ -112,9 +110,9 @@ TEST(Game, MissingContentIsListedInOneMessage)
 TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
 {
     REQUIRE_CONTENT();
-    std::string demo = testing::TempDir() + "qm_walk_demo.txt";
-    std::string trace1 = testing::TempDir() + "qm_trace1.jsonl";
-    std::string trace2 = testing::TempDir() + "qm_trace2.jsonl";
+    std::string demo = Temp("walk_demo.txt");
+    std::string trace1 = Temp("trace1.jsonl");
+    std::string trace2 = Temp("trace2.jsonl");
     WriteFile(demo, walkDemo);
     GameRun a = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace1 + "'");
     GameRun b = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace2 + "'");
@@ -135,7 +133,7 @@ TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
 TEST(Game, TimedemoPrintsFrameFigures)
 {
     REQUIRE_CONTENT();
-    std::string demo = testing::TempDir() + "qm_time_demo.txt";
+    std::string demo = Temp("time_demo.txt");
     WriteFile(demo, "40\n");
     GameRun r = RunGame("--headless --timedemo '" + demo + "'");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -149,7 +147,7 @@ TEST(Game, TimedemoPrintsFrameFigures)
 TEST(Game, FramesLimitAndRecordingStopCleanly)
 {
     REQUIRE_CONTENT();
-    std::string rec = testing::TempDir() + "qm_rec.txt";
+    std::string rec = Temp("rec.txt");
     GameRun r = RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
     EXPECT_EQ(r.status, 0) << r.err;
     std::string text = ReadFile(rec);
@@ -262,10 +260,10 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
     REQUIRE_CONTENT();
-    std::string demo = testing::TempDir() + "qm_gl_demo.txt";
-    std::string headless = testing::TempDir() + "qm_gl_trace_headless.jsonl";
-    std::string windowed = testing::TempDir() + "qm_gl_trace_window.jsonl";
-    std::string shot = testing::TempDir() + "qm_gl_title.png";
+    std::string demo = Temp("gl_demo.txt");
+    std::string headless = Temp("gl_trace_headless.jsonl");
+    std::string windowed = Temp("gl_trace_window.jsonl");
+    std::string shot = Temp("gl_title.png");
     WriteFile(demo, walkDemo);
     GameRun h = RunGame("--headless --playdemo '" + demo + "' --trace '" + headless + "'");
     ASSERT_EQ(h.status, 0) << h.err;
