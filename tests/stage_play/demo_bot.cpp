@@ -306,9 +306,7 @@ bool Stage2()
     if (!Goto(-14, 33, 1.0f, "stage 2 gap") || !Jump(0, 33, 30, "stage 2 gap"))
         return false;
     rec.Comment("stage 2: the stair onto the terrace, candle 2");
-    // The wall of the terrace stands above the last steps: a hop onto the top.
-    if (!Route({{11, 37}, {11, 29}}, "stage 2 stair") || !Jump(11, 23, 20, "stage 2 stair top") ||
-        !Goto(4, 23.5f, 1.0f, "stage 2 candle 2"))
+    if (!Route({{11, 37}, {11, 24}}, "stage 2 stair") || !Goto(4, 23.5f, 1.0f, "stage 2 candle 2"))
         return false;
     if (!Burn(
             {4, 12, 18}, [] { return candle2Lit == 1; }, "stage 2 candle 2"))
@@ -347,31 +345,22 @@ bool Stage3()
             {-26.3f, 0, 24.5f}, [] { return ropeBurnt == 1; }, "stage 3 rope"))
         return false;
     rec.Comment("stage 3: the platform, the block, the west balcony");
-    // As on every stair whose top meets a wall of another map slot: up to it, then a hop.
-    if (!Route({{-14, 16}, {-14, 9.5f}}, "stage 3 platform stair") ||
-        !Goto(-23, 9.5f, 0.3f, "stage 3 platform stair") ||
-        !Jump(-30, 9.5f, 30, "stage 3 platform") || !Route({{-34, 12}}, "stage 3 platform"))
+    if (!Route({{-14, 16}, {-14, 9.5f}, {-30, 9.5f}, {-34, 12}}, "stage 3 platform"))
         return false;
     if (!Goto(-34, 8.2f, 0.5f, "stage 3 block") || !Jump(-34, 2, 26, "stage 3 block"))
         return false;
     if (!Jump(-34, -4, 32, "stage 3 balcony"))
         return false;
     rec.Comment("stage 3: the stair to the gallery, candle 1");
-    if (!Route({{-34, -9}, {-26, -9}}, "stage 3 gallery") ||
-        !Goto(-20.4f, -9, 0.3f, "stage 3 gallery stair") ||
-        !Jump(-15, -9, 30, "stage 3 gallery stair top") ||
+    if (!Route({{-34, -9}, {-26, -9}, {-16, -9}}, "stage 3 gallery") ||
         !Goto(-16, -10, 0.8f, "stage 3 candle 1"))
         return false;
     if (!Burn(
             {-16, 12, -4}, [] { return candle1Lit == 1; }, "stage 3 candle 1"))
         return false;
     rec.Comment("stage 3: off the gallery, up to the balcony, over the bridge to the door");
-    if (!Route({{-12, 6}, {2, -6}}, "stage 3 way") || !Goto(2, -23.2f, 0.3f, "stage 3 stairs up") ||
-        !Jump(2, -31, 30, "stage 3 stairs top"))
-        return false;
-    if (!Route({{36, -30}, {36, 8}}, "stage 3 bridge") ||
-        !Goto(36, 23.2f, 0.3f, "stage 3 door stair") ||
-        !Jump(36, 30, 30, "stage 3 door stair top") || !Route({{28, 34}}, "stage 3 landing"))
+    if (!Route({{-12, 6}, {2, -6}, {2, -30}, {36, -30}, {36, 8}, {36, 30}, {28, 34}},
+               "stage 3 way"))
         return false;
     return Leave("stage 3 door");
 }

@@ -51,6 +51,7 @@ std::string Place(const Json &f)
 
 struct FullGame : ::testing::Test {
     static std::vector<Json> frames;
+    // A failure here after a change to the stages: write the demo again with qm_demo_bot.
     static void SetUpTestSuite() { frames = PlayDemo(Demo("full-game.demo")); }
 
     // The first frame from `from` on for which `pred` holds; -1 when none does.
@@ -199,6 +200,18 @@ TEST_F(FullGame, FootstepsEvery22FramesAlternatingWhileWalking)
         }
     }
     EXPECT_GT(strides, 100);
+}
+
+// The bot that wrote the demo still finds its way through the stages as they are built;
+// when the stages change and this passes while the demo tests fail, write the demo again.
+TEST(StageDemos, BotStillFinishesTheGame)
+{
+    std::string out = testing::TempDir() + "qm_bot" + std::to_string(getpid()) + ".demo";
+    std::string cmd = std::string("'") + QM_DEMO_BOT + "' '" + QM_GAME_DIR + "' '" + out +
+                      "' >/dev/null 2>&1 </dev/null";
+    int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
+    std::remove(out.c_str());
 }
 
 // The jump and the walk on stage 1 with the real content.
