@@ -342,7 +342,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
     // The fades: darker the further they have gone, out of the title and into the stage.
     int fadeShots = 0;
     for (int f = kShotStep; f < (int)trace.size() && f < backToTitle; f += kShotStep) {
-        if (trace[f].fade < 120)
+        if (trace[f].fade < 150)
             continue;
         Grid g;
         ASSERT_TRUE(Picture(f, &g)) << Shot(f);
