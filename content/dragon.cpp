@@ -140,11 +140,12 @@ void Head(XMeshData &m)
 
 void Jaw(XMeshData &m)
 {
-    Ellipsoid(m, 0, -0.04f, 0.15f, 0.36f, 0.11f, 0.26f, green);
-    Ellipsoid(m, 0, -0.06f, 0.17f, 0.3f, 0.08f, 0.22f, belly);
-    Ellipsoid(m, 0, 0.03f, 0.14f, 0.2f, 0.05f, 0.18f, tongue, 0, 0, 12, 6);
+    // From the hinge forward: the chin, its pale underside, the tongue, two small teeth.
+    Ellipsoid(m, 0, -0.04f, 0.22f, 0.36f, 0.11f, 0.23f, green);
+    Ellipsoid(m, 0, -0.06f, 0.24f, 0.3f, 0.08f, 0.2f, belly);
+    Ellipsoid(m, 0, 0.03f, 0.2f, 0.2f, 0.05f, 0.17f, tongue, 0, 0, 12, 6);
     for (int s = -1; s <= 1; s += 2)
-        Cone(m, s * 0.16f, 0.04f, 0.33f, 0.035f, 0.1f, white, 0, 0);
+        Cone(m, s * 0.16f, 0.04f, 0.38f, 0.035f, 0.1f, white, 0, 0);
 }
 
 void Tail(XMeshData &m)

@@ -109,15 +109,18 @@ bool HiddenByFlight(const Layout &l, int axis, float plane, int sign, const floa
 {
     for (const Flight &f : l.flights) {
         int fAxis = f.rise == RiseNorth || f.rise == RiseSouth ? 2 : 0;
-        float end = f.rise == RiseNorth ? f.z1 : f.rise == RiseSouth ? f.z0
-                  : f.rise == RiseEast  ? f.x1 : f.x0;
-        // The face looks back down the flight.
-        int facing = f.rise == RiseNorth || f.rise == RiseEast ? -1 : 1;
-        if (axis != fAxis || plane != end || sign != facing)
-            continue;
+        bool up = f.rise == RiseNorth || f.rise == RiseEast;
+        float lowEnd = fAxis == 2 ? (up ? f.z0 : f.z1) : (up ? f.x0 : f.x1);
+        float highEnd = fAxis == 2 ? (up ? f.z1 : f.z0) : (up ? f.x1 : f.x0);
         int cross = fAxis == 2 ? 0 : 2;
         float c0 = cross == 0 ? f.x0 : f.z0, c1 = cross == 0 ? f.x1 : f.z1;
-        if (lo[cross] >= c0 && hi[cross] <= c1 && lo[1] >= f.base && hi[1] <= f.h1)
+        if (axis != fAxis || lo[cross] < c0 || hi[cross] > c1 || lo[1] < f.base)
+            continue;
+        // The upper floor's face at the top, looking back down the flight; and where a
+        // flight starts above its base, the lower floor's face at the foot.
+        if (plane == highEnd && sign == (up ? -1 : 1) && hi[1] <= f.h1)
+            return true;
+        if (plane == lowEnd && sign == (up ? 1 : -1) && hi[1] <= f.h0)
             return true;
     }
     return false;
@@ -133,7 +136,7 @@ void BuildBlocks(const Layout &l, XMeshData slots[3])
     }
     for (const Flight &f : l.flights) {  // so that cells end where flights do
         g.c[0].push_back(f.x0), g.c[0].push_back(f.x1);
-        g.c[1].push_back(f.base), g.c[1].push_back(f.h1);
+        g.c[1].push_back(f.base), g.c[1].push_back(f.h0), g.c[1].push_back(f.h1);
         g.c[2].push_back(f.z0), g.c[2].push_back(f.z1);
     }
     for (int a = 0; a < 3; a++) {
