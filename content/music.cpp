@@ -92,7 +92,7 @@ static std::vector<Chord> ParseChords(const char *text)
         c.tones[2] = 7;
         c.count = 3;
         if (seventh)
-            c.tones[3] = minor ? 10 : 10, c.count = 4;
+            c.tones[3] = 10, c.count = 4;
         chords.push_back(c);
     }
     return chords;

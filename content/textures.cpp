@@ -119,7 +119,6 @@ static Image SandFloor()
                            // faint strata of the stone, bent by noise
                            float strata = 0.5f + 0.5f * std::sin((b.ly * 0.25f + swirl * 9.0f));
                            stone = stone * (0.9f + 0.1f * strata) * (0.88f + 0.2f * grain);
-                           float pits = Cracks(u, v, 20, 34, 0.02f) * 0.0f;
                            float f1, f2;
                            uint32_t id;
                            TileCells(u, v, 16, 35, &f1, &f2, &id);
@@ -127,7 +126,7 @@ static Image SandFloor()
                                            ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain)
                                            : 0.0f;
                            float top = SmoothStep(1.0f, 5.0f, b.edge);
-                           h = top * 2.5f + grain * 1.2f - pit * 1.2f - pits;
+                           h = top * 2.5f + grain * 1.2f - pit * 1.2f;
                            // sand blown into the joints and along the edges
                            float drift = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 3, 36));
                            Color sand = Hex(0xe0c28c) * (0.9f + 0.2f * TileNoise(u, v, 128, 37));
@@ -289,7 +288,7 @@ static Image IronPlate()
             float ra = WrapF(along, 16.0f) - 8.0f;
             float d = std::sqrt(ra * ra + (across - 7.0f) * (across - 7.0f));
             rv = RivetHeight(d, 3.5f);
-            h = seam * 2.0f + (1.0f - SmoothStep(2.0f, 5.0f, edge)) * 0.0f + rv * 0.9f +
+            h = seam * 2.0f + rv * 0.9f +
                 rust * TileNoise(u, v, 64, 74) * 0.8f;
             a = Mix(Hex(0x1a1a1c), steel, seam);
             a = Mix(a, rustC, rust * 0.85f);
@@ -511,7 +510,7 @@ static Image Rope()
                            float s = WrapF(u * 3.0f + v * 6.0f, 1.0f);
                            float ridge = std::sin(s * 3.14159265f);
                            int strand = (int)WrapF(std::floor(u * 3.0f + v * 6.0f), 3.0f);
-                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, u - v * 0.5f, 3, 96, 131);
+                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, 2.0f * u - v, 3, 96, 131);
                            float fuzz = TileFbm(u, v, 32, 2, 132);
                            h = ridge * 6.0f + fibre * 0.8f + fuzz * 0.4f;
                            Color hemp = Mix(Hex(0x7e6236), Hex(0xbfa06a),
@@ -542,7 +541,6 @@ static Image CandleStand()
                            Color green = Mix(Hex(0x3f6a58), Hex(0x5f8a70), cast);
                            a = Mix(bronze, green, patina * 0.75f);
                            a = a * (1.0f - 0.35f * groove);
-                           (void)v;
                        }),
                        0.9f);
 }

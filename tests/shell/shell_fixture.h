@@ -53,8 +53,8 @@ inline std::string SilentWav()
     u32(w, 36 + bytes);
     w += "WAVEfmt ";
     u32(w, 16);
-    u16(w, 1);          // PCM
-    u16(w, 1);          // mono
+    u16(w, 1); // PCM
+    u16(w, 1); // mono
     u32(w, rate);
     u32(w, rate * 2);
     u16(w, 2);
@@ -67,12 +67,6 @@ inline std::string SilentWav()
     std::fclose(f);
     return path;
 }
-
-// Until the content builder makes the files there is no game to run.
-#define REQUIRE_CONTENT()                                                                          \
-    if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0 ||                                    \
-        access(QM_GAME_DIR "/XFile/map4-02.x", R_OK) != 0)                                        \
-    GTEST_SKIP() << "the game's content is not built yet"
 
 struct HeadlessGame : ::testing::Test {
     HeadlessDevice *dev = nullptr;
