@@ -128,7 +128,7 @@ static Mono CandleCrackle()
             float flicker = 0.7f + 0.15f * Sine(1.5 * ts) + 0.1f * Sine(3.5 * ts + 0.2) +
                             0.05f * Sine(9.5 * ts + 0.7);
             if (pass == 1)
-                m[i] = (low * 0.5f + rumble * 1.5f + high * 0.1f) * flicker;
+                m[i] = (low * 0.5f + rumble * 1.5f + high * 0.04f) * flicker;
         }
     // crackles: sharp little bursts, mostly faint, now and then a loud pop, some doubled;
     // they wrap round the loop
