@@ -55,7 +55,8 @@ static void AddThud(Mono &m, float start, float fHigh, float fLow, float vel, fl
 }
 
 // Little grains of grit or pebbles, a burst of band-passed noise each.
-static void AddGrit(Mono &m, float start, float hz, float vel, float tau, uint32_t seed)
+static void AddGrit(Mono &m, float start, float hz, float vel, float tau, uint32_t seed,
+                    float q = 3.0f)
 {
     long s0 = (long)(start * RATE);
     uint32_t ns = seed;
@@ -63,7 +64,7 @@ static void AddGrit(Mono &m, float start, float hz, float vel, float tau, uint32
     for (int i = 0; i < (int)(tau * 6.0f * RATE); i++) {
         float ts = (float)i / RATE;
         float bp;
-        SvfStep(f, Noise(ns), hz, 3.0f, nullptr, &bp, nullptr);
+        SvfStep(f, Noise(ns), hz, q, nullptr, &bp, nullptr);
         AddAt(m, s0 + i, vel * bp * ExpDecay(ts, tau));
     }
 }
@@ -156,9 +157,10 @@ static Mono CandleCrackle()
 static Mono Footstep(float pitch, uint32_t seed)
 {
     Mono m = Silence(0.24f);
-    AddThud(m, 0.0f, 140.0f * pitch, 70.0f * pitch, 0.8f, 0.035f, seed);
-    AddGrit(m, 0.008f, 2200.0f * pitch, 0.35f, 0.025f, seed + 1);
-    AddGrit(m, 0.03f, 1400.0f * pitch, 0.2f, 0.03f, seed + 2);
+    // a padded foot: a soft low pat, then the sole's scuff spread wide over the stone
+    AddThud(m, 0.0f, 150.0f * pitch, 80.0f * pitch, 0.7f, 0.03f, seed);
+    AddGrit(m, 0.006f, 2600.0f * pitch, 0.3f, 0.02f, seed + 1, 0.7f);
+    AddGrit(m, 0.025f, 1600.0f * pitch, 0.18f, 0.035f, seed + 2, 0.8f);
     return m;
 }
 
