@@ -125,7 +125,7 @@ bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t co
     out->width = width;
     out->height = height;
     out->rgba.assign((size_t)width * height * 4, 0);
-    bool scale = filter == FILTER_POINT && img.width > 0 && img.height > 0;
+    bool scale = (filter & 0xFF) == FILTER_POINT && img.width > 0 && img.height > 0;
     int cw = scale ? width : (img.width < width ? img.width : width);
     int ch = scale ? height : (img.height < height ? img.height : height);
     uint8_t key[4] = {(uint8_t)(colorKey >> 16), (uint8_t)(colorKey >> 8), (uint8_t)colorKey,

@@ -15,8 +15,9 @@ constexpr int kMaxTextureSize = 8192;
 
 struct Texture {
     int width = 0, height = 0;
-    Image image;         // the placed texels, top row first, RGBA8
-    unsigned glName = 0; // the GL backend's texture object
+    Image image;          // the placed texels, top row first, RGBA8
+    unsigned glName = 0;  // the GL backend's texture object
+    bool mipmaps = false; // a full mip chain (MIP_CHAIN)
 };
 
 struct MeshBuffers {
