@@ -108,13 +108,15 @@ bool GLDevice::Init(std::string *error)
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        *error = std::string("the display's OpenGL driver offers no OpenGL 3.3 core profile, "
+                             "which the game needs (") +
+                 SDL_GetError() + ")";
         return false;
     }
     int version = epoxy_gl_version();
     if (version < 33) {
-        *error = "OpenGL 3.3 is needed; the display offers " + std::to_string(version / 10) + "." +
-                 std::to_string(version % 10);
+        *error = "the game needs OpenGL 3.3; the display's driver offers " +
+                 std::to_string(version / 10) + "." + std::to_string(version % 10);
         return false;
     }
     program = BuildFixedFunctionProgram(error);
