@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/content_cache.h"
 #include "platform/mesh.h"
 
 namespace {
@@ -881,8 +882,9 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
 
 }  // namespace
 
-Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
-                          std::vector<XMaterial> *materials, std::string *error)
+// The parse of an X file in memory, not yet finished.
+static Mesh *ParseX(const char *data, size_t size, const char *name,
+                    std::vector<XMaterial> *materials, std::string *error)
 {
     if (materials)
         materials->clear();
@@ -923,11 +925,19 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
             materials->clear();
         return nullptr;
     }
-    FinishMesh(m);
     return m;
 }
 
-Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
+Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
+                          std::vector<XMaterial> *materials, std::string *error)
+{
+    Mesh *m = ParseX(data, size, name, materials, error);
+    if (m)
+        FinishMesh(m);
+    return m;
+}
+
+Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
 {
     FILE *f = std::fopen(path, "rb");
     if (!f) {
@@ -947,5 +957,15 @@ Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::st
             *error = std::string(path) + ": read error";
         return nullptr;
     }
-    return LoadMeshFromXMemory(data.data(), data.size(), path, materials, error);
+    return ParseX(data.data(), data.size(), path, materials, error);
+}
+
+Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
+{
+    Mesh *m = CachedMesh(path, materials);
+    if (!m)
+        m = ReadMeshFromX(path, materials, error);
+    if (m)
+        FinishMesh(m);
+    return m;
 }
