@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/mesh.h"
@@ -46,6 +47,7 @@ struct Token {
 struct XError {};
 
 constexpr int kMaxDepth = 64;
+constexpr float kMaxCoordinate = 1e15f;
 
 const char *KindName(TokKind k)
 {
@@ -112,6 +114,25 @@ struct Lexer {
 
     Token NextText();
     Token NextBinary();
+    // Text separators, white space and comments skipped in place, without tokens: the
+    // bulk of a text file is numbers between separators.
+    void SkipSepsText()
+    {
+        while (p < end) {
+            uint8_t c = *p;
+            if (c == ' ' || c == '\t' || c == '\r' || c == ';' || c == ',') {
+                p++;
+            } else if (c == '\n') {
+                line++;
+                p++;
+            } else if (c == '#' || (c == '/' && p + 1 < end && p[1] == '/')) {
+                while (p < end && *p != '\n')
+                    p++;
+            } else {
+                break;
+            }
+        }
+    }
     uint32_t U32()
     {
         uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
@@ -388,6 +409,10 @@ struct Reader {
 
     void SkipSeps()
     {
+        if (!lx.binary && !lx.hasPeek) {
+            lx.SkipSepsText();
+            return;
+        }
         while (lx.Peek().kind == T_SEP)
             lx.Next();
     }
@@ -799,6 +824,14 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
     std::vector<XMaterial> mats;
     std::unordered_map<uint64_t, uint32_t> extra;  // (position, normal) -> vertex
     std::vector<int64_t> firstNormal;
+    size_t nv = 0, nt = 0;
+    for (const RawMesh &rm : rd.meshes) {
+        nv += rm.positions.size();
+        nt += rm.corners.size();  // at least the triangle count
+    }
+    out->vertices.reserve(std::min(nv, (size_t)kMaxMeshVertices));
+    out->indices.reserve(3 * nt);
+    out->attributes.reserve(nt);
     for (const RawMesh &rm : rd.meshes) {
         uint32_t base = (uint32_t)out->vertices.size();
         uint32_t nv = (uint32_t)rm.positions.size();
@@ -811,6 +844,11 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
             MeshVertex v = {};
             v.pos = rm.transformed ? Vec3TransformCoord(rm.positions[i], rm.transform)
                                    : rm.positions[i];
+            // Keeps the search's arithmetic finite; no game mesh comes near it.
+            if (!(std::fabs(v.pos.x) <= kMaxCoordinate && std::fabs(v.pos.y) <= kMaxCoordinate &&
+                  std::fabs(v.pos.z) <= kMaxCoordinate))
+                rd.lx.Fail(rm.pos, "vertex %u lies out of range (beyond %g, or not a number)", i,
+                           (double)kMaxCoordinate);
             if (rm.hasUV) {
                 v.u = rm.uv[2 * i];
                 v.v = rm.uv[2 * i + 1];
