@@ -30,7 +30,10 @@ void Stage1Layout(Layout &l)
     // The door (0, 0, 41.1) fills an opening 12 wide and 8 high in the north wall; the wall
     // above it stands higher so the risen door slides out of sight.
     CarveBox(l, -6, 6, 0, 8, 40.5f, 42);
-    AddBox(l, -8, 8, 10, 17, 40.5f, 42, Stone);
+    AddBox(l, -8.5f, 8.5f, 10, 17, 40.5f, 42, Stone);
+    // Towers either side of the door make a gatehouse of it.
+    AddBox(l, -8.5f, -6, 0, 17, 38.5f, 40.5f, Stone);
+    AddBox(l, 6, 8.5f, 0, 17, 38.5f, 40.5f, Stone);
 
     // A dark corridor beyond the door for the fade-out.
     AddBox(l, -7, 7, -1, 10, 42, 61, Exit);

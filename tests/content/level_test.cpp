@@ -165,3 +165,26 @@ TEST(Level, DoorsStandInOpeningsWithACorridorBeyond)
         }
     }
 }
+
+// Map textures repeat about once per 4 world units along every face.
+TEST(Level, MapTexturesRepeatAboutEveryFourUnits)
+{
+    for (int n = 1; n <= 3; n++)
+        for (int s = 0; s < 3; s++) {
+            const XMeshData &m = Stage(n).slots[s];
+            for (size_t f = 0; f < m.tris.size() / 3; f++)
+                for (int e = 0; e < 3; e++) {
+                    const XVert &a = m.verts[m.tris[3 * f + e]];
+                    const XVert &b = m.verts[m.tris[3 * f + (e + 1) % 3]];
+                    double dp = 8 * std::sqrt((b.px - a.px) * (b.px - a.px) +
+                                              (b.py - a.py) * (b.py - a.py) +
+                                              (b.pz - a.pz) * (b.pz - a.pz));
+                    double duv = std::sqrt((b.u - a.u) * (b.u - a.u) + (b.v - a.v) * (b.v - a.v));
+                    ASSERT_GT(dp, 0);
+                    double rate = duv / dp;
+                    ASSERT_TRUE(rate > 0.15 && rate < 0.3)
+                        << "stage " << n << " slot " << s << " face " << f << ": " << rate
+                        << " repeats per unit";
+                }
+        }
+}
