@@ -155,8 +155,10 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
     WriteFile(demo, "100000000\n");
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
                       demo + "' --record '" + rec +
-                      "' >/dev/null 2>&1 </dev/null & pid=$!; sleep 0.5; kill -TERM $pid; "
-                      "wait $pid; }";
+                      "' >/dev/null 2>&1 </dev/null & pid=$!; "
+                      "for i in $(seq 200); do [ -e '" +
+                      rec +
+                      "' ] && break; sleep 0.1; done; sleep 0.3; kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
     // The recording's only run is written by the shutdown.
