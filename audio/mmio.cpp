@@ -12,13 +12,16 @@ enum { MMIO_BUFFER_SIZE = 8192 };
 struct MmioFile {
     int fd;
     int64_t fileSize;
-    int64_t bufferStart;   // file offset of buffer[0]
-    int64_t bufferLen;     // valid bytes in buffer
-    int64_t pos;           // read index into buffer
+    int64_t bufferStart; // file offset of buffer[0]
+    int64_t bufferLen;   // valid bytes in buffer
+    int64_t pos;         // read index into buffer
     uint8_t buffer[MMIO_BUFFER_SIZE];
 };
 
-static int64_t Offset(const MmioFile *f) { return f->bufferStart + f->pos; }
+static int64_t Offset(const MmioFile *f)
+{
+    return f->bufferStart + f->pos;
+}
 
 // Fills the buffer from the current offset on; false on an I/O error.
 static bool Refill(MmioFile *f)
@@ -68,7 +71,10 @@ void MmioClose(HMMIO f)
     delete f;
 }
 
-int64_t MmioFileSize(HMMIO f) { return f->fileSize; }
+int64_t MmioFileSize(HMMIO f)
+{
+    return f->fileSize;
+}
 
 int64_t MmioRead(HMMIO f, void *dst, int64_t count)
 {
@@ -149,7 +155,10 @@ bool MmioDescend(HMMIO f, MMCKINFO *ck, const MMCKINFO *parent, uint32_t flags)
     }
 }
 
-bool MmioAscend(HMMIO f, const MMCKINFO *ck) { return MmioSeek(f, ChunkEnd(ck)) >= 0; }
+bool MmioAscend(HMMIO f, const MMCKINFO *ck)
+{
+    return MmioSeek(f, ChunkEnd(ck)) >= 0;
+}
 
 bool MmioGetInfo(HMMIO f, MMIOINFO *info)
 {

@@ -16,32 +16,32 @@ enum { MMIO_FINDCHUNK = 0x10 };
 
 // A chunk as the reader found it.
 struct MMCKINFO {
-    uint32_t id;          // four-character code
-    uint32_t size;        // bytes of chunk data, as the file claims
-    uint32_t formType;    // form type of "RIFF" and "LIST" chunks
-    int64_t dataOffset;   // file offset of the chunk data (the form type for RIFF and LIST)
+    uint32_t id;        // four-character code
+    uint32_t size;      // bytes of chunk data, as the file claims
+    uint32_t formType;  // form type of "RIFF" and "LIST" chunks
+    int64_t dataOffset; // file offset of the chunk data (the form type for RIFF and LIST)
     uint32_t flags;
 };
 
 // The read window into the file's I/O buffer, for copying straight out of it.
 struct MMIOINFO {
-    uint8_t *next;      // next byte to read
-    uint8_t *endRead;   // one past the last valid byte
+    uint8_t *next;    // next byte to read
+    uint8_t *endRead; // one past the last valid byte
 };
 
 struct MmioFile;
 typedef MmioFile *HMMIO;
 
-HMMIO MmioOpen(const char *path);                      // regular files only; null if it cannot
+HMMIO MmioOpen(const char *path); // regular files only; null if it cannot
 void MmioClose(HMMIO h);
-int64_t MmioRead(HMMIO h, void *dst, int64_t count);   // bytes read (short at the end); -1 on error
-int64_t MmioSeek(HMMIO h, int64_t offset);             // from the start; the new offset or -1
+int64_t MmioRead(HMMIO h, void *dst, int64_t count); // bytes read (short at the end); -1 on error
+int64_t MmioSeek(HMMIO h, int64_t offset);           // from the start; the new offset or -1
 int64_t MmioFileSize(HMMIO h);
 // Reads the chunk header at the current offset; with MMIO_FINDCHUNK skips to the first
 // chunk whose id is ck->id, within parent when given. Leaves the file at the chunk data
 // (after the form type for RIFF and LIST).
 bool MmioDescend(HMMIO h, MMCKINFO *ck, const MMCKINFO *parent, uint32_t flags);
-bool MmioAscend(HMMIO h, const MMCKINFO *ck);          // to the end of the chunk and its pad byte
+bool MmioAscend(HMMIO h, const MMCKINFO *ck); // to the end of the chunk and its pad byte
 bool MmioGetInfo(HMMIO h, MMIOINFO *info);
-bool MmioAdvance(HMMIO h, MMIOINFO *info);             // refills the buffer; next == endRead at the end
+bool MmioAdvance(HMMIO h, MMIOINFO *info); // refills the buffer; next == endRead at the end
 bool MmioSetInfo(HMMIO h, const MMIOINFO *info);

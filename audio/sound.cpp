@@ -61,7 +61,7 @@ static void LogFloat(float f)
 {
     soundLog += ',';
     if (!std::isfinite(f)) {
-        soundLog += "null";   // JSON has no NaN or infinity
+        soundLog += "null"; // JSON has no NaN or infinity
         return;
     }
     char text[32];
@@ -74,7 +74,7 @@ static void LogVec(Vec3 v)
     soundLog += ",[";
     size_t mark = soundLog.size();
     LogFloat(v.x);
-    soundLog.erase(mark, 1);   // the comma LogFloat put first
+    soundLog.erase(mark, 1); // the comma LogFloat put first
     LogFloat(v.y);
     LogFloat(v.z);
     soundLog += ']';
@@ -107,7 +107,10 @@ static void LogString(const char *s)
     soundLog += '"';
 }
 
-static void LogClose() { soundLog += ']'; }
+static void LogClose()
+{
+    soundLog += ']';
+}
 
 const char *SoundLogJson()
 {
@@ -120,7 +123,7 @@ const char *SoundLogJson()
 
 void SoundLogClear()
 {
-    soundLog.resize(1);   // keeps "[" and the capacity
+    soundLog.resize(1); // keeps "[" and the capacity
     logClosed = false;
 }
 
@@ -132,12 +135,12 @@ static void Warn(const char *path, const char *why)
     fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", path, why);
 }
 
-static std::vector<uint8_t> fileBytes;   // reused between loads
+static std::vector<uint8_t> fileBytes; // reused between loads
 static std::vector<int16_t> samples;
 
 // Reads the whole data chunk and turns it into 16-bit samples, mono when asked.
-static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *channels,
-                       uint32_t *rate, uint16_t *blockAlign)
+static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *channels, uint32_t *rate,
+                       uint16_t *blockAlign)
 {
     WaveFile wf;
     if (wf.Open(path) != WAVE_OK) {
@@ -146,7 +149,8 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
     }
     const WAVEFORMATEX &f = *wf.format;
     int bits = f.bitsPerSample;
-    bool pcm = f.formatTag == WAVE_FORMAT_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    bool pcm =
+        f.formatTag == WAVE_FORMAT_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     bool flt = f.formatTag == WAVE_FORMAT_IEEE_FLOAT && bits == 32;
     char why[96];
     if (!pcm && !flt) {
@@ -344,10 +348,11 @@ bool SoundStartup(bool headless)
 {
     static bool saidSilent;
     SoundShutdown();
-    soundLog.reserve(16384);   // warm, so that logging a frame does not allocate
-    soundDevice = headless ? HeadlessSoundOpen() : OpenALSoundOpen();
+    soundLog.reserve(16384); // warm, so that logging a frame does not allocate
+    const char *why = "no sound device";
+    soundDevice = headless ? HeadlessSoundOpen() : OpenALSoundOpen(&why);
     if (!soundDevice && !saidSilent) {
-        fprintf(stderr, "quillmoor: no sound device could be opened; the game runs silent\n");
+        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why);
         saidSilent = true;
     }
     ListenerSetRolloffFactor(0.1f);

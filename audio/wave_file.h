@@ -23,21 +23,21 @@ struct WAVEFORMATEX {
 static_assert(sizeof(WAVEFORMATEX) == 18, "the format head is 18 bytes");
 
 struct WaveFile {
-    WAVEFORMATEX *format = nullptr;   // heap block with the extra bytes after it; owned
+    WAVEFORMATEX *format = nullptr; // heap block with the extra bytes after it; owned
     HMMIO hmmio = nullptr;
-    MMCKINFO dataChunk = {};          // its size counts the sample bytes not yet handed out
+    MMCKINFO dataChunk = {}; // its size counts the sample bytes not yet handed out
     MMCKINFO riffChunk = {};
-    const char *error = nullptr;      // why the last call failed, for the loader's warning
+    const char *error = nullptr; // why the last call failed, for the loader's warning
 
     WaveFile() = default;
     WaveFile(const WaveFile &) = delete;
     WaveFile &operator=(const WaveFile &) = delete;
     ~WaveFile() { Close(); }
 
-    int32_t Open(const char *path);   // positioned at the first sample byte; WAVE_OK or E_FAIL
-    int32_t Read(uint32_t count, uint8_t *buffer, uint32_t *bytesRead);  // up to count bytes
+    int32_t Open(const char *path); // positioned at the first sample byte; WAVE_OK or E_FAIL
+    int32_t Read(uint32_t count, uint8_t *buffer, uint32_t *bytesRead); // up to count bytes
     void Close();
-    int32_t ReadFormat(HMMIO h);      // the header step of Open
+    int32_t ReadFormat(HMMIO h); // the header step of Open
 
     const uint8_t *ExtraBytes() const { return reinterpret_cast<const uint8_t *>(format) + 18; }
 };

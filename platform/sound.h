@@ -22,20 +22,20 @@ struct SoundDevice {
                              uint32_t samplesPerSec, bool positioned) = 0;
     virtual void ReleaseBuffer(int buffer) = 0;
 
-    virtual void Play(int buffer) = 0;                            // once from the current position; nothing if playing
-    virtual void Stop(int buffer) = 0;                            // keeps the position
-    virtual void SetCurrentPosition(int buffer, uint32_t frame) = 0;  // 0 rewinds
-    virtual bool IsPlaying(int buffer) = 0;                       // false after its end or Stop
-    virtual void SetSourcePosition(int buffer, Vec3 p) = 0;       // positioned buffers; default origin
+    virtual void Play(int buffer) = 0; // once from the current position; nothing if playing
+    virtual void Stop(int buffer) = 0; // keeps the position
+    virtual void SetCurrentPosition(int buffer, uint32_t frame) = 0; // 0 rewinds
+    virtual bool IsPlaying(int buffer) = 0;                          // false after its end or Stop
+    virtual void SetSourcePosition(int buffer, Vec3 p) = 0; // positioned buffers; default origin
 
     virtual void SetListenerPosition(Vec3 p) = 0;
     virtual void SetListenerOrientation(Vec3 front, Vec3 top) = 0;
-    virtual void SetRolloffFactor(float f) = 0;                   // for every positioned buffer
+    virtual void SetRolloffFactor(float f) = 0; // for every positioned buffer
 
-    virtual void FramePresented() = 0;                            // 1/60 s passes (headless clock)
+    virtual void FramePresented() = 0; // 1/60 s passes (headless clock)
 };
 
 extern SoundDevice *soundDevice;
 
-SoundDevice *OpenALSoundOpen();     // the default device; null (reason on stderr) if none opens
-SoundDevice *HeadlessSoundOpen();   // always succeeds
+SoundDevice *OpenALSoundOpen(const char **why); // the default device; null and why if none opens
+SoundDevice *HeadlessSoundOpen();               // always succeeds

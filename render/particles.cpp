@@ -63,7 +63,7 @@ static bool Age(int &alive, int &frame)
     }
     SetAtlasCell(frame);
     frame++;
-    if (frame >= 16) {   // drawn once more at its start, then free
+    if (frame >= 16) { // drawn once more at its start, then free
         frame = 0;
         alive = 0;
     }
@@ -103,8 +103,7 @@ static void DrawBreath()
     }
 }
 
-static void DrawCandleFlames(int alive[16], int frame[16], const Vec3 rise[16],
-                             const Mat4 base[16])
+static void DrawCandleFlames(int alive[16], int frame[16], const Vec3 rise[16], const Mat4 base[16])
 {
     SetQuadSize(1.5f, 1.5f, -1.5f, 1.5f, -1.5f, -1.5f, 1.5f, -1.5f);
     // Candle flames stay upright and follow only the camera's turn.

@@ -8,9 +8,11 @@ void (*fatalHook)(const char *text);
 
 void FatalError(const char *text)
 {
-    std::fprintf(stderr, "quillmoor: %s\n", text);
-    // The shell shows the message box and releases the window and sound device.
+    // Once the window exists the shell's hook shows the message box (which also
+    // prints to stderr) and releases the window and the sound device.
     if (fatalHook)
         fatalHook(text);
+    else
+        std::fprintf(stderr, "quillmoor: %s\n", text);
     std::exit(1);
 }

@@ -2,8 +2,36 @@
 //
 // The keys of a frame come from the platform, or from a demo being replayed;
 // a recorded demo stores them. They are sampled once at the start of each frame.
+//
+// A demo is text, one line per run of frames: a count and the names of the keys
+// held in each of those frames, e.g. "120 RETURN" or "30" (nothing held); '#'
+// starts a comment.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/window.h"
 
 short GetAsyncKeyState(int vk);   // bit 15 set while the key is down
+
+enum { DEMO_KEY_COUNT = 12 };
+extern const char *const demoKeyNames[DEMO_KEY_COUNT];  // "RETURN", "ESCAPE", ...
+extern const int demoKeyCodes[DEMO_KEY_COUNT];          // VK_RETURN, VK_ESCAPE, ...
+
+struct DemoRun {
+    long count;      // frames
+    uint16_t keys;   // bit i: demoKeyCodes[i] held
+};
+
+// False with "name:line: reason" in *error when the text is not a demo.
+bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
+               std::string *error);
+bool InputPlayDemo(const char *path, std::string *error);  // replay the file instead of the keys
+void InputPlayRuns(const std::vector<DemoRun> &runs);      // the same from runs in memory
+bool InputRecord(const char *path, std::string *error);    // write every frame's keys there
+long InputDemoFrames();      // frames of the demo being replayed; 0 without one
+bool InputBeginFrame();      // takes the frame's keys; false once the replayed demo has ended
+void InputClose();           // ends replay and recording (the recording is flushed)

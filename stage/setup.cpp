@@ -119,7 +119,7 @@ void StartStage1()
     ResetView();
     dragonHeading = 0;
 
-    candle1Lit = 1;   // the first lesson: one candle already burns
+    candle1Lit = 1; // the first lesson: one candle already burns
     candle2Lit = 0;
     DisableCandleLights();
     PlaceCandles({12, 0, 35}, {-12, 0, 35});
@@ -170,7 +170,7 @@ void LoadStage3()
     LoadProbed(meshMap2, "XFile/map4-02.x");
     LoadProbed(meshFallBlock, "XFile/fallblock.x");
     LoadProbed(meshWoodBox, "XFile/woodbox.x");
-    LoadMesh(meshWoodBoxBurn, "XFile/woodbox_burn.x");   // drawn only, never probed
+    LoadMesh(meshWoodBoxBurn, "XFile/woodbox_burn.x"); // drawn only, never probed
     LoadProbed(meshMetalBox, "XFile/metalbox.x");
 
     PlaceDragon({2, 8, -30});
@@ -227,7 +227,7 @@ void ReturnToTitle()
     // The crackles are left to play out on the title.
     currentScene = TitleFrame;
     SwitchMusic("Sound/TitleBGM.wav");
-    escLatch = 1;   // an Escape still held must not quit from the title
+    escLatch = 1; // an Escape still held must not quit from the title
     startRequested = 0;
     fadeAlpha = 0;
 }

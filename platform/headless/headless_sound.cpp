@@ -6,10 +6,10 @@
 #include "platform/sound.h"
 
 struct HeadlessSound;
-static HeadlessSound *headlessSound;   // the open one, for the read functions
+static HeadlessSound *headlessSound; // the open one, for the read functions
 
 struct HeadlessSound : SoundDevice {
-    std::vector<HeadlessSoundBuffer> buffers;   // handle = index + 1
+    std::vector<HeadlessSoundBuffer> buffers; // handle = index + 1
     std::vector<bool> used;
     HeadlessListener listener = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1.0f};
 
@@ -30,7 +30,8 @@ struct HeadlessSound : SoundDevice {
     int CreateBuffer(const int16_t *samples, uint32_t frames, int channels, uint32_t rate,
                      bool positioned) override
     {
-        if (frames == 0 || rate == 0 || channels < 1 || channels > 2 || (positioned && channels != 1))
+        if (frames == 0 || rate == 0 || channels < 1 || channels > 2 ||
+            (positioned && channels != 1))
             return 0;
         size_t i = 0;
         while (i < used.size() && used[i])
@@ -116,7 +117,10 @@ struct HeadlessSound : SoundDevice {
     }
 };
 
-SoundDevice *HeadlessSoundOpen() { return new HeadlessSound; }
+SoundDevice *HeadlessSoundOpen()
+{
+    return new HeadlessSound;
+}
 
 const HeadlessSoundBuffer *HeadlessSoundInfo(int buffer)
 {

@@ -16,9 +16,9 @@ struct HeadlessSoundBuffer {
     int channels;
     uint32_t samplesPerSec;
     uint32_t frames;
-    uint64_t elapsed;          // playback position in frames x 60 (one presented frame adds the rate)
-    Vec3 position;             // 3-D source position, world units
-    int playCount;             // times Play started it
+    uint64_t elapsed; // playback position in frames x 60 (one presented frame adds the rate)
+    Vec3 position;    // 3-D source position, world units
+    int playCount;    // times Play started it
     std::vector<int16_t> samples;
 };
 
@@ -28,8 +28,8 @@ struct HeadlessListener {
 };
 
 bool HeadlessSoundPlaying(int buffer);
-uint32_t HeadlessSoundOffset(int buffer);          // the sample frame playback has reached
+uint32_t HeadlessSoundOffset(int buffer); // the sample frame playback has reached
 Vec3 HeadlessSoundPosition(int buffer);
 int HeadlessSoundPlayCount(int buffer);
 const HeadlessSoundBuffer *HeadlessSoundInfo(int buffer);
-const HeadlessListener *HeadlessSoundListener();   // null unless the headless device is open
+const HeadlessListener *HeadlessSoundListener(); // null unless the headless device is open

@@ -7,6 +7,9 @@
 #include <AL/alext.h>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sound.h"
@@ -20,7 +23,7 @@ struct OpenALVoice {
 struct OpenALSound : SoundDevice {
     ALCdevice *dev = nullptr;
     ALCcontext *ctx = nullptr;
-    std::vector<OpenALVoice> voices;   // handle = index + 1
+    std::vector<OpenALVoice> voices; // handle = index + 1
     float rolloff = 1.0f;
 
     ~OpenALSound() override
@@ -44,7 +47,8 @@ struct OpenALSound : SoundDevice {
     int CreateBuffer(const int16_t *samples, uint32_t frames, int channels, uint32_t rate,
                      bool positioned) override
     {
-        if (frames == 0 || rate == 0 || channels < 1 || channels > 2 || (positioned && channels != 1))
+        if (frames == 0 || rate == 0 || channels < 1 || channels > 2 ||
+            (positioned && channels != 1))
             return 0;
         uint64_t bytes = uint64_t(frames) * channels * 2;
         if (bytes > 0x7fffffff || rate > 0x7fffffff)
@@ -166,11 +170,38 @@ struct OpenALSound : SoundDevice {
     void FramePresented() override {}
 };
 
-SoundDevice *OpenALSoundOpen()
+// The sound libraries print their own lines while probing for a device; the game says in
+// one line what came of it. ALSOFT_LOGLEVEL, set by someone looking into it, lets them through.
+static int QuietStderr()
 {
+    if (getenv("ALSOFT_LOGLEVEL"))
+        return -1;
+    fflush(stderr);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 2);
+    if (null >= 0)
+        close(null);
+    return saved;
+}
+
+static void RestoreStderr(int saved)
+{
+    if (saved < 0)
+        return;
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+}
+
+SoundDevice *OpenALSoundOpen(const char **why)
+{
+    int saved = QuietStderr();
     ALCdevice *dev = alcOpenDevice(nullptr);
+    RestoreStderr(saved);
     if (!dev) {
-        fprintf(stderr, "quillmoor: OpenAL could not open the default sound device\n");
+        *why = "OpenAL found no sound device";
         return nullptr;
     }
     // Output mixed at 44.1 kHz; plain stereo panning, no head-related filters.
@@ -179,9 +210,11 @@ SoundDevice *OpenALSoundOpen()
         attrs[2] = ALC_HRTF_SOFT;
         attrs[3] = ALC_FALSE;
     }
+    saved = QuietStderr();
     ALCcontext *ctx = alcCreateContext(dev, attrs);
+    RestoreStderr(saved);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
-        fprintf(stderr, "quillmoor: OpenAL could not create a context on the sound device\n");
+        *why = "OpenAL could not start mixing on the sound device";
         if (ctx)
             alcDestroyContext(ctx);
         alcCloseDevice(dev);

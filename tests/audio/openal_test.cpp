@@ -2,11 +2,10 @@
 //
 // OpenAL Soft reads the config file named by ALSOFT_CONF when first used; with the wave
 // driver it mixes to a stereo 44.1 kHz 32-bit float WAV file in real time.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "audio/sound.h"
@@ -23,7 +22,8 @@ struct Loudness {
 bool MixLoudness(const std::string &path, Loudness *out)
 {
     WaveFile wf;
-    if (wf.Open(path.c_str()) != WAVE_OK || wf.format->channels != 2 || wf.format->bitsPerSample != 32)
+    if (wf.Open(path.c_str()) != WAVE_OK || wf.format->channels != 2 ||
+        wf.format->bitsPerSample != 32)
         return false;
     std::vector<float> mix(wf.dataChunk.size / 4);
     uint32_t n = 0;
@@ -56,7 +56,8 @@ class OpenALWave : public testing::Test {
     void SetUp() override
     {
         out = WriteTemp("mix.wav", "");
-        std::string conf = WriteTemp("alsoft.conf", "[general]\ndrivers = wave\n\n[wave]\nfile = " + out + "\n");
+        std::string conf =
+            WriteTemp("alsoft.conf", "[general]\ndrivers = wave\n\n[wave]\nfile = " + out + "\n");
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         std::vector<int16_t> s(44100);
         for (size_t i = 0; i < s.size(); i++)
@@ -111,6 +112,35 @@ TEST_F(OpenALWave, SourceOnTheListenersRightIsLouderOnTheRightAndDistanceAttenua
     EXPECT_NEAR(far.left / near.left, 1.0 / 3.0, 0.03);
     EXPECT_NEAR(far.right / near.right, 1.0 / 3.0, 0.03);
     EXPECT_NEAR(near.left, near.right, 0.05 * near.left);
+}
+
+// Play once, no restart while playing, Stop and rewind, and a new start after the end.
+TEST_F(OpenALWave, PlaybackStatesFollowTheGamesRules)
+{
+    testing::internal::CaptureStderr();
+    bool ok = SoundStartup(false);
+    testing::internal::GetCapturedStderr();
+    if (!ok)
+        GTEST_SKIP() << "OpenAL could not open its wave device";
+    std::string blip = WriteTemp("blip.wav", MonoWav(44100, std::vector<int16_t>(4410, 3000)));
+    LoadSound(sndStart, blip.c_str());
+    EXPECT_EQ(GetStatus(sndStart), 0u);
+    Play(sndStart);
+    Play(sndStart);
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    Stop(sndStart);
+    EXPECT_EQ(GetStatus(sndStart), 0u);
+    SetCurrentPosition(sndStart, 0);
+    EXPECT_EQ(GetStatus(sndStart), 0u);
+    Play(sndStart);
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (GetStatus(sndStart) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(GetStatus(sndStart), 0u); // the 0.1 s sound has played to its end
+    Play(sndStart);                     // and the music poll's Play starts it again
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    SoundShutdown();
 }
 
 } // namespace

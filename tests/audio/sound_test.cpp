@@ -1,7 +1,6 @@
 // sound_test.cpp -- the sound slots on the headless device: playback rules, loading, the log
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "audio/sound.h"
@@ -39,8 +38,8 @@ TEST_F(HeadlessSound, PlayOnAPlayingBufferChangesNothing)
     Play(sndStart);
     Frames(10);
     uint32_t at = HeadlessSoundOffset(sndStart.buffer);
-    EXPECT_EQ(at, 3675u);   // 10 frames of 1/60 s at 22050 Hz
-    Play(sndStart);         // Enter held: the jingle goes on
+    EXPECT_EQ(at, 3675u); // 10 frames of 1/60 s at 22050 Hz
+    Play(sndStart);       // Enter held: the jingle goes on
     EXPECT_EQ(HeadlessSoundOffset(sndStart.buffer), at);
     EXPECT_EQ(HeadlessSoundPlayCount(sndStart.buffer), 1);
     EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
@@ -55,13 +54,13 @@ TEST_F(HeadlessSound, StopKeepsThePositionAndRewindGoesBackToTheStart)
     EXPECT_EQ(GetStatus(sndDoor1), 0u);
     Frames(5);
     EXPECT_EQ(HeadlessSoundOffset(sndDoor1.buffer), 4410u);
-    Play(sndDoor1);   // resumes where it stopped
+    Play(sndDoor1); // resumes where it stopped
     Frames(1);
     EXPECT_EQ(HeadlessSoundOffset(sndDoor1.buffer), 4410u + 367u);
     Stop(sndDoor1);
     SetCurrentPosition(sndDoor1, 0);
     EXPECT_EQ(HeadlessSoundOffset(sndDoor1.buffer), 0u);
-    SetCurrentPosition(sndDoor1, 200);   // bytes: 100 mono 16-bit frames
+    SetCurrentPosition(sndDoor1, 200); // bytes: 100 mono 16-bit frames
     EXPECT_EQ(HeadlessSoundOffset(sndDoor1.buffer), 100u);
 }
 
@@ -73,7 +72,7 @@ TEST_F(HeadlessSound, HalfSecondSoundStopsThirtyFramesAfterItsStart)
     EXPECT_EQ(GetStatus(sndJump), uint32_t(DSBSTATUS_PLAYING));
     Frames(1);
     EXPECT_EQ(GetStatus(sndJump), 0u);
-    EXPECT_EQ(HeadlessSoundOffset(sndJump.buffer), 0u);   // the next Play starts from the beginning
+    EXPECT_EQ(HeadlessSoundOffset(sndJump.buffer), 0u); // the next Play starts from the beginning
 }
 
 // The title and stage frames poll the music and start it again once it has stopped.
@@ -119,7 +118,7 @@ TEST_F(HeadlessSound, PositionsGoToPositionedSlotsAndTheListener)
     LoadSound(sndStart, HalfSecondWav().c_str());
     SetPosition(sndWalk1, {1.5f, 2, -3});
     EXPECT_EQ(HeadlessSoundPosition(sndWalk1.buffer), (Vec3{1.5f, 2, -3}));
-    SetPosition(sndStart, {4, 5, 6});   // a plain buffer has no position
+    SetPosition(sndStart, {4, 5, 6}); // a plain buffer has no position
     EXPECT_EQ(HeadlessSoundPosition(sndStart.buffer), (Vec3{0, 0, 0}));
     ListenerSetPosition({7, 8, 9});
     ListenerSetOrientation({0, 0, 1}, {0, 1, 0});
@@ -127,7 +126,7 @@ TEST_F(HeadlessSound, PositionsGoToPositionedSlotsAndTheListener)
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->position, (Vec3{7, 8, 9}));
     EXPECT_EQ(l->front, (Vec3{0, 0, 1}));
-    EXPECT_EQ(l->rolloff, 0.1f);   // set by start-up
+    EXPECT_EQ(l->rolloff, 0.1f); // set by start-up
 }
 
 TEST_F(HeadlessSound, LoadingIntoASlotReplacesWhatItHeld)
@@ -139,13 +138,13 @@ TEST_F(HeadlessSound, LoadingIntoASlotReplacesWhatItHeld)
     ASSERT_NE(HeadlessSoundInfo(sndBgm.buffer), nullptr);
     EXPECT_EQ(HeadlessSoundInfo(sndBgm.buffer)->frames, 22050u);
     EXPECT_FALSE(HeadlessSoundPlaying(sndBgm.buffer));
-    LoadSound(sndBgm, "/nonexistent/StageBGM.wav");   // a failed load leaves the slot empty
+    LoadSound(sndBgm, "/nonexistent/StageBGM.wav"); // a failed load leaves the slot empty
     EXPECT_EQ(sndBgm.buffer, 0);
 }
 
 struct DecodeCase {
     const char *name;
-    std::string fmtAndData;   // the chunks of the form
+    std::string fmtAndData; // the chunks of the form
     bool positioned;
     int channels;
     std::vector<int16_t> samples;
@@ -155,18 +154,31 @@ TEST_F(HeadlessSound, SamplesAreDecodedAndStereoIsMixedDownForPositionedSlots)
 {
     float f[3] = {0.5f, -1.5f, 1.0f};
     std::string floats(reinterpret_cast<const char *>(f), sizeof f);
-    std::string stereo = Chunk("fmt ", FmtHead(1, 2, 22050, 16)) + Chunk("data", Pcm16({1000, 3000, -7, -8}));
+    std::string stereo =
+        Chunk("fmt ", FmtHead(1, 2, 22050, 16)) + Chunk("data", Pcm16({1000, 3000, -7, -8}));
     const DecodeCase cases[] = {
         {"stereo positioned", stereo, true, 1, {2000, -7}},
         {"stereo plain", stereo, false, 2, {1000, 3000, -7, -8}},
-        {"8-bit", Chunk("fmt ", FmtHead(1, 1, 8000, 8)) + Chunk("data", "\x80\xFF\x01"), true, 1,
+        {"8-bit",
+         Chunk("fmt ", FmtHead(1, 1, 8000, 8)) + Chunk("data", "\x80\xFF\x01"),
+         true,
+         1,
          {0, 32512, -32512}},
-        {"24-bit", Chunk("fmt ", FmtHead(1, 1, 8000, 24)) + Chunk("data", "\x11\x34\x12\xFF\xFF\xFF"), true,
-         1, {0x1234, -1}},
-        {"float clamped", Chunk("fmt ", FmtHead(3, 1, 8000, 32)) + Chunk("data", floats), true, 1,
+        {"24-bit",
+         Chunk("fmt ", FmtHead(1, 1, 8000, 24)) + Chunk("data", "\x11\x34\x12\xFF\xFF\xFF"),
+         true,
+         1,
+         {0x1234, -1}},
+        {"float clamped",
+         Chunk("fmt ", FmtHead(3, 1, 8000, 32)) + Chunk("data", floats),
+         true,
+         1,
          {16384, -32767, 32767}},
-        {"partial frame dropped", Chunk("fmt ", FmtHead(1, 1, 8000, 16)) + Chunk("data", Pcm16({5, 6}) + "x"),
-         true, 1, {5, 6}},
+        {"partial frame dropped",
+         Chunk("fmt ", FmtHead(1, 1, 8000, 16)) + Chunk("data", Pcm16({5, 6}) + "x"),
+         true,
+         1,
+         {5, 6}},
     };
     for (const DecodeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,14 +202,18 @@ TEST_F(HeadlessSound, BrokenFilesWarnAndLeaveTheSlotEmptyAndSilent)
     } cases[] = {
         {"notwave.wav", "hello, this is not a sound", "not a RIFF"},
         {"nodata.wav", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16))), "no \"data\" chunk"},
-        {"claims.wav", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16)) + Chunk("data", "abcd", 0x7FFFFFF0)),
+        {"claims.wav",
+         Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16)) + Chunk("data", "abcd", 0x7FFFFFF0)),
          "claims more bytes"},
         {"adpcm.wav", Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(0)) + Chunk("data", "abcd")),
          "unsupported sample format"},
-        {"quad.wav", Riff(Chunk("fmt ", FmtHead(1, 4, 22050, 16)) + Chunk("data", std::string(16, 'a'))),
+        {"quad.wav",
+         Riff(Chunk("fmt ", FmtHead(1, 4, 22050, 16)) + Chunk("data", std::string(16, 'a'))),
          "4 channels"},
-        {"empty.wav", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16)) + Chunk("data", "")), "no sample data"},
-        {"rate0.wav", Riff(Chunk("fmt ", FmtHead(1, 1, 0, 16)) + Chunk("data", "abcd")), "sample rate 0"},
+        {"empty.wav", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16)) + Chunk("data", "")),
+         "no sample data"},
+        {"rate0.wav", Riff(Chunk("fmt ", FmtHead(1, 1, 0, 16)) + Chunk("data", "abcd")),
+         "sample rate 0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -230,7 +246,7 @@ TEST(SoundWithoutDevice, EverySlotIsSilentAndTheGameGoesOn)
 
 TEST(SoundLog, WritesEachCallAsAJsonArray)
 {
-    SoundShutdown();   // the log does not depend on a device
+    SoundShutdown(); // the log does not depend on a device
     SoundLogClear();
     EXPECT_STREQ(SoundLogJson(), "[]");
     LoadSound(sndBgm, "Sound/TitleBGM.wav");

@@ -7,8 +7,14 @@
 #include <unistd.h>
 #include <vector>
 
-inline std::string U16(uint16_t v) { return std::string{char(v & 255), char(v >> 8)}; }
-inline std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
+inline std::string U16(uint16_t v)
+{
+    return std::string{char(v & 255), char(v >> 8)};
+}
+inline std::string U32(uint32_t v)
+{
+    return U16(uint16_t(v)) + U16(uint16_t(v >> 16));
+}
 
 // A chunk with its pad byte; claimed overrides the size written in the header.
 inline std::string Chunk(const std::string &id, const std::string &body, int64_t claimed = -1)

@@ -10,9 +10,9 @@ struct OpenCase {
     const char *name;
     std::string bytes;
     bool opens;
-    uint16_t tag;          // expected when it opens
-    std::string extra;     // the extra bytes kept after the 18-byte head
-    std::string data;      // every sample byte
+    uint16_t tag;      // expected when it opens
+    std::string extra; // the extra bytes kept after the 18-byte head
+    std::string data;  // every sample byte
 };
 
 const std::string kData = "\x01\x02\x03\x04\x05\x06";
@@ -23,19 +23,21 @@ std::vector<OpenCase> OpenCases()
     const uint32_t huge = 0xFFFFFFF0u;
     return {
         {"Pcm16ByteFmt", Riff(kFmt + Chunk("data", kData)), true, 1, "", kData},
-        {"Pcm18ByteFmtGetsNoExtra", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16) + U16(7)) + Chunk("data", kData)),
-         true, 1, "", kData},
+        {"Pcm18ByteFmtGetsNoExtra",
+         Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16) + U16(7)) + Chunk("data", kData)), true, 1, "",
+         kData},
         {"PcmLongFmtTailIsSkipped",
-         Riff(Chunk("fmt ", FmtHead(1, 2, 44100, 16) + U16(4) + "junk") + Chunk("data", kData)), true, 1,
-         "", kData},
+         Riff(Chunk("fmt ", FmtHead(1, 2, 44100, 16) + U16(4) + "junk") + Chunk("data", kData)),
+         true, 1, "", kData},
         {"NonPcmKeepsExtraBytes",
-         Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(4) + "\xAA\xBB\xCC\xDD") + Chunk("data", kData)),
+         Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(4) + "\xAA\xBB\xCC\xDD") +
+              Chunk("data", kData)),
          true, 2, "\xAA\xBB\xCC\xDD", kData},
         {"NonPcmOddExtraIsPadded",
-         Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(3) + "xyz") + Chunk("data", kData)), true, 2,
-         "xyz", kData},
-        {"Float16ByteFmtHasNoExtra", Riff(Chunk("fmt ", FmtHead(3, 1, 22050, 32)) + Chunk("data", kData)),
-         true, 3, "", kData},
+         Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(3) + "xyz") + Chunk("data", kData)), true,
+         2, "xyz", kData},
+        {"Float16ByteFmtHasNoExtra",
+         Riff(Chunk("fmt ", FmtHead(3, 1, 22050, 32)) + Chunk("data", kData)), true, 3, "", kData},
         {"DataBeforeFmt", Riff(Chunk("data", kData) + kFmt), true, 1, "", kData},
         {"ChunksBetweenAreSkipped",
          Riff(Chunk("LIST", "INFOabc") + kFmt + Chunk("fact", U32(16)) + Chunk("junk", "odd") +
@@ -43,25 +45,32 @@ std::vector<OpenCase> OpenCases()
          true, 1, "", kData},
         {"EmptyDataChunk", Riff(kFmt + Chunk("data", "")), true, 1, "", ""},
 
-        {"FmtShorterThan16", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16).substr(0, 14)) + Chunk("data", kData)),
-         false, 0, "", ""},
+        {"FmtShorterThan16",
+         Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16).substr(0, 14)) + Chunk("data", kData)), false,
+         0, "", ""},
         {"NoFmt", Riff(Chunk("data", kData)), false, 0, "", ""},
         {"NoData", Riff(kFmt + Chunk("LIST", "INFO")), false, 0, "", ""},
         {"NotRiff", "RIFX" + Riff(kFmt + Chunk("data", kData)).substr(4), false, 0, "", ""},
         {"NotWave", Riff(kFmt + Chunk("data", kData), "AVI "), false, 0, "", ""},
         {"EmptyFile", "", false, 0, "", ""},
         {"HeaderCutOff", std::string("RIFF\x10\0\0\0WA", 10), false, 0, "", ""},
-        {"FmtCutOff", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16))).substr(0, 30), false, 0, "", ""},
+        {"FmtCutOff", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16))).substr(0, 30), false, 0, "",
+         ""},
         {"ExtraSizeRunsPastFmt",
-         Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(200) + "ab") + Chunk("data", kData)), false, 0,
+         Riff(Chunk("fmt ", FmtHead(2, 1, 22050, 4) + U16(200) + "ab") + Chunk("data", kData)),
+         false, 0, "", ""},
+        {"HugeChunkBeforeData", Riff(kFmt + Chunk("LIST", "INFO", huge) + Chunk("data", kData)),
+         false, 0, "", ""},
+        {"HugeFmtSize", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16), huge) + Chunk("data", kData)),
+         false, 0, "", ""},
+        {"DataOutsideTheRiffForm", Chunk("RIFF", "WAVE" + kFmt) + Chunk("data", kData), false, 0,
          "", ""},
-        {"HugeChunkBeforeData", Riff(kFmt + Chunk("LIST", "INFO", huge) + Chunk("data", kData)), false, 0,
-         "", ""},
-        {"HugeFmtSize", Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16), huge) + Chunk("data", kData)), false, 0,
-         "", ""},
-        {"DataOutsideTheRiffForm",
-         Chunk("RIFF", "WAVE" + kFmt) + Chunk("data", kData), false, 0, "", ""},
     };
+}
+
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
 
 class WaveOpen : public testing::TestWithParam<OpenCase> {};
@@ -81,7 +90,8 @@ TEST_P(WaveOpen, WalksTheChunks)
     ASSERT_NE(wf.format, nullptr);
     EXPECT_EQ(wf.format->formatTag, c.tag);
     EXPECT_EQ(wf.format->extraSize, c.extra.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(wf.ExtraBytes()), c.extra.size()), c.extra);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(wf.ExtraBytes()), c.extra.size()),
+              c.extra);
     EXPECT_EQ(wf.dataChunk.size, c.data.size());
     std::string got(c.data.size() + 8, '\0');
     uint32_t n = 99;
@@ -99,12 +109,13 @@ TEST(WaveFile, MissingFileFailsToOpen)
     WaveFile wf;
     EXPECT_EQ(wf.Open("/nonexistent/nothing.wav"), E_FAIL);
     EXPECT_EQ(wf.format, nullptr);
-    EXPECT_EQ(wf.Open("/tmp"), E_FAIL);   // a folder is no file
+    EXPECT_EQ(wf.Open("/tmp"), E_FAIL); // a folder is no file
 }
 
 TEST(WaveFile, FormatFieldsAreReadInOrder)
 {
-    std::string path = WriteTemp("fields.wav", Riff(Chunk("fmt ", FmtHead(1, 2, 44100, 16)) + Chunk("data", "abcd")));
+    std::string path = WriteTemp(
+        "fields.wav", Riff(Chunk("fmt ", FmtHead(1, 2, 44100, 16)) + Chunk("data", "abcd")));
     WaveFile wf;
     ASSERT_EQ(wf.Open(path.c_str()), WAVE_OK);
     EXPECT_EQ(wf.format->channels, 2);
@@ -121,7 +132,8 @@ TEST(WaveFile, ReadsContinueAcrossRefillsAndStopAtTheChunkEnd)
     std::string data;
     for (int i = 0; i < 30000; i++)
         data += char(i * 7 + (i >> 8));
-    std::string path = WriteTemp("long.wav", Riff(kFmt + Chunk("data", data) + Chunk("LIST", "INFOtail")));
+    std::string path =
+        WriteTemp("long.wav", Riff(kFmt + Chunk("data", data) + Chunk("LIST", "INFOtail")));
     WaveFile wf;
     ASSERT_EQ(wf.Open(path.c_str()), WAVE_OK);
     std::string got;
@@ -148,7 +160,7 @@ TEST(WaveFile, DataClaimingMoreThanTheFileFailsAtTheEnd)
     uint32_t n = 77;
     EXPECT_EQ(wf.Read(5000, buf.data(), &n), E_FAIL);
     EXPECT_EQ(n, 0u);
-    EXPECT_EQ(wf.dataChunk.size, 0u);   // lowered by the request all the same
+    EXPECT_EQ(wf.dataChunk.size, 0u); // lowered by the request all the same
 }
 
 TEST(WaveFile, ReadWithoutAnOpenFileFails)

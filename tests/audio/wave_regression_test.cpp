@@ -1,8 +1,7 @@
 // wave_regression_test.cpp -- replays the inputs the WAV fuzzer once tripped over
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,7 +17,7 @@ TEST(WaveFuzzRegressions, KeptInputsLoadWithoutFault)
         if (e->d_name[0] != '.')
             files.push_back(std::string(QM_WAVE_REGRESSIONS) + "/" + e->d_name);
     closedir(d);
-    testing::internal::CaptureStderr();   // the loaders' warnings are expected here
+    testing::internal::CaptureStderr(); // the loaders' warnings are expected here
     for (const std::string &f : files) {
         SCOPED_TRACE(f);
         std::ifstream in(f, std::ios::binary);

@@ -1,0 +1,80 @@
+// mesh_asset.cpp -- meshes with their materials and textures, and the game's mesh globals
+#include "assets/mesh_asset.h"
+
+#include "shell/startup.h"
+
+MeshAsset meshMap0, meshMap1, meshMap2;
+MeshAsset meshFallBlock, meshWoodBox, meshWoodBoxBurn, meshMetalBox;
+MeshAsset meshCandleStand, meshDoor, meshRope;
+MeshAsset meshBody, meshHead, meshTail, meshLFoot, meshRFoot, meshLHand, meshRHand, meshLWing,
+    meshRWing, meshJaw;
+
+void LoadMesh(MeshAsset &asset, const char *path)
+{
+    if (asset.mesh)
+        ReleaseMesh(asset);
+    std::vector<XMaterial> mats;
+    std::string error;
+    Mesh *m = LoadMeshFromX(path, &mats, &error);
+    // Every asset the game loads is drawn or probed, so it cannot go on without it.
+    if (!m)
+        FatalError(error.c_str());
+    uint32_t n = (uint32_t)mats.size();
+    asset.mesh = m;
+    asset.materialCount = n;
+    asset.materials = new Material[n];
+    asset.textures = new Texture *[n];
+    for (uint32_t i = 0; i < n; i++) {
+        asset.materials[i] = mats[i].mat;
+        asset.materials[i].Ambient = asset.materials[i].Diffuse;
+        // A missing or broken texture warns in the loader and draws untextured.
+        const std::string &tex = mats[i].textureFilename;
+        asset.textures[i] = tex.empty() ? nullptr : CreateTextureFromFile(tex.c_str());
+    }
+}
+
+void DrawMesh(MeshAsset &asset)
+{
+    for (uint32_t i = 0; i < asset.materialCount; i++) {
+        device->SetMaterial(asset.materials[i]);
+        device->SetTexture(asset.textures[i]);
+        DrawSubset(asset.mesh, i);
+    }
+}
+
+void DrawMeshAlpha(MeshAsset &asset, float alpha)
+{
+    for (uint32_t i = 0; i < asset.materialCount; i++) {
+        Material m = asset.materials[i];  // the stored materials never change
+        m.Diffuse.a = alpha;
+        device->SetMaterial(m);
+        device->SetTexture(asset.textures[i]);
+        DrawSubset(asset.mesh, i);
+    }
+}
+
+void CloneForProbe(MeshAsset &asset)
+{
+    // A loaded mesh is already in the probe layout (32-byte vertices, 16-bit indices in
+    // face order, subsets kept); there is nothing to convert.
+    static_assert(sizeof(MeshVertex) == 32 && sizeof(uint16_t) == 2, "probe layout");
+    (void)asset;
+}
+
+void ReleaseMesh(MeshAsset &asset)
+{
+    if (!asset.mesh)
+        return;
+    delete[] asset.materials;
+    for (uint32_t i = 0; i < asset.materialCount; i++) {
+        if (asset.textures[i])
+            device->ReleaseTexture(asset.textures[i]);
+        asset.textures[i] = nullptr;
+    }
+    delete[] asset.textures;
+    ReleaseMeshObject(asset.mesh);
+    asset.mesh = nullptr;
+    asset.materials = nullptr;
+    asset.textures = nullptr;
+    asset.materialCount = 0;
+}

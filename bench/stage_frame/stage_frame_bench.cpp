@@ -1,0 +1,55 @@
+// stage_frame_bench.cpp -- one workshop frame on the headless device: update, camera, drawing
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "assets/mesh_asset.h"
+#include "audio/sound.h"
+#include "platform/headless/headless_gfx.h"
+#include "render/draw_stage.h"
+#include "shell/loop.h"
+#include "stage/setup.h"
+#include "stage/stage_frame.h"
+
+static void LoadWholeRunMeshes()
+{
+    const struct {
+        MeshAsset *asset;
+        const char *path;
+    } meshes[] = {{&meshCandleStand, "XFile/candlestand.x"},
+                  {&meshDoor, "XFile/door.x"},
+                  {&meshRope, "XFile/rope.x"},
+                  {&meshBody, "XFile/doragon_body.x"},
+                  {&meshHead, "XFile/doragon_head.x"},
+                  {&meshTail, "XFile/doragon_tail.x"},
+                  {&meshLFoot, "XFile/doragon_Lfoot.x"},
+                  {&meshRFoot, "XFile/doragon_Rfoot.x"},
+                  {&meshLHand, "XFile/doragon_Lhand.x"},
+                  {&meshRHand, "XFile/doragon_Rhand.x"},
+                  {&meshLWing, "XFile/doragon_Lwing.x"},
+                  {&meshRWing, "XFile/doragon_Rwing.x"},
+                  {&meshJaw, "XFile/doragon_jaw.x"}};
+    for (auto &m : meshes)
+        LoadMesh(*m.asset, m.path);
+    CloneForProbe(meshDoor);
+}
+
+static void BM_WorkshopFrame(benchmark::State &state)
+{
+    if (chdir(QM_GAME_DIR) != 0) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    device = CreateHeadlessDevice();
+    SoundStartup(true);
+    LoadWholeRunMeshes();
+    StartStage1();
+    LoadStage3();
+    fadeAlpha = 0;
+    for (auto _ : state) {
+        StageFrame();
+        SoundLogClear();
+    }
+    if (stageNo != 3)
+        state.SkipWithError("left the workshop");
+}
+BENCHMARK(BM_WorkshopFrame)->Repetitions(5)->ReportAggregatesOnly(true);

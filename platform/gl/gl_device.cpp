@@ -1,0 +1,572 @@
+// gl_device.cpp -- the fixed-function device on OpenGL 3.3: a 640x480 offscreen frame
+// scaled into the window
+#include "platform/gl/gl_device.h"
+
+#include <SDL.h>
+#include <cstddef>
+#include <cstring>
+#include <epoxy/gl.h>
+
+#include "platform/gfx_defaults.h"
+#include "platform/gl/gl_pacing.h"
+#include "platform/gl/gl_shader.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/texture.h"
+
+static const int kWidth = 640, kHeight = 480;
+
+// Uniform locations of the one program.
+struct Uniforms {
+    GLint world, view, proj, lighting, specularOn, eye, globalAmbient;
+    GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
+    GLint lightOn[4], lightPoint[4], lightPos[4], lightToward[4], lightDiffuse[4];
+    GLint lightSpecular[4], lightAmbient[4], lightRange[4], lightAtt[4];
+    GLint textured, tex;
+};
+
+struct GLDevice : Device {
+    SDL_Window *window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint program = 0, fbo = 0, colorTex = 0, depthRb = 0, quadVao = 0, quadVbo = 0;
+    Uniforms u;
+
+    Mat4 world, view, proj, spriteTransform;
+    uint32_t rs[RS_COUNT];
+    Light lights[4];
+    bool lightOn[4] = {};
+    Material material;
+    Texture *texture = nullptr;
+    bool inSprite = false;
+    bool paced = true;
+    // What the program holds differs from the state above.
+    bool matricesDirty = true, lightsDirty = true, materialDirty = true, shadingDirty = true;
+
+    bool Init(std::string *error);
+    ~GLDevice() override;
+    void ApplyStates();
+    void Flush3D();
+    void BindTexture(Texture *t);
+    void DrawFan(const QuadVertex v[4]);
+
+    void BeginScene() override;
+    void Clear(uint32_t argb, float depth) override;
+    void EndScene() override {}
+    void Present() override;
+    void SetTransform(TransformType t, const Mat4 &m) override;
+    void SetRenderState(RenderState s, uint32_t value) override;
+    void SetLight(int index, const Light &light) override;
+    void LightEnable(int index, bool enable) override;
+    void SetMaterial(const Material &m) override;
+    void SetTexture(Texture *t) override { texture = t; }
+    void DrawQuadFan(const QuadVertex v[4]) override;
+    Texture *CreateTexture(const Image &img, int width, int height, int filter,
+                           uint32_t colorKey) override;
+    void ReleaseTexture(Texture *t) override;
+    MeshBuffers *CreateMeshBuffers(const MeshVertex *v, int vertexCount, const uint32_t *indices,
+                                   int indexCount) override;
+    void DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount) override;
+    void ReleaseMeshBuffers(MeshBuffers *mb) override;
+    bool ReadBackBuffer(Image *out) override;
+    void SpriteSetTransform(const Mat4 &m) override { spriteTransform = m; }
+    void SpriteBegin() override;
+    void SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb) override;
+    void SpriteEnd() override;
+    void SetPacing(bool on) override;
+};
+
+static GLenum BlendFactor(uint32_t b)
+{
+    switch (b) {
+    case BLEND_ZERO:
+        return GL_ZERO;
+    case BLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_ONE;
+    }
+}
+
+static void Uniform3(GLint loc, ColorValue c)
+{
+    glUniform3f(loc, c.r, c.g, c.b);
+}
+
+static void Uniform3(GLint loc, uint32_t argb)
+{
+    glUniform3f(loc, ((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f,
+                (argb & 255) / 255.0f);
+}
+
+bool GLDevice::Init(std::string *error)
+{
+    window = SdlWindow();
+    if (!window) {
+        *error = "no window to draw into";
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    int version = epoxy_gl_version();
+    if (version < 33) {
+        *error = "OpenGL 3.3 is needed; the display offers " + std::to_string(version / 10) + "." +
+                 std::to_string(version % 10);
+        return false;
+    }
+    program = BuildFixedFunctionProgram(error);
+    if (!program)
+        return false;
+    glUseProgram(program);
+    auto loc = [this](const char *name) { return glGetUniformLocation(program, name); };
+    u.world = loc("world");
+    u.view = loc("view");
+    u.proj = loc("proj");
+    u.lighting = loc("lighting");
+    u.specularOn = loc("specularOn");
+    u.eye = loc("eye");
+    u.globalAmbient = loc("globalAmbient");
+    u.matDiffuse = loc("matDiffuse");
+    u.matAmbient = loc("matAmbient");
+    u.matSpecular = loc("matSpecular");
+    u.matEmissive = loc("matEmissive");
+    u.matPower = loc("matPower");
+    for (int i = 0; i < 4; i++) {
+        char name[32];
+        auto at = [&](const char *array) {
+            std::snprintf(name, sizeof name, "%s[%d]", array, i);
+            return loc(name);
+        };
+        u.lightOn[i] = at("lightOn");
+        u.lightPoint[i] = at("lightPoint");
+        u.lightPos[i] = at("lightPos");
+        u.lightToward[i] = at("lightToward");
+        u.lightDiffuse[i] = at("lightDiffuse");
+        u.lightSpecular[i] = at("lightSpecular");
+        u.lightAmbient[i] = at("lightAmbient");
+        u.lightRange[i] = at("lightRange");
+        u.lightAtt[i] = at("lightAtt");
+    }
+    u.textured = loc("textured");
+    u.tex = loc("tex");
+    glUniform1i(u.tex, 0);
+
+    // The game's picture: 640 x 480 colour and depth.
+    glGenTextures(1, &colorTex);
+    glBindTexture(GL_TEXTURE_2D, colorTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        *error = "the OpenGL driver refuses a 640x480 colour and depth framebuffer";
+        return false;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+
+    // One small buffer for the quads and sprites, rewritten per draw.
+    glGenVertexArrays(1, &quadVao);
+    glBindVertexArray(quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(ATTR_POS);
+    glVertexAttribPointer(ATTR_POS, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          (void *)offsetof(QuadVertex, x));
+    glEnableVertexAttribArray(ATTR_COLOR);
+    // ARGB in a little-endian word is B, G, R, A in memory.
+    glVertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                          (void *)offsetof(QuadVertex, color));
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          (void *)offsetof(QuadVertex, u));
+    // Quads have no normal (lit, they get only ambient and emissive light); meshes
+    // have no colour (unlit, they are white).
+    glVertexAttrib3f(ATTR_NORMAL, 0, 0, 0);
+    glVertexAttrib4f(ATTR_COLOR, 1, 1, 1, 1);
+
+    world = view = proj = spriteTransform = MatrixIdentity();
+    DefaultRenderStates(rs);
+    std::memset(lights, 0, sizeof lights);
+    std::memset(&material, 0, sizeof material);
+    ApplyStates();
+    PacingStart(window, paced);
+    return true;
+}
+
+GLDevice::~GLDevice()
+{
+    if (context) {
+        glDeleteProgram(program);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &colorTex);
+        glDeleteRenderbuffers(1, &depthRb);
+        glDeleteBuffers(1, &quadVbo);
+        glDeleteVertexArrays(1, &quadVao);
+        SDL_GL_DeleteContext(context);
+    }
+}
+
+// Puts the render states into GL; sprites override some of them between Begin and End.
+void GLDevice::ApplyStates()
+{
+    if (rs[RS_ZENABLE] && !inSprite) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[RS_ALPHABLENDENABLE] || inSprite)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    if (inSprite)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(BlendFactor(rs[RS_SRCBLEND]), BlendFactor(rs[RS_DESTBLEND]));
+    // Culling clockwise on screen is GL's back face with the default CCW front.
+    if (rs[RS_CULLMODE] == CULL_NONE || inSprite) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(rs[RS_CULLMODE] == CULL_CW ? GL_CCW : GL_CW);
+    }
+    shadingDirty = true;
+}
+
+// Brings the program's uniforms up to date for a 3-D draw.
+void GLDevice::Flush3D()
+{
+    if (matricesDirty) {
+        // Depth comes out in [0, 1]; GL wants [-1, 1]: z' = 2z - w.
+        Mat4 p = proj;
+        for (int r = 0; r < 4; r++)
+            p.At(r, 2) = 2 * proj.At(r, 2) - proj.At(r, 3);
+        glUniformMatrix4fv(u.world, 1, GL_FALSE, &world._11);
+        glUniformMatrix4fv(u.view, 1, GL_FALSE, &view._11);
+        glUniformMatrix4fv(u.proj, 1, GL_FALSE, &p._11);
+        Mat4 inv;
+        if (MatrixInverse(&inv, view))
+            glUniform3f(u.eye, inv._41, inv._42, inv._43);
+        matricesDirty = false;
+    }
+    if (shadingDirty) {
+        glUniform1i(u.lighting, rs[RS_LIGHTING] ? 1 : 0);
+        glUniform1i(u.specularOn, rs[RS_SPECULARENABLE] ? 1 : 0);
+        Uniform3(u.globalAmbient, rs[RS_AMBIENT]);
+        shadingDirty = false;
+    }
+    if (lightsDirty) {
+        for (int i = 0; i < 4; i++) {
+            const Light &l = lights[i];
+            glUniform1i(u.lightOn[i], lightOn[i] ? 1 : 0);
+            glUniform1i(u.lightPoint[i], l.Type != LIGHT_DIRECTIONAL ? 1 : 0);
+            glUniform3f(u.lightPos[i], l.Position.x, l.Position.y, l.Position.z);
+            Vec3 toward = Vec3Normalize(l.Direction) * -1.0f;
+            glUniform3f(u.lightToward[i], toward.x, toward.y, toward.z);
+            Uniform3(u.lightDiffuse[i], l.Diffuse);
+            Uniform3(u.lightSpecular[i], l.Specular);
+            Uniform3(u.lightAmbient[i], l.Ambient);
+            glUniform1f(u.lightRange[i], l.Range);
+            glUniform3f(u.lightAtt[i], l.Attenuation0, l.Attenuation1, l.Attenuation2);
+        }
+        lightsDirty = false;
+    }
+    if (materialDirty) {
+        const Material &m = material;
+        glUniform4f(u.matDiffuse, m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a);
+        Uniform3(u.matAmbient, m.Ambient);
+        Uniform3(u.matSpecular, m.Specular);
+        Uniform3(u.matEmissive, m.Emissive);
+        glUniform1f(u.matPower, m.Power);
+        materialDirty = false;
+    }
+    BindTexture(texture);
+}
+
+void GLDevice::BindTexture(Texture *t)
+{
+    glUniform1i(u.textured, t ? 1 : 0);
+    if (t)
+        glBindTexture(GL_TEXTURE_2D, t->glName);
+}
+
+void GLDevice::BeginScene()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kWidth, kHeight);
+}
+
+void GLDevice::Clear(uint32_t argb, float depth)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // Clearing ignores the depth-write state.
+    glDepthMask(GL_TRUE);
+    glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
+                 1.0f);
+    glClearDepth(depth);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+}
+
+void GLDevice::Present()
+{
+    // Scale the 640 x 480 picture into the window, aspect kept, black bars around.
+    int w = kWidth, h = kHeight;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    int dw = w, dh = w * kHeight / kWidth;
+    if (dh > h) {
+        dh = h;
+        dw = h * kWidth / kHeight;
+    }
+    int x0 = (w - dw) / 2, y0 = (h - dh) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(0, 0, kWidth, kHeight, x0, y0, x0 + dw, y0 + dh, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kWidth, kHeight);
+    PacingBeforeSwap();
+    SDL_GL_SwapWindow(window);
+    PacingAfterSwap();
+}
+
+void GLDevice::SetTransform(TransformType t, const Mat4 &m)
+{
+    if (t == TS_WORLD)
+        world = m;
+    else if (t == TS_VIEW)
+        view = m;
+    else if (t == TS_PROJECTION)
+        proj = m;
+    matricesDirty = true;
+}
+
+void GLDevice::SetRenderState(RenderState s, uint32_t value)
+{
+    if ((unsigned)s >= RS_COUNT || rs[s] == value)
+        return;
+    rs[s] = value;
+    if (!inSprite)
+        ApplyStates();
+}
+
+void GLDevice::SetLight(int index, const Light &light)
+{
+    if (index < 0 || index >= 4)
+        return;
+    lights[index] = light;
+    lightsDirty = true;
+}
+
+void GLDevice::LightEnable(int index, bool enable)
+{
+    if (index < 0 || index >= 4)
+        return;
+    lightOn[index] = enable;
+    lightsDirty = true;
+}
+
+void GLDevice::SetMaterial(const Material &m)
+{
+    material = m;
+    materialDirty = true;
+}
+
+void GLDevice::DrawFan(const QuadVertex v[4])
+{
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, 4 * sizeof(QuadVertex), v);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void GLDevice::DrawQuadFan(const QuadVertex v[4])
+{
+    Flush3D();
+    DrawFan(v);
+}
+
+Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int filter,
+                                 uint32_t colorKey)
+{
+    Image placed;
+    if (!PlaceImage(img, width, height, filter, colorKey, &placed))
+        return nullptr;
+    Texture *t = new Texture;
+    t->width = width;
+    t->height = height;
+    glGenTextures(1, &t->glName);
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 is the picture's top and v = 0, as the game's texture coordinates expect.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 placed.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+void GLDevice::ReleaseTexture(Texture *t)
+{
+    if (!t)
+        return;
+    if (texture == t)
+        texture = nullptr;
+    glDeleteTextures(1, &t->glName);
+    delete t;
+}
+
+MeshBuffers *GLDevice::CreateMeshBuffers(const MeshVertex *v, int vertexCount,
+                                         const uint32_t *indices, int indexCount)
+{
+    if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
+        return nullptr;
+    // An index past the vertices would make the GPU read outside the buffer.
+    for (int i = 0; i < indexCount; i++)
+        if (indices[i] >= (uint32_t)vertexCount)
+            return nullptr;
+    MeshBuffers *mb = new MeshBuffers;
+    mb->vertexCount = vertexCount;
+    mb->indexCount = indexCount;
+    glGenVertexArrays(1, &mb->vao);
+    glBindVertexArray(mb->vao);
+    glGenBuffers(1, &mb->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, mb->vbo);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertexCount * sizeof(MeshVertex), v, GL_STATIC_DRAW);
+    glGenBuffers(1, &mb->ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mb->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)indexCount * sizeof(uint32_t), indices,
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(ATTR_POS);
+    glVertexAttribPointer(ATTR_POS, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          (void *)offsetof(MeshVertex, pos));
+    glEnableVertexAttribArray(ATTR_NORMAL);
+    glVertexAttribPointer(ATTR_NORMAL, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          (void *)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          (void *)offsetof(MeshVertex, u));
+    glBindVertexArray(quadVao);
+    return mb;
+}
+
+void GLDevice::DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount)
+{
+    if (!mb || firstIndex < 0 || indexCount <= 0 || firstIndex > mb->indexCount ||
+        indexCount > mb->indexCount - firstIndex)
+        return;
+    Flush3D();
+    glBindVertexArray(mb->vao);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                   (void *)((size_t)firstIndex * sizeof(uint32_t)));
+}
+
+void GLDevice::ReleaseMeshBuffers(MeshBuffers *mb)
+{
+    if (!mb)
+        return;
+    glDeleteBuffers(1, &mb->vbo);
+    glDeleteBuffers(1, &mb->ibo);
+    glDeleteVertexArrays(1, &mb->vao);
+    delete mb;
+}
+
+bool GLDevice::ReadBackBuffer(Image *out)
+{
+    out->width = kWidth;
+    out->height = kHeight;
+    out->rgba.resize((size_t)kWidth * kHeight * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, out->rgba.data());
+    // GL's rows run bottom-up; swap them in place so the top row comes first.
+    uint8_t *p = out->rgba.data();
+    size_t stride = (size_t)kWidth * 4;
+    for (int y = 0; y < kHeight / 2; y++) {
+        uint8_t *a = p + y * stride, *b = p + (kHeight - 1 - y) * stride;
+        for (size_t i = 0; i < stride; i++) {
+            uint8_t t = a[i];
+            a[i] = b[i];
+            b[i] = t;
+        }
+    }
+    // The frame has no alpha of its own.
+    for (size_t i = 3; i < out->rgba.size(); i += 4)
+        p[i] = 255;
+    return true;
+}
+
+void GLDevice::SpriteBegin()
+{
+    inSprite = true;
+    ApplyStates();
+    // Pixels to clip space: top-left origin, y down, depth fixed inside the range.
+    Mat4 pixels = {2.0f / kWidth, 0, 0, 0, 0, -2.0f / kHeight, 0, 0, 0, 0, 0, 0, -1, 1, 0, 1};
+    Mat4 id = MatrixIdentity();
+    glUniformMatrix4fv(u.world, 1, GL_FALSE, &id._11);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, &id._11);
+    glUniformMatrix4fv(u.proj, 1, GL_FALSE, &pixels._11);
+    glUniform1i(u.lighting, 0);
+    glUniform1i(u.specularOn, 0);
+    matricesDirty = true;
+}
+
+void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
+{
+    if (!inSprite)
+        return;
+    float tw = t ? (float)t->width : 1.0f, th = t ? (float)t->height : 1.0f;
+    float w = (float)(src.right - src.left), h = (float)(src.bottom - src.top);
+    float u0 = src.left / tw, v0 = src.top / th, u1 = src.right / tw, v1 = src.bottom / th;
+    const float corner[4][4] = {{0, 0, u0, v0}, {w, 0, u1, v0}, {w, h, u1, v1}, {0, h, u0, v1}};
+    QuadVertex q[4];
+    for (int i = 0; i < 4; i++) {
+        Vec3 p = Vec3TransformCoord({corner[i][0], corner[i][1], 0}, spriteTransform);
+        q[i] = {p.x, p.y, 0, argb, corner[i][2], corner[i][3]};
+    }
+    BindTexture(t);
+    DrawFan(q);
+}
+
+void GLDevice::SpriteEnd()
+{
+    if (!inSprite)
+        return;
+    inSprite = false;
+    ApplyStates();
+    matricesDirty = true;
+}
+
+void GLDevice::SetPacing(bool on)
+{
+    paced = on;
+    PacingStart(window, on);
+}
+
+Device *CreateGLDevice(std::string *error)
+{
+    GLDevice *d = new GLDevice;
+    if (!d->Init(error)) {
+        delete d;
+        return nullptr;
+    }
+    return d;
+}

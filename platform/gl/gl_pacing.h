@@ -1,0 +1,11 @@
+// gl_pacing.h -- 60 frames per second on any display
+#pragma once
+
+struct SDL_Window;
+
+// Picks vsync where the window's display runs at 60 Hz and the driver honours it,
+// else a timer; call before each swap.
+void PacingStart(SDL_Window *window, bool paced);
+void PacingBeforeSwap();
+void PacingAfterSwap();
+bool PacingUsesVsync();

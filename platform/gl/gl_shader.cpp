@@ -1,0 +1,145 @@
+// gl_shader.cpp -- per-vertex lighting and the modulate texture stage in GLSL
+#include "platform/gl/gl_shader.h"
+
+#include <epoxy/gl.h>
+
+// Lighting in world space per vertex, as the fixed-function pipeline does it:
+// the normal goes through the world matrix and is renormalised; lights beyond
+// their range give nothing; diffuse and ambient are clamped before the texture
+// stage, specular is added after it.
+static const char *vertexSource = R"(#version 330 core
+layout(location = 0) in vec3 inPos;
+layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec4 inColor;
+layout(location = 3) in vec2 inUV;
+
+uniform mat4 world, view, proj;
+uniform bool lighting, specularOn;
+uniform vec3 eye, globalAmbient;
+uniform vec4 matDiffuse;
+uniform vec3 matAmbient, matSpecular, matEmissive;
+uniform float matPower;
+uniform bool lightOn[4];
+uniform bool lightPoint[4];
+uniform vec3 lightPos[4], lightToward[4], lightDiffuse[4], lightSpecular[4], lightAmbient[4];
+uniform float lightRange[4];
+uniform vec3 lightAtt[4];
+
+out vec4 diffuse;
+out vec3 specular;
+out vec2 uv;
+
+void main()
+{
+    vec4 wp = world * vec4(inPos, 1.0);
+    gl_Position = proj * (view * wp);
+    uv = inUV;
+    if (!lighting) {
+        diffuse = inColor;
+        specular = vec3(0.0);
+        return;
+    }
+    vec3 v = wp.xyz;
+    vec3 n = mat3(world) * inNormal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0);
+    vec3 e = eye - v;
+    float elen = length(e);
+    e = elen > 0.0 ? e / elen : vec3(0.0);
+    vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);
+    for (int i = 0; i < 4; i++) {
+        if (!lightOn[i])
+            continue;
+        vec3 l = lightToward[i];
+        float att = 1.0;
+        if (lightPoint[i]) {
+            vec3 d = lightPos[i] - v;
+            float dist = length(d);
+            if (dist > lightRange[i])
+                continue;
+            l = dist > 0.0 ? d / dist : vec3(0.0);
+            float den = lightAtt[i].x + lightAtt[i].y * dist + lightAtt[i].z * dist * dist;
+            att = den > 0.0 ? 1.0 / den : 1.0;
+        }
+        amb += lightAmbient[i] * att;
+        float nl = dot(n, l);
+        if (nl > 0.0) {
+            dif += lightDiffuse[i] * (nl * att);
+            if (specularOn) {
+                vec3 h = e + l;
+                float hlen = length(h);
+                h = hlen > 0.0 ? h / hlen : vec3(0.0);
+                float nh = max(dot(n, h), 0.0);
+                float s = matPower > 0.0 ? pow(nh, matPower) : 1.0;
+                spe += lightSpecular[i] * (s * att);
+            }
+        }
+    }
+    diffuse.rgb = clamp(matEmissive + matAmbient * (globalAmbient + amb) + matDiffuse.rgb * dif,
+                        0.0, 1.0);
+    diffuse.a = clamp(matDiffuse.a, 0.0, 1.0);
+    specular = clamp(matSpecular * spe, 0.0, 1.0);
+}
+)";
+
+static const char *fragmentSource = R"(#version 330 core
+in vec4 diffuse;
+in vec3 specular;
+in vec2 uv;
+uniform bool textured;
+uniform sampler2D tex;
+out vec4 fragColor;
+
+void main()
+{
+    vec4 t = textured ? texture(tex, uv) : vec4(1.0);
+    vec4 c = t * diffuse;
+    c.rgb = min(c.rgb + specular, vec3(1.0));
+    fragColor = c;
+}
+)";
+
+static unsigned Compile(GLenum type, const char *source, std::string *error)
+{
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = "";
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        *error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned BuildFixedFunctionProgram(std::string *error)
+{
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs)
+        return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = "";
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        *error = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}

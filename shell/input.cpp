@@ -1,0 +1,220 @@
+// input.cpp -- the per-frame key snapshot, demo replay and recording
+#include "shell/input.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+const char *const demoKeyNames[DEMO_KEY_COUNT] = {"RETURN", "ESCAPE", "LEFT", "UP",
+                                                  "RIGHT",  "DOWN",   "A",    "D",
+                                                  "S",      "W",      "X",    "Z"};
+const int demoKeyCodes[DEMO_KEY_COUNT] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
+                                          VK_A,      VK_D,      VK_S,    VK_W,  VK_X,     VK_Z};
+
+// A run longer than this is surely a typo (it is over two weeks at 60 frames a second).
+static const long maxRunFrames = 100000000;
+static const size_t maxDemoBytes = 64u << 20;
+
+static uint16_t frameKeys;             // the keys of the current frame
+static std::vector<DemoRun> playRuns;  // the demo being replayed
+static bool playing;
+static size_t playRun;                 // index of the current run
+static long playLeft;                  // frames left in it
+static long playTotal;
+
+static FILE *recordFile;
+static std::string recordPath;
+static uint16_t recordKeys;
+static long recordCount;
+
+short GetAsyncKeyState(int vk)
+{
+    for (int i = 0; i < DEMO_KEY_COUNT; i++)
+        if (demoKeyCodes[i] == vk)
+            return (frameKeys >> i) & 1 ? (short)0x8000 : 0;
+    return 0;
+}
+
+static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
+               std::string *error)
+{
+    runs->clear();
+    size_t pos = 0;
+    int lineNo = 0;
+    while (pos < size) {
+        lineNo++;
+        size_t end = pos;
+        while (end < size && text[end] != '\n')
+            end++;
+        size_t stop = pos;
+        while (stop < end && text[stop] != '#')
+            stop++;
+        std::string line(text + pos, stop - pos);
+        pos = end + 1;
+
+        auto fail = [&](const std::string &why) {
+            *error = std::string(name) + ":" + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (line.find('\0') != std::string::npos)
+            return fail("not a text file");
+        // Split into words.
+        std::vector<std::string> words;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && IsSpace(line[i]))
+                i++;
+            size_t j = i;
+            while (j < line.size() && !IsSpace(line[j]))
+                j++;
+            if (j > i)
+                words.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        if (words.empty())
+            continue;
+        const std::string &count = words[0];
+        long n = 0;
+        bool numeric = !count.empty();
+        for (char c : count) {
+            if (c < '0' || c > '9') {
+                numeric = false;
+                break;
+            }
+            if (n <= maxRunFrames)
+                n = n * 10 + (c - '0');
+        }
+        if (!numeric)
+            return fail("expected a frame count, found \"" + count + "\"");
+        if (n < 1)
+            return fail("the frame count must be at least 1");
+        if (n > maxRunFrames)
+            return fail("frame count " + count + " is too large");
+        DemoRun run = {n, 0};
+        for (size_t w = 1; w < words.size(); w++) {
+            int k = 0;
+            while (k < DEMO_KEY_COUNT && words[w] != demoKeyNames[k])
+                k++;
+            if (k == DEMO_KEY_COUNT)
+                return fail("unknown key \"" + words[w] +
+                            "\" (keys: RETURN ESCAPE LEFT UP RIGHT DOWN A D S W X Z)");
+            run.keys |= (uint16_t)(1u << k);
+        }
+        runs->push_back(run);
+    }
+    return true;
+}
+
+void InputPlayRuns(const std::vector<DemoRun> &runs)
+{
+    playRuns = runs;
+    playing = true;
+    playRun = 0;
+    playLeft = playRuns.empty() ? 0 : playRuns[0].count;
+    playTotal = 0;
+    for (const DemoRun &r : playRuns)
+        playTotal += r.count;
+}
+
+bool InputPlayDemo(const char *path, std::string *error)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        *error = std::string(path) + ": cannot open the demo: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (text.size() + n > maxDemoBytes) {
+            std::fclose(f);
+            *error = std::string(path) + ": the demo is too large";
+            return false;
+        }
+        text.append(chunk, n);
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        *error = std::string(path) + ": cannot read the demo";
+        return false;
+    }
+    std::vector<DemoRun> runs;
+    if (!ParseDemo(text.data(), text.size(), path, &runs, error))
+        return false;
+    InputPlayRuns(runs);
+    return true;
+}
+
+bool InputRecord(const char *path, std::string *error)
+{
+    recordFile = std::fopen(path, "w");
+    if (!recordFile) {
+        *error = std::string(path) + ": cannot write the demo: " + std::strerror(errno);
+        return false;
+    }
+    recordPath = path;
+    recordCount = 0;
+    std::fputs("# quillmoor demo: frames, then the keys held in them\n", recordFile);
+    return true;
+}
+
+long InputDemoFrames()
+{
+    return playing ? playTotal : 0;
+}
+
+static void FlushRecordRun()
+{
+    if (!recordFile || recordCount == 0)
+        return;
+    std::fprintf(recordFile, "%ld", recordCount);
+    for (int i = 0; i < DEMO_KEY_COUNT; i++)
+        if ((recordKeys >> i) & 1)
+            std::fprintf(recordFile, " %s", demoKeyNames[i]);
+    std::fputc('\n', recordFile);
+    recordCount = 0;
+}
+
+bool InputBeginFrame()
+{
+    if (playing) {
+        while (playLeft == 0 && playRun < playRuns.size()) {
+            if (++playRun < playRuns.size())
+                playLeft = playRuns[playRun].count;
+        }
+        if (playRun >= playRuns.size())
+            return false;
+        frameKeys = playRuns[playRun].keys;
+        playLeft--;
+    } else {
+        uint16_t keys = 0;
+        for (int i = 0; i < DEMO_KEY_COUNT; i++)
+            if (PhysicalKeyDown(demoKeyCodes[i]))
+                keys |= (uint16_t)(1u << i);
+        frameKeys = keys;
+    }
+    if (recordFile) {
+        if (recordCount > 0 && (recordKeys != frameKeys || recordCount == maxRunFrames))
+            FlushRecordRun();
+        recordKeys = frameKeys;
+        recordCount++;
+    }
+    return true;
+}
+
+void InputClose()
+{
+    if (recordFile) {
+        FlushRecordRun();
+        if (std::fclose(recordFile) != 0)
+            std::fprintf(stderr, "quillmoor: %s: could not finish the demo\n", recordPath.c_str());
+        recordFile = nullptr;
+    }
+    playing = false;
+    playRuns.clear();
+    frameKeys = 0;
+}

@@ -1,0 +1,150 @@
+// loop.cpp -- the frame loop and the scene switch
+#include "shell/loop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+#include "audio/sound.h"
+#include "platform/gfx.h"
+#include "platform/window.h"
+#include "shell/input.h"
+#include "shell/trace.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+SceneFunc currentScene;
+int escLatch;
+int startRequested;
+int fadeAlpha;
+
+long frameCount;
+long frameLimit;
+
+static bool quitPosted;
+static int quitCode;
+
+struct Screenshot {
+    long frame;
+    std::string path;
+};
+static std::vector<Screenshot> screenshots;
+static bool warnedNoPicture;
+static Image shotImage;   // reused between screenshots
+
+static bool timing;
+static std::vector<double> frameTimes;
+static double programStart, firstFrameDone;
+
+void PostQuitMessage(int code)
+{
+    // Like a queued quit message: the frame that posts it still runs to its end.
+    quitPosted = true;
+    quitCode = code;
+}
+
+void LoopAddScreenshot(long frame, const std::string &path)
+{
+    screenshots.push_back({frame, path});
+}
+
+void LoopTimeFrames(long expectedFrames, double since)
+{
+    timing = true;
+    programStart = since;
+    frameTimes.clear();
+    frameTimes.reserve(expectedFrames > 0 ? (size_t)expectedFrames : 4096);
+}
+
+void LoopReset()
+{
+    quitPosted = false;
+    quitCode = 0;
+    frameCount = 0;
+    frameLimit = 0;
+    screenshots.clear();
+    warnedNoPicture = false;
+    timing = false;
+    frameTimes.clear();
+}
+
+static void TakeScreenshots()
+{
+    for (const Screenshot &s : screenshots) {
+        if (s.frame != frameCount)
+            continue;
+        if (!device->ReadBackBuffer(&shotImage)) {
+            if (!warnedNoPicture)
+                std::fprintf(stderr,
+                             "quillmoor: warning: this backend draws no picture; "
+                             "no screenshot is written\n");
+            warnedNoPicture = true;
+            return;
+        }
+        if (!stbi_write_png(s.path.c_str(), shotImage.width, shotImage.height, 4,
+                            shotImage.rgba.data(), shotImage.width * 4))
+            std::fprintf(stderr, "quillmoor: warning: %s: cannot write the screenshot\n",
+                         s.path.c_str());
+    }
+}
+
+static void PrintFrameTimes(double seconds)
+{
+    size_t n = frameTimes.size();
+    std::printf("timedemo: %zu frames, %.3f seconds, %.1f frames per second\n", n, seconds,
+                seconds > 0 ? n / seconds : 0.0);
+    if (n == 0)
+        return;
+    std::sort(frameTimes.begin(), frameTimes.end());
+    double median = n % 2 ? frameTimes[n / 2] : (frameTimes[n / 2 - 1] + frameTimes[n / 2]) / 2;
+    size_t rank = (size_t)((n * 99 + 99) / 100);   // nearest rank, at least 1
+    double p99 = frameTimes[std::min(rank, n) - 1];
+    std::printf("timedemo: frame times: median %.3f ms, 99th percentile %.3f ms, "
+                "longest %.3f ms\n",
+                median * 1000, p99 * 1000, frameTimes[n - 1] * 1000);
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("timedemo: first frame presented %.1f ms after start, peak memory %.1f MB\n",
+                (firstFrameDone - programStart) * 1000, ru.ru_maxrss / 1024.0);
+    std::fflush(stdout);
+}
+
+int RunLoop()
+{
+    double loopStart = Seconds();
+    for (;;) {
+        // Waiting events first; a frame runs only when none is left.
+        if (PumpEvents())
+            PostQuitMessage(0);   // the window was closed
+        if (quitPosted)
+            break;
+        if (frameLimit > 0 && frameCount >= frameLimit)
+            break;
+        if (!InputBeginFrame())
+            break;                // the demo being replayed has ended
+        double start = timing ? Seconds() : 0;
+
+        currentScene();
+
+        frameCount++;
+        TraceFrame((int)frameCount);
+        if (!screenshots.empty())
+            TakeScreenshots();
+        SoundFramePresented();
+        if (timing) {
+            double done = Seconds();
+            if (frameCount == 1)
+                firstFrameDone = done;
+            frameTimes.push_back(done - start);
+        }
+    }
+    if (timing)
+        PrintFrameTimes(Seconds() - loopStart);
+    return quitCode;
+}

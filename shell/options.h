@@ -1,0 +1,30 @@
+// options.h -- the command line
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum DisplayChoice { DISPLAY_ASK, DISPLAY_WINDOW, DISPLAY_FULLSCREEN };
+
+struct ScreenshotRequest {
+    long frame;          // 1 is the first frame
+    std::string path;    // PNG file
+};
+
+struct Options {
+    DisplayChoice display = DISPLAY_ASK;
+    bool headless = false;
+    bool help = false;
+    std::string record;     // empty: no recording
+    std::string playdemo;   // the demo replayed, by --playdemo or --timedemo
+    bool timedemo = false;
+    long frames = 0;        // 0: no limit
+    std::string trace;
+    std::string traceOnly;  // comma-separated global names; empty: all
+    std::vector<ScreenshotRequest> screenshots;
+};
+
+// False with a one-line reason in *error when the arguments are bad.
+bool ParseOptions(int argc, char **argv, Options *opt, std::string *error);
+void PrintUsage(FILE *f);

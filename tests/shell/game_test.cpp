@@ -1,0 +1,291 @@
+// game_test.cpp -- the game as a whole: its command line, start-up, demos, the stage's Escape
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "assets/mesh_asset.h"
+#include "platform/headless/headless_gfx.h"
+#include "shell_fixture.h"
+#include "shell/input.h"
+#include "shell/loop.h"
+#include "shell/options.h"
+#include "shell/startup.h"
+#include "stage/setup.h"
+#include "stage/stage_frame.h"
+#include "title/title.h"
+
+static std::string ReadFile(const std::string &path)
+{
+    std::string text;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+static void WriteFile(const std::string &path, const std::string &text)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+struct GameRun {
+    int status;
+    std::string out, err;
+};
+
+// Runs the game binary in dir with these arguments.
+static GameRun RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
+{
+    // ctest runs tests side by side: each process has its own files.
+    std::string tag = std::to_string(getpid());
+    std::string out = testing::TempDir() + "qm_game_out" + tag + ".txt";
+    std::string err = testing::TempDir() + "qm_game_err" + tag + ".txt";
+    std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out +
+                      "' 2>'" + err + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    GameRun r = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+// Title, Enter, the fade, stage 1, Escape back, release, Escape again to quit.
+static const char walkDemo[] = "# a short visit to stage 1\n"
+                               "30\n1 RETURN\n120\n10 UP\n5 UP Z\n1 ESCAPE\n10\n1 ESCAPE\n";
+
+TEST(Game, HelpPrintsUsageAndExitsZero)
+{
+    GameRun r = RunGame("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: quillmoor"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--timedemo FILE"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
+{
+    std::string bad = testing::TempDir() + "qm_bad_demo.txt";
+    WriteFile(bad, "10\n5 RETURN SHIFT\n");
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--bogus", "unknown argument \"--bogus\""},
+        {"--headless --frames ten", "--frames"},
+        {"--window --fullscreen", "exclude"},
+        {"--headless --playdemo '" + bad + "'", bad + ":2: unknown key \"SHIFT\""},
+        {"--headless --playdemo /nonexistent/demo.txt", "/nonexistent/demo.txt"},
+    };
+    for (const Case &c : cases) {
+        GameRun r = RunGame(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_NE(RunGame("--bogus").err.find("usage: quillmoor"), std::string::npos);
+    std::remove(bad.c_str());
+}
+
+TEST(Game, MissingContentIsListedInOneMessage)
+{
+    char dir[] = "/tmp/qm_empty_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    GameRun r = RunGame("--headless --frames 1", dir);
+    rmdir(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("41 files are missing"), std::string::npos) << r.err;
+    for (const char *f : {"Texture/title.png", "XFile/doragon_jaw.x", "XFile/map4-02.x",
+                          "XFile/woodbox_burn.x", "Sound/StageBGM.wav", "Sound/fire.wav"})
+        EXPECT_NE(r.err.find(f), std::string::npos) << f;
+}
+
+TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
+{
+    REQUIRE_CONTENT();
+    std::string demo = testing::TempDir() + "qm_walk_demo.txt";
+    std::string trace1 = testing::TempDir() + "qm_trace1.jsonl";
+    std::string trace2 = testing::TempDir() + "qm_trace2.jsonl";
+    WriteFile(demo, walkDemo);
+    GameRun a = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace1 + "'");
+    GameRun b = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace2 + "'");
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    std::string t1 = ReadFile(trace1), t2 = ReadFile(trace2);
+    EXPECT_FALSE(t1.empty());
+    EXPECT_TRUE(t1 == t2) << "the same demo traced differently";
+    // Quit by the last Escape on the title: every frame of the demo ran.
+    size_t last = t1.rfind("{\"frame\":");
+    EXPECT_EQ(t1.compare(last, 14, "{\"frame\":178,\""), 0) << t1.substr(last, 40);
+    EXPECT_NE(t1.find("\"currentScene\":\"StageFrame\""), std::string::npos);
+    std::remove(demo.c_str());
+    std::remove(trace1.c_str());
+    std::remove(trace2.c_str());
+}
+
+TEST(Game, TimedemoPrintsFrameFigures)
+{
+    REQUIRE_CONTENT();
+    std::string demo = testing::TempDir() + "qm_time_demo.txt";
+    WriteFile(demo, "40\n");
+    GameRun r = RunGame("--headless --timedemo '" + demo + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("timedemo: 40 frames, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("median "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("99th percentile "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("longest "), std::string::npos) << r.out;
+    std::remove(demo.c_str());
+}
+
+TEST(Game, FramesLimitAndRecordingStopCleanly)
+{
+    REQUIRE_CONTENT();
+    std::string rec = testing::TempDir() + "qm_rec.txt";
+    GameRun r = RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text = ReadFile(rec);
+    EXPECT_NE(text.find("\n25\n"), std::string::npos) << text;   // no keys on headless
+    EXPECT_NE(r.err.find("no screenshot"), std::string::npos) << r.err;
+    std::remove(rec.c_str());
+}
+
+// In-process: the whole headless start-up, then stage frames driven by hand.
+struct StageEscape : ::testing::Test {
+    char cwd[4096];
+    bool started = false;
+    void SetUp() override
+    {
+        REQUIRE_CONTENT();
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+        Options opt;
+        opt.headless = true;
+        ASSERT_EQ(StartUp(opt), 0);
+        started = true;
+        escLatch = startRequested = fadeAlpha = 0;   // as a fresh process has them
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        ShutDown();
+        EXPECT_EQ(device, nullptr);
+        EXPECT_EQ(meshBody.mesh, nullptr);
+        EXPECT_EQ(chdir(cwd), 0);
+    }
+    static int RunDemo(const std::vector<DemoRun> &runs)
+    {
+        InputPlayRuns(runs);
+        return RunLoop();
+    }
+};
+
+TEST_F(StageEscape, StageEscapeLatchTable)
+{
+    struct Case {
+        bool escDown;
+        int latchBefore;
+        bool toTitle;
+        int latchAfter;
+    } cases[] = {
+        {false, 0, false, 0},
+        {false, 1, false, 0},
+        {true, 0, true, 1},
+        {true, 1, false, 1},
+    };
+    for (const Case &c : cases) {
+        StartStage1();
+        ASSERT_EQ(currentScene, StageFrame);
+        escLatch = c.latchBefore;
+        startRequested = 1;
+        fadeAlpha = 255;
+        int presented = AsHeadless(device)->framesPresented;
+        LoopReset();
+        RunDemo({{1, c.escDown ? (uint16_t)2 : (uint16_t)0}});
+        EXPECT_EQ(currentScene, c.toTitle ? TitleFrame : StageFrame) << c.escDown << c.latchBefore;
+        EXPECT_EQ(escLatch, c.latchAfter) << c.escDown << c.latchBefore;
+        // Leaving the stage ends the frame at once: nothing presented.
+        EXPECT_EQ(AsHeadless(device)->framesPresented - presented, c.toTitle ? 0 : 1);
+        if (c.toTitle) {
+            EXPECT_EQ(startRequested, 0);
+            EXPECT_EQ(fadeAlpha, 0);
+        }
+    }
+}
+
+TEST_F(StageEscape, EscapeHeldIntoTitleDoesNotQuitUntilPressedAgain)
+{
+    // Enter, the fade into stage 1, a few stage frames, Escape held for 20 frames.
+    EXPECT_EQ(RunDemo({{1, 1}, {84, 0}, {5, 0}, {20, 2}}), 0);
+    EXPECT_EQ(frameCount, 110);
+    EXPECT_EQ(currentScene, TitleFrame);
+    EXPECT_EQ(escLatch, 1);
+    // Still held with Enter: stage 1 starts normally and ignores the held Escape.
+    EXPECT_EQ(RunDemo({{1, 3}, {84, 2}, {5, 2}}), 0);
+    EXPECT_EQ(currentScene, StageFrame);
+    // Released and pressed again in the stage: back to the title, latched again.
+    EXPECT_EQ(RunDemo({{1, 0}, {1, 2}}), 0);
+    EXPECT_EQ(currentScene, TitleFrame);
+    // Released and pressed again on the title: quits after that frame.
+    EXPECT_EQ(RunDemo({{1, 0}, {1, 2}, {5, 0}}), 0);
+    EXPECT_EQ(frameCount, 110 + 90 + 2 + 2);
+}
+
+// Drops the "sounds" field of every line: sound timing follows the device, game state must not.
+static std::string WithoutSounds(const std::string &trace)
+{
+    std::string out;
+    size_t pos = 0;
+    while (pos < trace.size()) {
+        size_t end = trace.find('\n', pos);
+        if (end == std::string::npos)
+            end = trace.size();
+        std::string line = trace.substr(pos, end - pos);
+        size_t s = line.rfind(",\"sounds\":");
+        out += (s == std::string::npos ? line : line.substr(0, s)) + "\n";
+        pos = end + 1;
+    }
+    return out;
+}
+
+TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    REQUIRE_CONTENT();
+    std::string demo = testing::TempDir() + "qm_gl_demo.txt";
+    std::string headless = testing::TempDir() + "qm_gl_trace_headless.jsonl";
+    std::string windowed = testing::TempDir() + "qm_gl_trace_window.jsonl";
+    std::string shot = testing::TempDir() + "qm_gl_title.png";
+    WriteFile(demo, walkDemo);
+    GameRun h = RunGame("--headless --playdemo '" + demo + "' --trace '" + headless + "'");
+    ASSERT_EQ(h.status, 0) << h.err;
+    GameRun w = RunGame("--window --timedemo '" + demo + "' --trace '" + windowed +
+                        "' --screenshot 20:'" + shot + "'");
+    if (w.status == 1 && w.err.find("DirectX9") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 here: " << w.err;
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_TRUE(WithoutSounds(ReadFile(headless)) == WithoutSounds(ReadFile(windowed)))
+        << "the game state differs between the backends";
+
+    Image img;
+    const char *why = "";
+    ASSERT_TRUE(LoadImageFile(shot.c_str(), &img, &why)) << why;
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 480);
+    long lit = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        lit += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2] > 60;
+    EXPECT_GT(lit, 640 * 480 / 10) << "the title picture is not on the screenshot";
+    for (const std::string &f : {demo, headless, windowed, shot})
+        std::remove(f.c_str());
+}

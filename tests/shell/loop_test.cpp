@@ -1,0 +1,86 @@
+// loop_test.cpp -- the frame loop: quitting, the Escape latch, window close, demo end
+#include "shell_fixture.h"
+#include "stage/setup.h"
+#include "stage/stage_frame.h"
+
+using LoopTest = HeadlessGame;
+
+// Runs the loop over a demo; returns the exit code.
+static int RunDemo(const std::vector<DemoRun> &runs)
+{
+    InputPlayRuns(runs);
+    return RunLoop();
+}
+
+TEST_F(LoopTest, TitleEscapeLatchTable)
+{
+    struct Case {
+        bool escDown;
+        int latchBefore;
+        bool quits;
+        int latchAfter;
+    } cases[] = {
+        {false, 0, false, 0},
+        {false, 1, false, 0},
+        {true, 0, true, 0},
+        {true, 1, false, 1},
+    };
+    for (const Case &c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        escLatch = c.latchBefore;
+        // Two frames with the same keys: a quit leaves after the first.
+        EXPECT_EQ(RunDemo({{2, c.escDown ? Keys({VK_ESCAPE}) : (uint16_t)0}}), 0);
+        long frames = c.quits ? 1 : 2;
+        EXPECT_EQ(frameCount, frames) << c.escDown << c.latchBefore;
+        EXPECT_EQ(dev->framesPresented, frames) << "the quitting frame is still presented";
+        EXPECT_EQ(escLatch, c.latchAfter) << c.escDown << c.latchBefore;
+    }
+}
+
+TEST_F(LoopTest, EscapeDuringStartFadeQuitsAfterDrawingThatFrame)
+{
+    EXPECT_EQ(RunDemo({{10, Keys({VK_RETURN})}, {1, Keys({VK_ESCAPE})}, {5, 0}}), 0);
+    EXPECT_EQ(frameCount, 11);
+    EXPECT_EQ(dev->framesPresented, 11);
+    EXPECT_EQ(fadeAlpha, 33);   // the Escape frame still advanced the fade
+}
+
+TEST_F(LoopTest, WindowCloseQuitsBeforeTheNextFrame)
+{
+    static int framesSeen;
+    framesSeen = 0;
+    currentScene = [] {
+        TitleFrame();
+        if (++framesSeen == 3)
+            WindowInjectQuit();
+    };
+    EXPECT_EQ(RunDemo({{100, 0}}), 0);
+    EXPECT_EQ(frameCount, 3);
+    EXPECT_EQ(dev->framesPresented, 3);
+}
+
+TEST_F(LoopTest, LoopStopsAtFrameLimitOrDemoEnd)
+{
+    struct Case {
+        long limit, demoFrames, ran;
+    } cases[] = {{0, 7, 7}, {5, 7, 5}, {9, 7, 7}, {1, 1, 1}};
+    for (const Case &c : cases) {
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        frameLimit = c.limit;
+        EXPECT_EQ(RunDemo({{c.demoFrames, 0}}), 0);
+        EXPECT_EQ(frameCount, c.ran) << c.limit << " " << c.demoFrames;
+    }
+}
+
+TEST_F(LoopTest, EmptyDemoRunsNoFrame)
+{
+    EXPECT_EQ(RunDemo({}), 0);
+    EXPECT_EQ(frameCount, 0);
+    EXPECT_EQ(dev->framesPresented, 0);
+}

@@ -1,0 +1,67 @@
+// title.cpp -- the title scene
+#include "title/title.h"
+
+#include "audio/sound.h"
+#include "platform/gfx.h"
+#include "shell/input.h"
+#include "shell/loop.h"
+#include "shell/startup.h"
+#include "stage/jump.h"
+#include "stage/locomotion.h"
+#include "stage/setup.h"
+
+int blinkAlpha = 0;
+int blinkStep = 1;
+
+void TitleFrame()
+{
+    // Every frame Enter is held, also once the fade runs.
+    if (GetAsyncKeyState(VK_RETURN) & 0x8000) {
+        walkDivisor = 5.2f;
+        jumpPower = 0.6f;
+        Play(sndStart);
+        startRequested = 1;
+    }
+    // An Escape held over from the stage must be released before it quits.
+    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000))
+        escLatch = 0;
+    else if (escLatch == 0)
+        PostQuitMessage(0);
+
+    device->BeginScene();
+    device->Clear(0xFF000000, 1.0f);
+
+    device->SpriteSetTransform(MatrixTranslation(0, 0, 0) * MatrixScaling(1, 1, 0));
+    device->SpriteBegin();
+    device->SpriteDraw(texTitle, {0, 0, 640, 480}, 0xFFFFFFFF);
+    device->SpriteEnd();
+
+    device->SpriteSetTransform(MatrixTranslation(120, 320, 0));
+    device->SpriteBegin();
+    device->SpriteDraw(texPushEnter, {0, 0, 420, 58}, (uint32_t)blinkAlpha << 24 | 0xFFFFFF);
+    device->SpriteEnd();
+
+    blinkAlpha += 5 * blinkStep;
+    if (blinkAlpha >= 255 || blinkAlpha <= 0)
+        blinkStep = -blinkStep;
+
+    // One texel of the fade texture stretched over the screen.
+    device->SpriteSetTransform(MatrixTranslation(0, 0, 0) * MatrixScaling(640, 480, 1));
+    device->SpriteBegin();
+    device->SpriteDraw(texFade, {1, 1, 2, 2}, (uint32_t)fadeAlpha << 24);
+    device->SpriteEnd();
+
+    // The music is never looped by a flag; it is restarted whenever it has ended.
+    if (!(GetStatus(sndBgm) & DSBSTATUS_PLAYING))
+        Play(sndBgm);
+
+    if (startRequested == 1) {
+        if (fadeAlpha < 255)
+            fadeAlpha += 3;
+        if (fadeAlpha == 255)
+            StartStage1();
+    }
+
+    device->EndScene();
+    device->Present();
+}
