@@ -24,7 +24,7 @@ struct Colour {
 const Colour green = {0.30f, 0.68f, 0.32f, 0.25f};
 const Colour darkGreen = {0.18f, 0.48f, 0.24f, 0.2f};
 const Colour belly = {0.96f, 0.88f, 0.62f, 0.15f};
-const Colour membrane = {0.58f, 0.84f, 0.46f, 0.1f};
+const Colour membrane = {0.96f, 0.78f, 0.42f, 0.1f};
 const Colour spike = {0.98f, 0.62f, 0.20f, 0.3f};
 const Colour horn = {0.97f, 0.93f, 0.78f, 0.4f};
 const Colour white = {1.0f, 1.0f, 1.0f, 0.9f};
@@ -140,11 +140,12 @@ void Head(XMeshData &m)
 
 void Jaw(XMeshData &m)
 {
-    Ellipsoid(m, 0, -0.04f, 0.15f, 0.36f, 0.11f, 0.26f, green);
-    Ellipsoid(m, 0, -0.06f, 0.17f, 0.3f, 0.08f, 0.22f, belly);
-    Ellipsoid(m, 0, 0.03f, 0.14f, 0.2f, 0.05f, 0.18f, tongue, 0, 0, 12, 6);
+    // From the hinge forward: the chin, its pale underside, the tongue, two small teeth.
+    Ellipsoid(m, 0, -0.04f, 0.22f, 0.36f, 0.11f, 0.23f, green);
+    Ellipsoid(m, 0, -0.06f, 0.24f, 0.3f, 0.08f, 0.2f, belly);
+    Ellipsoid(m, 0, 0.03f, 0.2f, 0.2f, 0.05f, 0.17f, tongue, 0, 0, 12, 6);
     for (int s = -1; s <= 1; s += 2)
-        Cone(m, s * 0.16f, 0.04f, 0.33f, 0.035f, 0.1f, white, 0, 0);
+        Cone(m, s * 0.16f, 0.04f, 0.38f, 0.035f, 0.1f, white, 0, 0);
 }
 
 void Tail(XMeshData &m)
@@ -176,29 +177,88 @@ void Hand(XMeshData &m, float side)
                   4);
 }
 
+// A slim bone from a to b: an ellipsoid stretched along the segment.
+void Bone(XMeshData &m, const float a[3], const float b[3], float radius, const Colour &col)
+{
+    uint32_t mat = Mat(m, col);
+    float ax[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    float half = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]) / 2;
+    for (float &v : ax)
+        v /= 2 * half;
+    // Two unit vectors across the bone.
+    float up[3] = {0, 0, 1};
+    if (std::fabs(ax[2]) > 0.9f)
+        up[0] = 1, up[2] = 0;
+    float bx[3] = {ax[1] * up[2] - ax[2] * up[1], ax[2] * up[0] - ax[0] * up[2],
+                   ax[0] * up[1] - ax[1] * up[0]};
+    float bl = std::sqrt(bx[0] * bx[0] + bx[1] * bx[1] + bx[2] * bx[2]);
+    for (float &v : bx)
+        v /= bl;
+    float cx[3] = {ax[1] * bx[2] - ax[2] * bx[1], ax[2] * bx[0] - ax[0] * bx[2],
+                   ax[0] * bx[1] - ax[1] * bx[0]};
+    float c[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+    const int slices = 8, stacks = 6;
+    auto vert = [&](int i, int j) {
+        float phi = -pi / 2 + pi * j / stacks, th = 2 * pi * i / slices;
+        float u1 = std::sin(phi), u2 = std::cos(phi) * std::cos(th), u3 = std::cos(phi) * std::sin(th);
+        float n1 = u1 / half, n2 = u2 / radius, n3 = u3 / radius;
+        float nl = std::sqrt(n1 * n1 + n2 * n2 + n3 * n3);
+        XVert v;
+        v.px = c[0] + ax[0] * half * u1 + (bx[0] * u2 + cx[0] * u3) * radius;
+        v.py = c[1] + ax[1] * half * u1 + (bx[1] * u2 + cx[1] * u3) * radius;
+        v.pz = c[2] + ax[2] * half * u1 + (bx[2] * u2 + cx[2] * u3) * radius;
+        v.nx = (ax[0] * n1 + bx[0] * n2 + cx[0] * n3) / nl;
+        v.ny = (ax[1] * n1 + bx[1] * n2 + cx[1] * n3) / nl;
+        v.nz = (ax[2] * n1 + bx[2] * n2 + cx[2] * n3) / nl;
+        v.u = (float)i / slices, v.v = (float)j / stacks;
+        return v;
+    };
+    for (int j = 0; j < stacks; j++)
+        for (int i = 0; i < slices; i++) {
+            XVert p = vert(i, j), q = vert(i + 1, j), r = vert(i + 1, j + 1), t = vert(i, j + 1);
+            AddSmoothTri(m, p, q, r, mat);
+            AddSmoothTri(m, p, r, t, mat);
+        }
+}
+
 void Wing(XMeshData &m, float side)
 {
-    // A membrane behind the back, stretched out sideways, seen from both sides.
-    const float outline[][2] = {{0.15f, 0.05f}, {0.5f, 0.55f},   {1.0f, 0.85f}, {1.55f, 0.75f},
-                                {1.35f, 0.25f}, {1.05f, 0.05f},  {0.75f, -0.15f},
-                                {0.4f, -0.2f}};
+    // A membrane reaching out sideways from the shoulder, swept back a little, seen from
+    // both sides; the wing beat turns it about the upright axis through the pivot.
+    const float outline[][2] = {{0.3f, 0.0f},   {0.5f, 0.55f},  {0.95f, 1.05f}, {1.55f, 1.3f},
+                                {2.05f, 1.0f},  {1.75f, 0.6f},  {1.9f, 0.25f},  {1.45f, 0.1f},
+                                {1.25f, -0.25f}, {0.8f, -0.15f}, {0.5f, -0.2f}};
     const int n = (int)(sizeof outline / sizeof outline[0]);
+    auto zAt = [](float x) { return -0.1f - 0.12f * x; };
     uint32_t mat = Mat(m, membrane);
     auto at = [&](int i, float offset, float nz) {
         float x = outline[i][0], y = outline[i][1];
-        XVert v = {side * x, y, -0.95f - 0.2f * x + offset, side * 0.2f * nz, 0, nz, x, y};
+        XVert v = {side * x, y, zAt(x) + offset, side * -0.12f * nz, 0, nz, x, y};
         return v;
     };
     for (int face = 0; face < 2; face++) {
-        float nz = face == 0 ? -1.0f : 1.0f, off = face == 0 ? -0.015f : 0.015f;
+        float nz = face == 0 ? -1.0f : 1.0f, off = face == 0 ? -0.012f : 0.012f;
         for (int i = 1; i + 1 < n; i++)
             AddSmoothTri(m, at(0, off, nz), at(i, off, nz), at(i + 1, off, nz), mat);
     }
-    // The arm of the wing along its leading edge, and a claw at the knuckle.
-    Ellipsoid(m, side * 0.32f, 0.3f, -1.0f, 0.07f, 0.3f, 0.07f, darkGreen, 0, 0, 8, 6);
-    Ellipsoid(m, side * 0.75f, 0.7f, -1.1f, 0.32f, 0.07f, 0.07f, darkGreen, 0, 0, 8, 6);
-    Ellipsoid(m, side * 1.28f, 0.8f, -1.2f, 0.28f, 0.05f, 0.05f, darkGreen, 0, 0, 8, 6);
-    Cone(m, side * 1.0f, 0.82f, -1.15f, 0.05f, 0.16f, horn, 0, 0);
+    // The arm along the leading edge and three fingers holding the membrane out.
+    auto pt = [&](float x, float y, float out[3]) { out[0] = side * x, out[1] = y, out[2] = zAt(x); };
+    float root[3], elbow[3], wrist[3], f1[3], f2[3], f3[3];
+    pt(0.3f, 0.0f, root);
+    pt(0.5f, 0.55f, elbow);
+    pt(0.95f, 1.05f, wrist);
+    pt(2.05f, 1.0f, f1);
+    pt(1.9f, 0.25f, f2);
+    pt(1.25f, -0.25f, f3);
+    Bone(m, root, elbow, 0.08f, darkGreen);
+    Bone(m, elbow, wrist, 0.07f, darkGreen);
+    float mid[3];
+    pt(1.55f, 1.3f, mid);
+    Bone(m, wrist, mid, 0.05f, darkGreen);
+    Bone(m, mid, f1, 0.04f, darkGreen);
+    Bone(m, wrist, f2, 0.04f, darkGreen);
+    Bone(m, wrist, f3, 0.04f, darkGreen);
+    Cone(m, side * 0.95f, 1.08f, zAt(0.95f), 0.05f, 0.18f, horn, 0, -side * 0.3f);
 }
 
 } // namespace

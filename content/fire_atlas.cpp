@@ -59,7 +59,8 @@ static Color BreathPuff(float x, float y, float t, int k)
     float glow = (1.0f - 0.85f * std::pow(t, 0.8f));
     // never reach the cell border
     float window = 1.0f - SmoothStep(24.0f, 29.0f, r);
-    return FireColor(heat) * (glow * window * std::sqrt(density));
+    // sixteen puffs overlap in the stream, so each is kept below full strength
+    return FireColor(heat) * (0.8f * glow * window * std::sqrt(density));
 }
 
 // The candle: a slim tongue, tip up, that shrinks and thins into a wisp.
@@ -95,7 +96,8 @@ static Color CandleFlame(float x, float y, float t, int k)
     float glow = 1.0f - 0.85f * std::pow(t, 0.9f);
     float window = (1.0f - SmoothStep(26.0f, 30.0f, std::fabs(x - 32.0f))) *
                    (1.0f - SmoothStep(58.0f, 62.0f, y)) * SmoothStep(2.0f, 6.0f, y);
-    return c * (density * glow * window);
+    // the sixteen flames of a candle stack up additively; each gives a part of the light
+    return c * (0.38f * density * glow * window);
 }
 
 bool BuildFireTextures(const std::string &dir)

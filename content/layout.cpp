@@ -101,6 +101,31 @@ void EmitRect(XMeshData &m, int axis, float plane, float a0, float a1, float b0,
     AddFlatPoly(m, p, uv, 4, n, mat);
 }
 
+// The face of the upper floor that a ramp or stair runs up against lies inside the
+// flight's body. It must not be emitted: in another map slot than the flight it would
+// still be seen by the wall probes, through the flight's own faces, and stop the dragon.
+bool HiddenByFlight(const Layout &l, int axis, float plane, int sign, const float lo[3],
+                    const float hi[3])
+{
+    for (const Flight &f : l.flights) {
+        int fAxis = f.rise == RiseNorth || f.rise == RiseSouth ? 2 : 0;
+        bool up = f.rise == RiseNorth || f.rise == RiseEast;
+        float lowEnd = fAxis == 2 ? (up ? f.z0 : f.z1) : (up ? f.x0 : f.x1);
+        float highEnd = fAxis == 2 ? (up ? f.z1 : f.z0) : (up ? f.x1 : f.x0);
+        int cross = fAxis == 2 ? 0 : 2;
+        float c0 = cross == 0 ? f.x0 : f.z0, c1 = cross == 0 ? f.x1 : f.z1;
+        if (axis != fAxis || lo[cross] < c0 || hi[cross] > c1 || lo[1] < f.base)
+            continue;
+        // The upper floor's face at the top, looking back down the flight; and where a
+        // flight starts above its base, the lower floor's face at the foot.
+        if (plane == highEnd && sign == (up ? -1 : 1) && hi[1] <= f.h1)
+            return true;
+        if (plane == lowEnd && sign == (up ? 1 : -1) && hi[1] <= f.h0)
+            return true;
+    }
+    return false;
+}
+
 void BuildBlocks(const Layout &l, XMeshData slots[3])
 {
     Grid g;
@@ -108,6 +133,11 @@ void BuildBlocks(const Layout &l, XMeshData slots[3])
         g.c[0].push_back(b.x0), g.c[0].push_back(b.x1);
         g.c[1].push_back(b.y0), g.c[1].push_back(b.y1);
         g.c[2].push_back(b.z0), g.c[2].push_back(b.z1);
+    }
+    for (const Flight &f : l.flights) {  // so that cells end where flights do
+        g.c[0].push_back(f.x0), g.c[0].push_back(f.x1);
+        g.c[1].push_back(f.base), g.c[1].push_back(f.h0), g.c[1].push_back(f.h1);
+        g.c[2].push_back(f.z0), g.c[2].push_back(f.z1);
     }
     for (int a = 0; a < 3; a++) {
         std::sort(g.c[a].begin(), g.c[a].end());
@@ -147,6 +177,14 @@ void BuildBlocks(const Layout &l, XMeshData slots[3])
                         int sign = A >= 0 ? 1 : 0;
                         const Block &blk = l.blocks[owner];
                         const Surface &s = l.surfaces[blk.surface];
+                        float lo[3], hi[3];
+                        lo[axis] = hi[axis] = plane;
+                        lo[ua] = g.c[ua][a], hi[ua] = g.c[ua][a + 1];
+                        lo[ub] = g.c[ub][b], hi[ub] = g.c[ub][b + 1];
+                        if (HiddenByFlight(l, axis, plane, sign ? 1 : -1, lo, hi)) {
+                            mask[(size_t)a * nb + b] = -1;
+                            continue;
+                        }
                         const std::string *t = &s.wall;
                         if (axis == 1 && sign == 1)
                             t = plane == blk.y1 ? &s.cap : &s.floor;

@@ -92,7 +92,7 @@ static std::vector<Chord> ParseChords(const char *text)
         c.tones[2] = 7;
         c.count = 3;
         if (seventh)
-            c.tones[3] = minor ? 10 : 10, c.count = 4;
+            c.tones[3] = 10, c.count = 4;
         chords.push_back(c);
     }
     return chords;
@@ -181,7 +181,9 @@ static void Lead(Track &t, double start, double dur, int midi, float vel, float 
     for (int i = 0; i < len; i++) {
         float ts = (float)i / RATE;
         float vib = SmoothStep01((ts - 0.18f) / 0.4f) * 0.0045f * Sine(5.3 * ts);
-        phase += f * (1.0 + vib) / RATE;
+        // each note is blown a little flat and settles onto its pitch
+        float scoop = -(reedy ? 0.006f : 0.012f) * ExpDecay(ts, 0.03f);
+        phase += f * (1.0 + vib + scoop) / RATE;
         float v = Wave(reedy ? reedWave : fluteWave, phase);
         float bp;
         SvfStep(breath, Noise(ns), f * 2.0f, 2.0f, nullptr, &bp, nullptr);
@@ -221,6 +223,30 @@ static void Pad(Track &t, double start, double dur, const std::vector<int> &midi
                 TrackAddLR(t, s0 + i, v * a, v * b);
             }
         }
+    }
+}
+
+// A bowed low voice for the counter-line: slow bow, vibrato, two strings a hair apart.
+static void Cello(Track &t, double start, double dur, int midi, float vel, float pan)
+{
+    float f = MidiFreq((float)midi);
+    const float release = 0.5f;
+    int len = (int)((dur + release) * RATE);
+    long s0 = (long)(start * RATE);
+    float a = std::cos((pan + 1.0f) * 0.25f * (float)M_PI),
+          b = std::sin((pan + 1.0f) * 0.25f * (float)M_PI);
+    double p1 = 0.0, p2 = 0.31;
+    for (int i = 0; i < len; i++) {
+        float ts = (float)i / RATE;
+        float vib = SmoothStep01((ts - 0.25f) / 0.5f) * 0.004f * Sine(4.8 * ts);
+        p1 += f * (1.0 + vib) / RATE;
+        p2 += f * (1.002 + vib) / RATE;
+        float v = Wave(padWave, p1) + 0.6f * Wave(padWave, p2);
+        float env = SmoothStep01(ts / 0.18f) * (0.85f + 0.15f * Sine(0.7 * ts));
+        if (ts > dur)
+            env *= 1.0f - SmoothStep01((ts - (float)dur) / release);
+        v *= env * vel * EndFade(i, len);
+        TrackAddLR(t, s0 + i, v * a, v * b);
     }
 }
 
@@ -325,6 +351,9 @@ static const char *titleMelody =
     "A4:3 B4:1 D5:2 F#5:2 | G5:3 F#5:1 E5:2 B4:2 | D5:3 E5:1 D5:2 B4:2 | C#5:6 -:2 |"
     "B4:2 D5:2 F#5:3 E5:1 | D5:2 B4:2 G4:4 | A4:2 D5:2 F#5:3 A5:1 | G5:2 F#5:2 E5:4 |"
     "D5:3 E5:1 F#5:2 G5:2 | A5:3 F#5:1 D5:4 | E5:2 G5:2 F#5:2 E5:2 | E5:4 C#5:2 -:2";
+// the second half gets a low counter-line under the tune
+static const char *titleCounter = "-:64 | D4:4 C#4:4 | B3:4 D4:4 | F#4:4 E4:4 | E4:4 C#4:4 |"
+                                  "B3:4 D4:4 | A3:4 F#3:4 | G3:4 B3:4 | C#4:4 E4:4";
 
 // layers: 0 harp, 1 strings, bass and bells, 2 the flute
 static void TitleLayer(int layer, Track &t)
@@ -340,7 +369,7 @@ static void TitleLayer(int layer, Track &t)
             static const int pattern[8] = {0, 1, 2, 3, 4, 3, 2, 1};
             for (int e = 0; e < 8; e++) {
                 int m = ChordTone(c, pattern[e], 50);
-                float vel = (e == 0 ? 0.22f : 0.15f) * (0.9f + 0.2f * RandomUnit(seed));
+                float vel = (e == 0 ? 0.18f : 0.125f) * (0.9f + 0.2f * RandomUnit(seed));
                 double jitter = RandomRange(seed, 0.0f, 0.008f);
                 Harp(t, t0 + e * 0.5 * beat + jitter, m, vel, -0.35f + 0.1f * (e % 3), 0.8f);
             }
@@ -355,9 +384,12 @@ static void TitleLayer(int layer, Track &t)
                 Bell(t, t0 + 2 * beat, ChordTone(c, 2, 74), 0.07f, 0.4f);
         }
     }
+    if (layer == 1)
+        for (const Note &n : ParseMelody(titleCounter))
+            Cello(t, n.beat * beat, n.beats * beat - 0.05, n.midi, 0.05f, -0.45f);
     if (layer == 2)
         for (const Note &n : ParseMelody(titleMelody))
-            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.3f, 0.1f, false, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.42f, 0.1f, false, seed++);
 }
 
 // --- the stage: lively, a reed lead over bass, plucks and drums, A minor, 132 a minute ---
@@ -389,9 +421,9 @@ static void StageLayer(int layer, Track &t)
             for (int b = 0; b < 4; b++) {
                 double tb = t0 + b * beat;
                 if (b == 0 || b == 2)
-                    Kick(t, tb, 0.55f);
+                    Kick(t, tb, 0.45f);
                 if (b == 2 && bar % 2)
-                    Kick(t, tb + 0.5 * beat, 0.35f);
+                    Kick(t, tb + 0.5 * beat, 0.3f);
                 if (b == 1 || b == 3)
                     Snare(t, tb, 0.32f, seed++);
                 for (int h = 0; h < 2; h++)
@@ -407,7 +439,7 @@ static void StageLayer(int layer, Track &t)
             int root = ChordTone(c, 0, 33);
             for (int e = 0; e < 8; e++)
                 Bass(t, t0 + e * 0.5 * beat, 0.42 * beat, root + bassPattern[e],
-                     e % 2 ? 0.17f : 0.21f, 1.0f);
+                     e % 2 ? 0.14f : 0.18f, 1.0f);
         } else if (layer == 1) {
             // plucked chords on the off-beats
             for (int b = 0; b < 4; b++)
@@ -419,11 +451,18 @@ static void StageLayer(int layer, Track &t)
             Pad(t, t0, 4 * beat, voicing, 0.02f);
             if (bar >= 16 && bar % 2 == 0)
                 Bell(t, t0, ChordTone(c, 0, 76), 0.05f, -0.3f);
+            // the middle section sparkles with a running arpeggio
+            if (bar >= 8 && bar < 16) {
+                static const int run[16] = {0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 4, 5, 4, 2, 1};
+                for (int k = 0; k < 16; k++)
+                    Harp(t, t0 + k * 0.25 * beat, ChordTone(c, run[k], 64), k % 4 ? 0.035f : 0.05f,
+                         0.55f, 1.2f, 0.15f);
+            }
         }
     }
     if (layer == 2)
         for (const Note &n : ParseMelody(stageMelody)) {
-            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.17f, 0.15f, true, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.23f, 0.15f, true, seed++);
             // the last section doubles the tune with bells an octave up
             if (n.beat >= 16 * 4)
                 Bell(t, n.beat * beat, n.midi + 12, 0.035f, 0.4f);
@@ -436,12 +475,21 @@ struct Piece {
     double seconds;
     void (*layer)(int, Track &);
     float wet, room, damp;
+    double echoSeconds; // a stereo echo on the tune (layer 2); 0 for none
     Track layers[MUSIC_LAYERS];
 };
 
 static Piece pieces[] = {
-    {"TitleBGM.wav", 16 * 4 * 60.0 / 88.0, TitleLayer, 0.9f, 0.86f, 0.35f, {}},
-    {"StageBGM.wav", 24 * 4 * 60.0 / 132.0, StageLayer, 0.45f, 0.78f, 0.4f, {}},
+    {"TitleBGM.wav", 16 * 4 * 60.0 / 88.0, TitleLayer, 0.9f, 0.86f, 0.35f, 0.0, {}},
+    // the echo falls a dotted eighth behind the tune
+    {"StageBGM.wav",
+     24 * 4 * 60.0 / 132.0,
+     StageLayer,
+     0.45f,
+     0.78f,
+     0.4f,
+     0.75 * 60.0 / 132.0,
+     {}},
 };
 
 void AddMusicTasks(const std::string &dir, std::vector<std::function<bool()>> &render,
@@ -456,6 +504,8 @@ void AddMusicTasks(const std::string &dir, std::vector<std::function<bool()>> &r
             });
         finish.push_back([&p, dir] {
             Track &t = p.layers[0];
+            if (p.echoSeconds > 0.0)
+                AddEcho(p.layers[2], (int)std::lround(p.echoSeconds * RATE), 0.3f, 3);
             for (int k = 1; k < MUSIC_LAYERS; k++)
                 for (int i = 0; i < t.frames; i++) {
                     t.left[i] += p.layers[k].left[i];

@@ -246,7 +246,7 @@ bool BuildSounds(const std::string &gameDir)
     AddMusicTasks(d, tasks, finish);
     std::vector<std::function<bool()>> effects = {
         [d] { return BuildJingle(d); },
-        [d] { return Save(d + "fire.wav", FireBreath(), -3.0f); },
+        [d] { return Save(d + "fire.wav", FireBreath(), -5.0f); },
         [d] { return Save(d + "fire1.wav", CandleCrackle(), -8.0f); },
         [d] { return Save(d + "Walk1.wav", Footstep(1.0f, 661), -7.0f); },
         [d] { return Save(d + "Walk2.wav", Footstep(0.88f, 671), -7.0f); },

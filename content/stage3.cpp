@@ -48,4 +48,11 @@ void Stage3Layout(Layout &l)
 
     // Stairs from the south balcony down to the hall, right in front of the start.
     AddStair(l, -3, 7, -26, -10, RiseSouth, 0, 8, Floor, 1, true, true);
+
+    // Posts holding up the roof beams of the hall, iron-shod, clear of every route.
+    const float posts[][2] = {{-10, 22}, {8, 22}, {8, 6}, {-4, 34}};
+    for (const auto &p : posts) {
+        AddBox(l, p[0] - 1, p[0] + 1, 0, 26, p[1] - 1, p[1] + 1, Timber);
+        AddBox(l, p[0] - 1.5f, p[0] + 1.5f, 0, 1, p[1] - 1.5f, p[1] + 1.5f, Iron);
+    }
 }

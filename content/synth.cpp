@@ -127,6 +127,19 @@ void AddReverb(Track &t, float wet, float room, float damp)
     }
 }
 
+void AddEcho(Track &t, int delay, float gain, int taps)
+{
+    std::vector<float> dryL = t.left, dryR = t.right;
+    float g = gain;
+    for (int k = 1; k <= taps; k++, g *= gain)
+        for (int i = 0; i < t.frames; i++) {
+            long j = (long)i + (long)k * delay;
+            // odd repeats cross over to the other side
+            float l = k % 2 ? dryR[i] : dryL[i], r = k % 2 ? dryL[i] : dryR[i];
+            TrackAddLR(t, j, l * g, r * g);
+        }
+}
+
 void SoftenSeam(Track &t, float seconds)
 {
     int n = (int)(seconds * RATE);

@@ -122,6 +122,9 @@ inline void TrackAddLR(Track &t, long frame, float l, float r)
 // Adds a stereo hall to the track; a wrapping track is run through it twice, so the tail of
 // its end rings on into its start.
 void AddReverb(Track &t, float wet, float room, float damp);
+// Repeats of the track, delay frames apart, each gain times the last and swapped between
+// left and right (a wrapping track echoes round into its start).
+void AddEcho(Track &t, int delay, float gain, int taps);
 // A short fade to silence on both sides of the loop point, so a restart after a pause joins
 // without a click.
 void SoftenSeam(Track &t, float seconds);

@@ -119,7 +119,6 @@ static Image SandFloor()
                            // faint strata of the stone, bent by noise
                            float strata = 0.5f + 0.5f * std::sin((b.ly * 0.25f + swirl * 9.0f));
                            stone = stone * (0.9f + 0.1f * strata) * (0.88f + 0.2f * grain);
-                           float pits = Cracks(u, v, 20, 34, 0.02f) * 0.0f;
                            float f1, f2;
                            uint32_t id;
                            TileCells(u, v, 16, 35, &f1, &f2, &id);
@@ -127,7 +126,7 @@ static Image SandFloor()
                                            ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain)
                                            : 0.0f;
                            float top = SmoothStep(1.0f, 5.0f, b.edge);
-                           h = top * 2.5f + grain * 1.2f - pit * 1.2f - pits;
+                           h = top * 2.5f + grain * 1.2f - pit * 1.2f;
                            // sand blown into the joints and along the edges
                            float drift = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 3, 36));
                            Color sand = Hex(0xe0c28c) * (0.9f + 0.2f * TileNoise(u, v, 128, 37));
@@ -180,7 +179,8 @@ static float WoodGrain(float u, float v, float along, uint32_t seed, float *knot
 {
     float warp = TileFbmXY(u, v, 2, 8, 3, seed) * 6.0f;
     float rings = 0.5f + 0.5f * std::sin(along * 2.0f + warp * 3.0f);
-    float fine = TileNoiseXY(u, v, 4, 128, seed + 7);
+    // fine streaks, kept soft: the textures have no mip levels, so sharp detail would shimmer
+    float fine = TileNoiseXY(u, v, 4, 64, seed + 7);
     // one knot here and there
     float f1, f2;
     uint32_t id;
@@ -188,7 +188,7 @@ static float WoodGrain(float u, float v, float along, uint32_t seed, float *knot
     float knot = (Hash01(id, 5) < 0.35f) ? 1.0f - SmoothStep(0.0f, 0.12f, f1) : 0.0f;
     if (knotOut)
         *knotOut = knot;
-    return Clamp01(0.55f * rings + 0.45f * fine - 0.5f * knot);
+    return Clamp01(0.15f + 0.6f * rings + 0.25f * fine - 0.5f * knot);
 }
 
 static Image PlankFloor()
@@ -204,7 +204,7 @@ static Image PlankFloor()
             BlockHit b = FindBlock(rows, N, x, y);
             float knot;
             float grain = WoodGrain(u, v, b.ly + Hash01(b.id, 1) * 30.0f, 52 + b.id % 13, &knot);
-            Color wood = Mix(Hex(0x6b4224), Hex(0xa06b3c), grain);
+            Color wood = Mix(Hex(0x9a6a3c), Hex(0xd4a468), grain);
             wood = wood * (0.8f + 0.35f * Hash01(b.id, 2));
             float gap = SmoothStep(0.5f, 1.8f, b.edge);
             // nails near each plank end
@@ -215,7 +215,7 @@ static Image PlankFloor()
                 nail = std::fmax(nail, 1.0f - SmoothStep(1.2f, 2.4f, d));
             }
             h = gap * 2.0f + grain * 0.6f - knot * 0.4f + nail * 1.5f;
-            a = Mix(Hex(0x1c120a), wood, gap);
+            a = Mix(Hex(0x2e1e10), wood, gap);
             a = Mix(a, Hex(0x3a3836), nail);
             // scuffs of feet
             a = a * (0.9f + 0.15f * TileFbm(u, v, 8, 3, 53));
@@ -237,13 +237,13 @@ static Image TimberWall()
             BlockHit b = FindBlock(boards, N, y, x);
             float knot;
             float grain = WoodGrain(v, u, b.ly + Hash01(b.id, 1) * 40.0f, 62 + b.id % 11, &knot);
-            Color wood = Mix(Hex(0x4e2f18), Hex(0x8a5a32), grain) * (0.8f + 0.3f * Hash01(b.id, 2));
+            Color wood = Mix(Hex(0x6a4630), Hex(0xa07450), grain) * (0.8f + 0.3f * Hash01(b.id, 2));
             float gap = SmoothStep(0.5f, 2.0f, b.edge);
             // a heavy cross beam with bolts holds the boards
             float beamD = std::fabs(y - 208.0f);
             float beam = 1.0f - SmoothStep(17.0f, 19.0f, beamD);
             float beamGrain = WoodGrain(u, v, y * 1.0f, 69, nullptr);
-            Color beamWood = Mix(Hex(0x3e2412), Hex(0x74492a), beamGrain);
+            Color beamWood = Mix(Hex(0x3a2616), Hex(0x6a4a30), beamGrain);
             float bx = WrapF(x, 64.0f) - 32.0f, by = y - 208.0f;
             float bolt = 1.0f - SmoothStep(3.0f, 4.5f, std::sqrt(bx * bx + by * by));
             float boltH = std::sqrt(std::fmax(0.0f, 20.0f - (bx * bx + by * by))) * 0.4f;
@@ -288,7 +288,7 @@ static Image IronPlate()
             float ra = WrapF(along, 16.0f) - 8.0f;
             float d = std::sqrt(ra * ra + (across - 7.0f) * (across - 7.0f));
             rv = RivetHeight(d, 3.5f);
-            h = seam * 2.0f + (1.0f - SmoothStep(2.0f, 5.0f, edge)) * 0.0f + rv * 0.9f +
+            h = seam * 2.0f + rv * 0.9f +
                 rust * TileNoise(u, v, 64, 74) * 0.8f;
             a = Mix(Hex(0x1a1a1c), steel, seam);
             a = Mix(a, rustC, rust * 0.85f);
@@ -510,7 +510,7 @@ static Image Rope()
                            float s = WrapF(u * 3.0f + v * 6.0f, 1.0f);
                            float ridge = std::sin(s * 3.14159265f);
                            int strand = (int)WrapF(std::floor(u * 3.0f + v * 6.0f), 3.0f);
-                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, u - v * 0.5f, 3, 96, 131);
+                           float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, 2.0f * u - v, 3, 96, 131);
                            float fuzz = TileFbm(u, v, 32, 2, 132);
                            h = ridge * 6.0f + fibre * 0.8f + fuzz * 0.4f;
                            Color hemp = Mix(Hex(0x7e6236), Hex(0xbfa06a),
@@ -541,7 +541,6 @@ static Image CandleStand()
                            Color green = Mix(Hex(0x3f6a58), Hex(0x5f8a70), cast);
                            a = Mix(bronze, green, patina * 0.75f);
                            a = a * (1.0f - 0.35f * groove);
-                           (void)v;
                        }),
                        0.9f);
 }

@@ -107,7 +107,7 @@ static float Ridge(float x, float baseY, float amplitude, int period, uint32_t s
     return baseY - amplitude * TileFbm(x / W, 0.3f, period, 4, seed);
 }
 
-static void FillBelow(Image &img, float (*ridge)(float), Color top, Color bottom, float haze)
+static void FillBelow(Image &img, float (*ridge)(float), Color top, Color bottom)
 {
     for (int x = 0; x < W; x++) {
         float ry = ridge(x + 0.5f);
@@ -115,7 +115,6 @@ static void FillBelow(Image &img, float (*ridge)(float), Color top, Color bottom
             float cov = Clamp01(y + 1.0f - ry);
             float t = Clamp01((y - ry) / 120.0f);
             Color c = Mix(top, bottom, t);
-            c = c * (1.0f - haze * 0.0f);
             BlendPixel(img, x, y, c, cov);
         }
     }
@@ -294,10 +293,6 @@ static void PaintDragon(Image &img)
     StrokeLine(img, 302, 176, 304, 198, 1.5f, darkGreen, 0.8f);
     // body and belly
     FillBody(img, 236, 276, 38, 44, -0.08f, green);
-    for (int i = 0; i < 5; i++) {
-        float y = 258 + i * 11.0f;
-        (void)y;
-    }
     FillBody(img, 240, 284, 24, 33, -0.08f, belly);
     for (int i = 0; i < 5; i++) {
         float y = 262 + i * 10.5f;
@@ -428,11 +423,11 @@ bool BuildTitlePicture(const std::string &dir)
     Image pic = NewImage(W, H, {0, 0, 0});
     PaintSky(pic);
     PaintMoon(pic, 548, 192, 56);
-    FillBelow(pic, FarRidge, Hex(0x2a2654), Hex(0x1c1a40), 0.0f);
+    FillBelow(pic, FarRidge, Hex(0x2a2654), Hex(0x1c1a40));
     PaintMist(pic, 300.0f, 40.0f, 0.35f);
     PaintCastle(pic);
-    FillBelow(pic, HillRidge, Hex(0x141230), Hex(0x0e0c22), 0.0f);
-    FillBelow(pic, NearRidge, Hex(0x0c0b1c), Hex(0x060510), 0.0f);
+    FillBelow(pic, HillRidge, Hex(0x141230), Hex(0x0e0c22));
+    FillBelow(pic, NearRidge, Hex(0x0c0b1c), Hex(0x060510));
     PaintDragon(pic);
     PaintForeground(pic);
 

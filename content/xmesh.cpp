@@ -95,10 +95,28 @@ void AddFlatPoly(XMeshData &m, const float (*p)[3], const float (*uv)[2], int n,
         PushTri(m, v[0], v[i], v[i + 1], outward[0], outward[1], outward[2], mat);
 }
 
+static uint32_t SharedVert(XMeshData &m, const XVert &v)
+{
+    std::array<float, 8> key = {v.px, v.py, v.pz, v.nx, v.ny, v.nz, v.u, v.v};
+    auto it = m.shared.find(key);
+    if (it != m.shared.end())
+        return it->second;
+    m.verts.push_back(v);
+    uint32_t i = (uint32_t)m.verts.size() - 1;
+    m.shared[key] = i;
+    return i;
+}
+
 void AddSmoothTri(XMeshData &m, const XVert &a, const XVert &b, const XVert &c, uint32_t mat)
 {
+    if (Degenerate(a, b, c))
+        return;
     float nx = a.nx + b.nx + c.nx, ny = a.ny + b.ny + c.ny, nz = a.nz + b.nz + c.nz;
-    PushTri(m, a, b, c, nx, ny, nz, mat);
+    bool keep = WoundForOutside(a, b, c, nx, ny, nz);
+    m.tris.push_back(SharedVert(m, a));
+    m.tris.push_back(SharedVert(m, keep ? b : c));
+    m.tris.push_back(SharedVert(m, keep ? c : b));
+    m.faceMat.push_back(mat);
 }
 
 void ScaleMesh(XMeshData &m, float s)

@@ -1,7 +1,9 @@
 // xmesh.h -- triangle meshes built in memory and written as text X files
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ struct XMeshData {
     std::vector<uint32_t> tris;     // three vertex indices per face
     std::vector<uint32_t> faceMat;  // material index per face
     std::vector<XMat> mats;
+    std::map<std::array<float, 8>, uint32_t> shared;  // smooth vertices already made
 };
 
 XMat TexturedMat(const std::string &textureName);  // white, matte, "Texture/<name>.png"

@@ -32,5 +32,6 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
 
 Texture *CreateTextureFromFile(const char *path)
 {
-    return CreateTextureFromFileEx(path, 0, 0, FILTER_NONE, 0);
+    // The file's own size; mipmapped, as meshes' textures are seen from afar.
+    return CreateTextureFromFileEx(path, 0, 0, FILTER_NONE | MIP_CHAIN, 0);
 }

@@ -65,8 +65,9 @@ struct MeshVertex {
 };
 static_assert(sizeof(MeshVertex) == 32, "mesh vertex is 32 bytes");
 
-// Texture filters for CreateTextureFromFileEx.
-enum { FILTER_NONE = 1, FILTER_POINT = 2 };
+// Texture filters for CreateTextureFromFileEx. MIP_CHAIN may be or-ed in: the texture
+// gets a full mip chain sampled trilinearly (what the plain file loader makes).
+enum { FILTER_NONE = 1, FILTER_POINT = 2, MIP_CHAIN = 0x100 };
 
 struct Texture;        // backend-owned
 struct MeshBuffers;    // backend-owned copy of a mesh's vertices and indices

@@ -39,9 +39,9 @@ static uint32_t Le32(const uint8_t *p)
 }
 
 // The decoder reads zeros past the end of a cut-short BMP; catch that ourselves.
-static bool BmpLongEnough(const std::vector<uint8_t> &d)
+static bool BmpLongEnough(const uint8_t *d, size_t size)
 {
-    if (d.size() < 34)
+    if (size < 34)
         return true; // too short for a header: the decoder rejects it
     uint32_t offset = Le32(&d[10]), infoSize = Le32(&d[14]);
     if (infoSize < 40)
@@ -53,8 +53,10 @@ static bool BmpLongEnough(const std::vector<uint8_t> &d)
         return true;
     if (h < 0)
         h = -h;
+    if (w > kMaxTextureSize || h > kMaxTextureSize || bpp > 64)
+        return true; // the decoder refuses these itself
     int64_t stride = (w * bpp + 31) / 32 * 4;
-    return w <= 0 || (int64_t)d.size() >= (int64_t)offset + stride * h;
+    return w <= 0 || (int64_t)size >= (int64_t)offset + stride * h;
 }
 
 bool LoadImageFile(const char *path, Image *out, const char **why)
@@ -65,16 +67,28 @@ bool LoadImageFile(const char *path, Image *out, const char **why)
     std::vector<uint8_t> data;
     if (!ReadWholeFile(path, &data, why))
         return false;
-    bool bmp = data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
-    bool png = data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    return LoadImageMemory(data.data(), data.size(), out, why);
+}
+
+bool LoadImageMemory(const uint8_t *bytes, size_t size, Image *out, const char **why)
+{
+    static const char *unused;
+    if (!why)
+        why = &unused;
+    if (size > (size_t)256 << 20) {
+        *why = "file is too large";
+        return false;
+    }
+    bool bmp = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    bool png = size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
     if (!bmp && !png) {
-        *why = data.empty() ? "file is empty" : "not a BMP or PNG file";
+        *why = size == 0 ? "file is empty" : "not a BMP or PNG file";
         return false;
     }
     // Check the size the header claims before decoding, so a hostile header cannot
     // make us allocate gigabytes.
     int w, h, comp;
-    if (!stbi_info_from_memory(data.data(), (int)data.size(), &w, &h, &comp)) {
+    if (!stbi_info_from_memory(bytes, (int)size, &w, &h, &comp)) {
         *why = bmp ? "broken or unsupported BMP header" : "broken PNG header";
         return false;
     }
@@ -82,11 +96,11 @@ bool LoadImageFile(const char *path, Image *out, const char **why)
         *why = "picture dimensions out of range";
         return false;
     }
-    if (bmp && !BmpLongEnough(data)) {
+    if (bmp && !BmpLongEnough(bytes, size)) {
         *why = "BMP pixel data is cut short";
         return false;
     }
-    stbi_uc *pixels = stbi_load_from_memory(data.data(), (int)data.size(), &w, &h, &comp, 4);
+    stbi_uc *pixels = stbi_load_from_memory(bytes, (int)size, &w, &h, &comp, 4);
     if (!pixels) {
         static char reason[128];
         const char *r = stbi_failure_reason();
@@ -111,7 +125,7 @@ bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t co
     out->width = width;
     out->height = height;
     out->rgba.assign((size_t)width * height * 4, 0);
-    bool scale = filter == FILTER_POINT && img.width > 0 && img.height > 0;
+    bool scale = (filter & 0xFF) == FILTER_POINT && img.width > 0 && img.height > 0;
     int cw = scale ? width : (img.width < width ? img.width : width);
     int ch = scale ? height : (img.height < height ? img.height : height);
     uint8_t key[4] = {(uint8_t)(colorKey >> 16), (uint8_t)(colorKey >> 8), (uint8_t)colorKey,

@@ -4,6 +4,7 @@
 // MeshBuffers as opaque handles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,9 @@ constexpr int kMaxTextureSize = 8192;
 
 struct Texture {
     int width = 0, height = 0;
-    Image image;         // the placed texels, top row first, RGBA8
-    unsigned glName = 0; // the GL backend's texture object
+    Image image;          // the placed texels, top row first, RGBA8
+    unsigned glName = 0;  // the GL backend's texture object
+    bool mipmaps = false; // a full mip chain (MIP_CHAIN)
 };
 
 struct MeshBuffers {
@@ -24,6 +26,9 @@ struct MeshBuffers {
     int vertexCount = 0, indexCount = 0;
     unsigned vao = 0, vbo = 0, ibo = 0; // the GL backend's buffers
 };
+
+// LoadImageFile on bytes in memory; `why` as there.
+bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, const char **why);
 
 // Places img into a width x height texture: FILTER_NONE puts it top-left without
 // scaling (the rest transparent black, a larger picture cut), FILTER_POINT scales it

@@ -22,12 +22,13 @@ enum {
 
 enum { MSG_YES = 6, MSG_NO = 7 };
 
-void WindowSetHeadless(bool headless);  // before the first message box: stderr only, no display
-bool WindowCreate(bool headless, bool fullscreen, const char *caption);  // false: error shown
+void WindowSetHeadless(bool headless);    // before the first message box: stderr only, no display
+void WindowQuietMessageBoxes(bool quiet); // tests with a window: boxes go to stderr only
+bool WindowCreate(bool headless, bool fullscreen, const char *caption); // false: error shown
 void WindowDestroy();
-bool PumpEvents();          // handles waiting events; true once the window was closed
-void WindowInjectQuit();    // for tests: as if the window's close button was pressed
-bool PhysicalKeyDown(int vk);  // the key's state as of the last PumpEvents; headless: up
+bool PumpEvents();            // handles waiting events; true once the window was closed
+void WindowInjectQuit();      // for tests: as if the window's close button was pressed
+bool PhysicalKeyDown(int vk); // the key's state as of the last PumpEvents; headless: up
 int AskYesNo(const char *caption, const char *text);   // MSG_YES or MSG_NO; no display: MSG_NO
 void ShowError(const char *caption, const char *text); // message box (not headless) and stderr
-double Seconds();           // monotonic clock
+double Seconds();                                      // monotonic clock

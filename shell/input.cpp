@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-const char *const demoKeyNames[DEMO_KEY_COUNT] = {"RETURN", "ESCAPE", "LEFT", "UP",
-                                                  "RIGHT",  "DOWN",   "A",    "D",
-                                                  "S",      "W",      "X",    "Z"};
+const char *const demoKeyNames[DEMO_KEY_COUNT] = {"RETURN", "ESCAPE", "LEFT", "UP", "RIGHT", "DOWN",
+                                                  "A",      "D",      "S",    "W",  "X",     "Z"};
 const int demoKeyCodes[DEMO_KEY_COUNT] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
                                           VK_A,      VK_D,      VK_S,    VK_W,  VK_X,     VK_Z};
 
@@ -15,11 +14,11 @@ const int demoKeyCodes[DEMO_KEY_COUNT] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, 
 static const long maxRunFrames = 100000000;
 static const size_t maxDemoBytes = 64u << 20;
 
-static uint16_t frameKeys;             // the keys of the current frame
-static std::vector<DemoRun> playRuns;  // the demo being replayed
+static uint16_t frameKeys;            // the keys of the current frame
+static std::vector<DemoRun> playRuns; // the demo being replayed
 static bool playing;
-static size_t playRun;                 // index of the current run
-static long playLeft;                  // frames left in it
+static size_t playRun; // index of the current run
+static long playLeft;  // frames left in it
 static long playTotal;
 
 static FILE *recordFile;
@@ -35,7 +34,10 @@ short GetAsyncKeyState(int vk)
     return 0;
 }
 
-static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+static bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
                std::string *error)

@@ -36,7 +36,7 @@ struct Screenshot {
 };
 static std::vector<Screenshot> screenshots;
 static bool warnedNoPicture;
-static Image shotImage;   // reused between screenshots
+static Image shotImage; // reused between screenshots
 
 static bool timing;
 static std::vector<double> frameTimes;
@@ -81,9 +81,8 @@ static void TakeScreenshots()
             continue;
         if (!device->ReadBackBuffer(&shotImage)) {
             if (!warnedNoPicture)
-                std::fprintf(stderr,
-                             "quillmoor: warning: this backend draws no picture; "
-                             "no screenshot is written\n");
+                std::fprintf(stderr, "quillmoor: warning: this backend draws no picture; "
+                                     "no screenshot is written\n");
             warnedNoPicture = true;
             return;
         }
@@ -103,7 +102,7 @@ static void PrintFrameTimes(double seconds)
         return;
     std::sort(frameTimes.begin(), frameTimes.end());
     double median = n % 2 ? frameTimes[n / 2] : (frameTimes[n / 2 - 1] + frameTimes[n / 2]) / 2;
-    size_t rank = (size_t)((n * 99 + 99) / 100);   // nearest rank, at least 1
+    size_t rank = (size_t)((n * 99 + 99) / 100); // nearest rank, at least 1
     double p99 = frameTimes[std::min(rank, n) - 1];
     std::printf("timedemo: frame times: median %.3f ms, 99th percentile %.3f ms, "
                 "longest %.3f ms\n",
@@ -121,13 +120,13 @@ int RunLoop()
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
         if (PumpEvents())
-            PostQuitMessage(0);   // the window was closed
+            PostQuitMessage(0); // the window was closed
         if (quitPosted)
             break;
         if (frameLimit > 0 && frameCount >= frameLimit)
             break;
         if (!InputBeginFrame())
-            break;                // the demo being replayed has ended
+            break; // the demo being replayed has ended
         double start = timing ? Seconds() : 0;
 
         currentScene();

@@ -83,10 +83,9 @@ bool ParseOptions(int argc, char **argv, Options *opt, std::string *error)
             arg = arg.substr(0, eq);
             hasInline = true;
         }
-        static const char *const names[] = {"--window",   "--fullscreen", "--headless",
-                                            "--record",   "--playdemo",   "--timedemo",
-                                            "--frames",   "--trace",      "--trace-only",
-                                            "--screenshot", "--help"};
+        static const char *const names[] = {
+            "--window", "--fullscreen", "--headless",   "--record",     "--playdemo", "--timedemo",
+            "--frames", "--trace",      "--trace-only", "--screenshot", "--help"};
         static const bool takesValue[] = {false, false, false, true, true, true,
                                           true,  true,  true,  true, false};
         int which = -1;

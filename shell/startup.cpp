@@ -25,25 +25,26 @@ Light candleLight1, fireLight, candleLight2;
 
 static const char promptCaption[] = "ウインドウモード選択";
 static const char promptText[] = "フルスクリーンで起動しますか？";
-static const char deviceErrorText[] = "DirectX9が初期化できません。\n未対応のパソコンと思われます。";
+static const char deviceErrorText[] =
+    "DirectX9が初期化できません。\n未対応のパソコンと思われます。";
 
 // Every file the game reads in a whole run, stages included, so that a broken
 // install is reported at once and not in the middle of stage 3.
 static const char *const contentFiles[] = {
-    "Texture/fire2.bmp",        "Texture/fire.bmp",          "Texture/fade.bmp",
-    "Texture/PUSH ENTER.png",   "Texture/shade.bmp",         "Texture/title.png",
-    "XFile/candlestand.x",      "XFile/door.x",              "XFile/rope.x",
-    "XFile/doragon_body.x",     "XFile/doragon_head.x",      "XFile/doragon_tail.x",
-    "XFile/doragon_Lfoot.x",    "XFile/doragon_Rfoot.x",     "XFile/doragon_Lhand.x",
-    "XFile/doragon_Rhand.x",    "XFile/doragon_Lwing.x",     "XFile/doragon_Rwing.x",
-    "XFile/doragon_jaw.x",      "XFile/map1-00.x",           "XFile/map2-00.x",
-    "XFile/map2-01.x",          "XFile/map2-02.x",           "XFile/map4-00.x",
-    "XFile/map4-01.x",          "XFile/map4-02.x",           "XFile/fallblock.x",
-    "XFile/woodbox.x",          "XFile/woodbox_burn.x",      "XFile/metalbox.x",
-    "Sound/TitleBGM.wav",       "Sound/StageBGM.wav",        "Sound/Start.wav",
-    "Sound/fire1.wav",          "Sound/Walk1.wav",           "Sound/Walk2.wav",
-    "Sound/Door1.wav",          "Sound/Door2.wav",           "Sound/bfall.wav",
-    "Sound/jump01.wav",         "Sound/fire.wav",
+    "Texture/fire2.bmp",      "Texture/fire.bmp",      "Texture/fade.bmp",
+    "Texture/PUSH ENTER.png", "Texture/shade.bmp",     "Texture/title.png",
+    "XFile/candlestand.x",    "XFile/door.x",          "XFile/rope.x",
+    "XFile/doragon_body.x",   "XFile/doragon_head.x",  "XFile/doragon_tail.x",
+    "XFile/doragon_Lfoot.x",  "XFile/doragon_Rfoot.x", "XFile/doragon_Lhand.x",
+    "XFile/doragon_Rhand.x",  "XFile/doragon_Lwing.x", "XFile/doragon_Rwing.x",
+    "XFile/doragon_jaw.x",    "XFile/map1-00.x",       "XFile/map2-00.x",
+    "XFile/map2-01.x",        "XFile/map2-02.x",       "XFile/map4-00.x",
+    "XFile/map4-01.x",        "XFile/map4-02.x",       "XFile/fallblock.x",
+    "XFile/woodbox.x",        "XFile/woodbox_burn.x",  "XFile/metalbox.x",
+    "Sound/TitleBGM.wav",     "Sound/StageBGM.wav",    "Sound/Start.wav",
+    "Sound/fire1.wav",        "Sound/Walk1.wav",       "Sound/Walk2.wav",
+    "Sound/Door1.wav",        "Sound/Door2.wav",       "Sound/bfall.wav",
+    "Sound/jump01.wav",       "Sound/fire.wav",
 };
 
 static bool Readable(const char *path)
@@ -85,11 +86,11 @@ static void ReleaseAll()
     InputClose();
     TraceClose();
 
-    MeshAsset *meshes[] = {&meshMap0,      &meshCandleStand, &meshDoor,      &meshMap1,
-                           &meshMap2,      &meshRope,        &meshWoodBox,   &meshMetalBox,
-                           &meshFallBlock, &meshWoodBoxBurn, &meshBody,      &meshHead,
-                           &meshTail,      &meshLFoot,       &meshRFoot,     &meshLHand,
-                           &meshRHand,     &meshLWing,       &meshRWing,     &meshJaw};
+    MeshAsset *meshes[] = {&meshMap0,      &meshCandleStand, &meshDoor,    &meshMap1,
+                           &meshMap2,      &meshRope,        &meshWoodBox, &meshMetalBox,
+                           &meshFallBlock, &meshWoodBoxBurn, &meshBody,    &meshHead,
+                           &meshTail,      &meshLFoot,       &meshRFoot,   &meshLHand,
+                           &meshRHand,     &meshLWing,       &meshRWing,   &meshJaw};
     for (MeshAsset *m : meshes)
         ReleaseMesh(*m);
 
@@ -100,7 +101,7 @@ static void ReleaseAll()
         *t = nullptr;
     }
 
-    SoundSlot *slots[] = {&sndBgm,   &sndStart, &sndJump,  &sndFire1A, &sndFire1B};
+    SoundSlot *slots[] = {&sndBgm, &sndStart, &sndJump, &sndFire1A, &sndFire1B};
     for (SoundSlot *s : slots)
         ReleaseSound(*s);
     for (SoundSlot &s : sndFire)
@@ -134,7 +135,7 @@ static void SetDeviceStates()
     device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
     device->SetRenderState(RS_CULLMODE, CULL_CW);
     device->SetRenderState(RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL);
-    device->SetRenderState(RS_SPECULARENABLE, 1);   // before the first SetLight
+    device->SetRenderState(RS_SPECULARENABLE, 1); // before the first SetLight
     device->SetRenderState(RS_LIGHTING, 1);
     device->SetRenderState(RS_AMBIENT, 0x00606060);
 }
@@ -205,7 +206,7 @@ static void LoadMeshes()
 
 static void LoadSounds(bool headless)
 {
-    SoundStartup(headless);   // without a device the game runs silent; it says so itself
+    SoundStartup(headless); // without a device the game runs silent; it says so itself
     LoadSound(sndBgm, "Sound/TitleBGM.wav");
     LoadSound(sndStart, "Sound/Start.wav");
     LoadSound3D(sndFire1A, "Sound/fire1.wav");
@@ -225,7 +226,7 @@ int StartUp(const Options &opt)
 {
     double startTime = Seconds();
     std::string error;
-    WindowSetHeadless(opt.headless);   // message boxes: stderr only when headless
+    WindowSetHeadless(opt.headless); // message boxes: stderr only when headless
 
     // The files named on the command line first: a bad demo is a usage error.
     if (!opt.playdemo.empty() && !InputPlayDemo(opt.playdemo.c_str(), &error)) {

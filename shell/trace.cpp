@@ -17,9 +17,12 @@
 
 static FILE *traceFile;
 static std::vector<const TraceVar *> traceSelected;
-static std::string traceLine;  // reused: no allocation once it has grown to a line's size
+static std::string traceLine; // reused: no allocation once it has grown to a line's size
 
-static void PutRaw(const char *s) { traceLine.append(s); }
+static void PutRaw(const char *s)
+{
+    traceLine.append(s);
+}
 
 static void PutInt(int v)
 {
@@ -51,7 +54,10 @@ static void PutFloats(const float *f, int n)
     traceLine.push_back(']');
 }
 
-static void PutVec3(const Vec3 &v) { PutFloats(&v.x, 3); }
+static void PutVec3(const Vec3 &v)
+{
+    PutFloats(&v.x, 3);
+}
 
 static void PutScene(SceneFunc f)
 {
@@ -140,7 +146,7 @@ bool TraceOpen(const char *path, const char *only)
 void TraceFrame(int frame)
 {
     if (!traceFile) {
-        SoundLogClear();   // the log is per frame, traced or not
+        SoundLogClear(); // the log is per frame, traced or not
         return;
     }
     traceLine.clear();

@@ -62,6 +62,7 @@ const TraceVar traceVars[] = {
     // breath
     V(breathing, TR_INT),
     V(breathPose, TR_FLOAT),
+    V(rayOrigin, TR_VEC3),
     // candles
     V(candle1Lit, TR_INT),
     V(candle2Lit, TR_INT),

@@ -1,8 +1,45 @@
 // candles.cpp -- candle burning state, flame spawning and the crackle
 #include "stage/candles.h"
 
+#include "audio/sound.h"
+#include "render/particles.h"
+#include "stage/setup.h"
+
 int candle1Lit;
 int candle2Lit;
 
-void SpawnCandleFlames() {}
-void CandleCrackle() {}
+// One flame a frame into the lowest free slot, lit or not: an unlit candle's
+// slots fill up and wait, unaged, until it burns.
+static void SpawnFlame(int alive[16], Vec3 rise[16], Mat4 base[16], const Mat4 &stand)
+{
+    for (int i = 0; i < 16; i++) {
+        if (alive[i] != 0)
+            continue;
+        rise[i] = {0, 1, 0};
+        alive[i] = 1;
+        base[i] = MatrixTranslation(0, 5, 0) * stand;
+        return;
+    }
+}
+
+void SpawnCandleFlames()
+{
+    SpawnFlame(flame1Alive, flame1Rise, flame1Base, candle1Matrix);
+    SpawnFlame(flame2Alive, flame2Rise, flame2Base, candle2Matrix);
+}
+
+// The crackle is not looped by the sound system: it is restarted as soon as it ends.
+static void Crackle(SoundSlot &slot, const Mat4 &stand)
+{
+    SetPosition(slot, MatrixGetTranslation(stand));
+    if (!(GetStatus(slot) & DSBSTATUS_PLAYING))
+        Play(slot);
+}
+
+void CandleCrackle()
+{
+    if (candle1Lit != 0)
+        Crackle(sndFire1A, candle1Matrix);
+    if (candle2Lit != 0)
+        Crackle(sndFire1B, candle2Matrix);
+}

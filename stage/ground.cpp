@@ -1,6 +1,115 @@
 // ground.cpp -- ground contact, landing, tilt and the shadow
 #include "stage/ground.h"
 
+#include <cmath>
+
+#include "stage/jump.h"
+#include "stage/locomotion.h"
+#include "stage/setup.h"
+#include "stage/wall.h"
+
 Mat4 shadowWorld;
 
-void UpdateGroundContact() {}
+bool RayHitMesh(const MeshAsset &asset, const Mat4 &world, Vec3 origin, Vec3 dir, uint32_t *face,
+                float *dist)
+{
+    if (!asset.mesh)
+        return false;
+    Mat4 inverse;
+    if (!MatrixInverse(&inverse, world))
+        return false;
+    Vec3 localOrigin = Vec3TransformCoord(origin, inverse);
+    Vec3 localDir = Vec3TransformNormal(dir, inverse); // not normalised: world distances
+    return IntersectMesh(asset.mesh, localOrigin, localDir, face, dist);
+}
+
+// The vertical ray from one unit above the feet, read at the call so that it
+// starts from the height an earlier probe of this frame corrected.
+static bool ProbeGround(const MeshAsset &asset, const Mat4 &world, bool wantNormal, float *d,
+                        Vec3 *normal)
+{
+    Vec3 origin = {dragonPos.x, dragonPos.y + 1, dragonPos.z};
+    uint32_t face = 0;
+    if (!RayHitMesh(asset, world, origin, {0, -1, 0}, &face, d))
+        return false;
+    if (wantNormal) {
+        const Mesh *m = asset.mesh;
+        Vec3 p0 = m->vertices[m->indices[3 * face]].pos;
+        Vec3 p1 = m->vertices[m->indices[3 * face + 1]].pos;
+        Vec3 p2 = m->vertices[m->indices[3 * face + 2]].pos;
+        Vec3 raw = Vec3Cross(p1 - p0, p2 - p0);
+        *normal = Vec3Normalize(Vec3TransformNormal(raw, world));
+    }
+    return true;
+}
+
+// Puts the feet onto a surface they have sunk into by 1 - d.
+static void Land(float d)
+{
+    dragonPos.y += 1 - d;
+    fallSpeed = 0;
+    jumping = 0;
+    fluttering = 0;
+    onGround = 1;
+}
+
+static Mat4 Tilt(Vec3 n, float angle)
+{
+    return MatrixRotationQuaternion(QuaternionRotationAxis({-n.z, 0, n.x}, angle));
+}
+
+static Mat4 Shadow(float d, const Mat4 &tilt, float y)
+{
+    float s = 1 / (1 + 0.25f * (d - 1));
+    return MatrixScaling(s, 0, s) * tilt *
+           MatrixTranslation(dragonPos.x, y - d + 1.005f, dragonPos.z);
+}
+
+void UpdateGroundContact()
+{
+    float d = 0;
+    Vec3 n = {0, 1, 0};
+
+    // Slot 0 tilts by -n.y itself, with no arc cosine: its shadow leans but stays visible.
+    if (ProbeGround(meshMap0, mapWorld0, true, &d, &n)) {
+        Mat4 tilt = Tilt(n, -n.y);
+        if (d > 0 && d < 1)
+            Land(d);
+        if (d > 0)
+            shadowWorld = Shadow(d, tilt, dragonPos.y);
+    }
+
+    // Slot 1 wins whenever it is hit; its shadow is placed before the landing.
+    if (stageNo >= 2) {
+        bool hit = ProbeGround(meshMap1, mapWorld1, true, &d, &n);
+        if (!hit)
+            hit = ProbeGround(meshMap2, mapWorld2, true, &d, &n);
+        if (hit) {
+            double c = -n.y;
+            if (c > 1.0)
+                c = 1.0;
+            if (c < -1.0)
+                c = -1.0;
+            float angle = (float)std::acos(c);
+            Mat4 tilt = Tilt(n, angle);
+            if (d > 0) {
+                shadowWorld = Shadow(d, tilt, dragonPos.y);
+                if (d < 1)
+                    Land(d);
+            }
+        }
+    }
+
+    // Only the upper box of each stack, and the block, carry the dragon.
+    if (stageNo == 3) {
+        bool hit = ProbeGround(meshMetalBox, metalBoxWorld[1], false, &d, nullptr) ||
+                   ProbeGround(meshMetalBox, metalBoxWorld[3], false, &d, nullptr) ||
+                   ProbeGround(meshMetalBox, metalBoxWorld[5], false, &d, nullptr) ||
+                   ProbeGround(meshFallBlock, fallBlockWorld, false, &d, nullptr);
+        if (hit && d > 0) {
+            shadowWorld = Shadow(d, MatrixIdentity(), dragonPos.y);
+            if (d < 1)
+                Land(d);
+        }
+    }
+}

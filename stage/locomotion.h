@@ -23,6 +23,9 @@ extern Vec3 moveDir;
 extern int keyCode;
 extern Vec3 forward;
 
+// Degrees between two unit vectors; a dot product rounded past +-1 is limited.
+float AngleDegrees(Vec3 a, Vec3 b);
+
 void CameraKeys();            // S, W, A, D
 void ArrowKeys();             // walking state and camera follow
 void ComputeForward();        // forward from dragonHeading

@@ -32,6 +32,7 @@ void UpdateStage()
     }
 
     // Second half: ground, fire, door, jumping and falling, sounds, the body.
+    TakeRayOrigin();
     UpdateGroundContact();
     BurningRay();
     UpdateDoor();

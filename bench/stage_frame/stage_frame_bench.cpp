@@ -7,6 +7,8 @@
 #include "platform/headless/headless_gfx.h"
 #include "render/draw_stage.h"
 #include "shell/loop.h"
+#include "stage/jump.h"
+#include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 
@@ -42,6 +44,8 @@ static void BM_WorkshopFrame(benchmark::State &state)
     device = CreateHeadlessDevice();
     SoundStartup(true);
     LoadWholeRunMeshes();
+    walkDivisor = 5.2f; // as the Enter on the title leaves them
+    jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
     fadeAlpha = 0;

@@ -272,6 +272,7 @@ void GLDevice::Flush3D()
         for (int i = 0; i < 4; i++) {
             const Light &l = lights[i];
             glUniform1i(u.lightOn[i], lightOn[i] ? 1 : 0);
+            // A spot is lit as a point light: the game places none.
             glUniform1i(u.lightPoint[i], l.Type != LIGHT_DIRECTIONAL ? 1 : 0);
             glUniform3f(u.lightPos[i], l.Position.x, l.Position.y, l.Position.z);
             Vec3 toward = Vec3Normalize(l.Direction) * -1.0f;
@@ -411,13 +412,20 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     Texture *t = new Texture;
     t->width = width;
     t->height = height;
+    t->mipmaps = (filter & MIP_CHAIN) != 0;
     glGenTextures(1, &t->glName);
     glBindTexture(GL_TEXTURE_2D, t->glName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 is the picture's top and v = 0, as the game's texture coordinates expect.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  placed.rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (filter & MIP_CHAIN) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -113,6 +113,7 @@ Texture *HeadlessDevice::CreateTexture(const Image &img, int width, int height, 
     }
     t->width = width;
     t->height = height;
+    t->mipmaps = (filter & MIP_CHAIN) != 0;
     liveTextures++;
     return t;
 }

@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_window.h"
 
 static bool windowHeadless;
+static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
 static bool videoStarted;
 static SDL_Window *window;
@@ -22,6 +23,11 @@ void WindowSetHeadless(bool headless)
     windowHeadless = headless;
 }
 
+void WindowQuietMessageBoxes(bool quiet)
+{
+    quietBoxes = quiet;
+}
+
 bool WindowCreate(bool headless, bool fullscreen, const char *caption)
 {
     quitRequested = false;
@@ -34,6 +40,16 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
         char text[512];
         std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
         ShowError("ERROR", text);
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing; the player would
+    // see a game running nowhere. Only take them when asked for by name.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ShowError("ERROR", "Cannot open a display: no X11 or Wayland display is available "
+                           "(is DISPLAY set?)");
         return false;
     }
     videoStarted = true;
@@ -137,13 +153,18 @@ bool PhysicalKeyDown(int vk)
 // stderr and takes the answer that keeps the game in a window.
 int AskYesNo(const char *caption, const char *text)
 {
-    if (!windowHeadless) {
+    if (!windowHeadless && !quietBoxes) {
         const SDL_MessageBoxButtonData buttons[] = {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
         };
-        SDL_MessageBoxData box = {
-            SDL_MESSAGEBOX_INFORMATION, window, caption, text, 2, buttons, nullptr};
+        SDL_MessageBoxData box = {};
+        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        box.window = window;
+        box.title = caption;
+        box.message = text;
+        box.numbuttons = 2;
+        box.buttons = buttons;
         int answer = MSG_NO;
         if (SDL_ShowMessageBox(&box, &answer) == 0)
             return answer == MSG_YES ? MSG_YES : MSG_NO;
@@ -155,7 +176,7 @@ int AskYesNo(const char *caption, const char *text)
 void ShowError(const char *caption, const char *text)
 {
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!windowHeadless)
+    if (!windowHeadless && !quietBoxes)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window);
 }
 

@@ -1,9 +1,13 @@
 // The built X files, read back through the game's own reader.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "content/content.h"
 #include "platform/mesh.h"
 
 static const char *const meshFiles[] = {
@@ -86,5 +90,25 @@ TEST(Files, GroundUnderStartsCandlesAndDoorsIsAtTheirHeight)
             ReleaseMeshObject(m);
         }
         EXPECT_EQ(best, 1.0f) << p.what;
+    }
+}
+
+// The builder writes the same bytes every time.
+TEST(Files, TwoBuildsWriteTheSameBytes)
+{
+    std::string a = std::string(QM_GAME_DIR) + "/../content-twice-a",
+                b = std::string(QM_GAME_DIR) + "/../content-twice-b";
+    for (const std::string &d : {a, b}) {
+        mkdir(d.c_str(), 0755);
+        mkdir((d + "/XFile").c_str(), 0755);
+        ASSERT_TRUE(BuildMeshes(d));
+    }
+    for (const char *name : meshFiles) {
+        std::ifstream fa(a + "/XFile/" + name, std::ios::binary),
+            fb(b + "/XFile/" + name, std::ios::binary);
+        std::string sa((std::istreambuf_iterator<char>(fa)), std::istreambuf_iterator<char>());
+        std::string sb((std::istreambuf_iterator<char>(fb)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(sa.empty()) << name;
+        EXPECT_TRUE(sa == sb) << name;
     }
 }

@@ -2,6 +2,7 @@
 // OpenGL device from the built files and kept as pictures to judge the look by
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,10 +27,11 @@ void DrawAt(MeshAsset &a, const Mat4 &world)
     DrawMesh(a);
 }
 
-// The dragon at rest, mouth open by `jaw` degrees, placed at p facing `heading`.
-void DrawDragon(Vec3 p, float heading, float jaw)
+// The dragon placed at p facing `heading`, in the breath pose `bow` (0 at rest, 30 full:
+// the body bows, the head rises against it and the jaw opens).
+void DrawDragon(Vec3 p, float heading, float bow)
 {
-    Mat4 body = MatrixRotationY(heading * deg) * MatrixTranslation(p);
+    Mat4 body = MatrixRotationX(bow * deg) * MatrixRotationY(heading * deg) * MatrixTranslation(p);
     DrawAt(meshBody, body);
     struct Part {
         MeshAsset *mesh;
@@ -42,16 +44,16 @@ void DrawDragon(Vec3 p, float heading, float jaw)
         {&meshRHand, MatrixRotationY(-20 * deg) * MatrixTranslation(0.65f, 1.5f, 0.8f)},
         {&meshRWing, MatrixRotationY(15 * deg) * MatrixTranslation(0.25f, 2.0f, 0.2f)},
         {&meshLWing, MatrixRotationY(-15 * deg) * MatrixTranslation(-0.25f, 2.0f, 0.2f)},
-        {&meshHead, MatrixTranslation(0, 2.5f, 0.6f)},
     };
     for (Part &q : parts)
         DrawAt(*q.mesh, q.local * body);
-    DrawAt(meshJaw, MatrixRotationX(jaw * deg) * MatrixTranslation(0, 0.15f, 0.7f) *
-                        MatrixTranslation(0, 2.5f, 0.6f) * body);
+    Mat4 head = MatrixRotationX(-1.5f * bow * deg) * MatrixTranslation(0, 2.5f, 0.6f) * body;
+    DrawAt(meshHead, head);
+    DrawAt(meshJaw, MatrixRotationX(1.5f * bow * deg) * MatrixTranslation(0, 0.15f, 0.7f) * head);
 }
 
 void Shoot(const std::string &path, Vec3 eye, Vec3 at, int stage, Vec3 dragon, float heading,
-           bool fallen)
+           bool fallen, float bow)
 {
     device->BeginScene();
     device->Clear(0xFF000000, 1.0f);
@@ -87,7 +89,7 @@ void Shoot(const std::string &path, Vec3 eye, Vec3 at, int stage, Vec3 dragon, f
             DrawAt(meshRope, MatrixTranslation(-34, 27, 2));
         }
     }
-    DrawDragon(dragon, heading, stage ? 0 : 30);
+    DrawDragon(dragon, heading, stage ? 0 : bow);
     Image img;
     ASSERT_TRUE(device->ReadBackBuffer(&img));
     device->EndScene();
@@ -119,6 +121,7 @@ TEST(ContentPreview, StagesAndDragonDrawnFromTheBuiltFiles)
         bool fallen;
     } shots[] = {
         {"dragon-front", 0, {3, 4, 8}, {0, 2, 0}, {0, 0, 0}, 0, false},
+        {"dragon-breath", 0, {7, 3.5f, 4}, {0, 2, 0.5f}, {0, 0, 0}, 0, false},
         {"dragon-side", 0, {8, 3.5f, -1}, {0, 2, 0}, {0, 0, 0}, 0, false},
         {"dragon-back", 0, {-4, 6, -9}, {0, 2, 0}, {0, 0, 0}, 0, false},
         {"stage1-above", 1, {0, 120, -60}, {0, 0, 0}, {0, 0, -30}, 0, false},
@@ -145,7 +148,8 @@ TEST(ContentPreview, StagesAndDragonDrawnFromTheBuiltFiles)
                 LoadStage3();
             loaded = s.stage;
         }
-        Shoot(out + "/" + s.name + ".png", s.eye, s.at, s.stage, s.dragon, s.heading, s.fallen);
+        Shoot(out + "/" + s.name + ".png", s.eye, s.at, s.stage, s.dragon, s.heading, s.fallen,
+              strstr(s.name, "breath") ? 30.0f : 0.0f);
     }
     ShutDown();
 }

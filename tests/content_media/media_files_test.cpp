@@ -365,6 +365,80 @@ TEST(MediaSounds, LoopsJoinWithoutAClick)
     }
 }
 
+// A sound cut off while still loud, or starting on a jump, clicks.
+TEST(MediaSounds, OneShotsStartAndEndQuietly)
+{
+    for (const SoundCase &c : sounds) {
+        if (c.loops)
+            continue;
+        Wave w = LoadWave(c.file);
+        ASSERT_GT(w.samples.size(), 100u) << c.file;
+        EXPECT_LE(std::abs((int)w.samples.front()), 1000) << c.file;
+        int tail = 0;
+        for (size_t i = w.samples.size() - 44; i < w.samples.size(); i++)
+            tail = std::max(tail, std::abs((int)w.samples[i]));
+        EXPECT_LE(tail, 330) << c.file << ": still sounding in its last millisecond";
+    }
+}
+
+double CrossingsPerSecond(const Wave &w, double from, double to)
+{
+    size_t a = (size_t)(from * w.rate), b = std::min(w.samples.size(), (size_t)(to * w.rate));
+    int n = 0;
+    for (size_t i = a + 1; i < b; i++)
+        n += (w.samples[i - 1] < 0) != (w.samples[i] < 0);
+    return n / ((b - a) / (double)w.rate);
+}
+
+double RmsDb(const Wave &w, double from, double to)
+{
+    size_t a = (size_t)(from * w.rate), b = std::min(w.samples.size(), (size_t)(to * w.rate));
+    double sum = 0;
+    for (size_t i = a; i < b; i++)
+        sum += (double)w.samples[i] * w.samples[i];
+    return 10 * std::log10(sum / (b - a) / (32768.0 * 32768.0) + 1e-12);
+}
+
+// Each effect fits its event: low thuds, a noisy roar, a chirp that rises, sounds that last.
+TEST(MediaSounds, EffectsHaveTheirCharacter)
+{
+    struct Band {
+        const char *file;
+        double from, to, minRate, maxRate; // zero crossings a second
+    } bands[] = {
+        {"Door2.wav", 0.0, 0.3, 50, 1000},  {"bfall.wav", 0.0, 0.5, 30, 1000},
+        {"Walk1.wav", 0.0, 0.1, 50, 2500},  {"fire.wav", 0.05, 0.5, 3000, 20000},
+        {"fire1.wav", 0.0, 2.0, 500, 8000},
+    };
+    for (const Band &b : bands) {
+        double r = CrossingsPerSecond(LoadWave(b.file), b.from, b.to);
+        EXPECT_GE(r, b.minRate) << b.file;
+        EXPECT_LE(r, b.maxRate) << b.file;
+    }
+    Wave jump = LoadWave("jump01.wav");
+    EXPECT_GT(CrossingsPerSecond(jump, 0.08, 0.15), 1.5 * CrossingsPerSecond(jump, 0.0, 0.04))
+        << "the jump chirp rises";
+
+    // the rumble lasts while the door rises; the crackle never drops out
+    struct Steady {
+        const char *file;
+        double from, to, window, spreadDb;
+    } steady[] = {{"Door1.wav", 0.5, 4.5, 0.5, 12}, {"fire1.wav", 0.0, 2.0, 0.25, 8}};
+    for (const Steady &s : steady) {
+        Wave w = LoadWave(s.file);
+        double lo = 0, hi = -200;
+        for (double t = s.from; t + s.window <= s.to + 1e-9; t += s.window) {
+            double db = RmsDb(w, t, t + s.window);
+            lo = std::min(lo, db);
+            hi = std::max(hi, db);
+        }
+        EXPECT_LE(hi - lo, s.spreadDb) << s.file;
+        EXPECT_GT(lo, -45.0) << s.file;
+    }
+    EXPECT_NE(ReadFile(gameDir + "/Sound/Walk1.wav"), ReadFile(gameDir + "/Sound/Walk2.wav"))
+        << "the two strides sound different";
+}
+
 // A gap of silence inside a piece of music would be heard as a drop-out.
 TEST(MediaSounds, MusicKeepsPlayingEverySecond)
 {

@@ -1,5 +1,7 @@
 // headless_test.cpp -- the recording device and the headless window
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/headless/headless_gfx.h"
 #include "platform/texture.h"
@@ -103,4 +105,23 @@ TEST(HeadlessWindow, OpensNothingAndQuitsOnlyWhenAsked)
     double t0 = Seconds(), t1 = Seconds();
     EXPECT_LE(t0, t1);
     WindowDestroy();
+}
+
+TEST(Window, WithoutADisplayCreateFailsClearlyAndTheQuestionFallsBackToNo)
+{
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    bool created = WindowCreate(false, false, "Quillmoor");
+    int answer = AskYesNo("Mode", "Full screen?");
+    std::string err = testing::internal::GetCapturedStderr();
+    WindowDestroy();
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (created)
+        GTEST_SKIP() << "a video driver works without DISPLAY here";
+    EXPECT_NE(err.find("Cannot open a display"), std::string::npos) << err;
+    EXPECT_EQ(answer, MSG_NO);
+    EXPECT_NE(err.find("Full screen?"), std::string::npos) << err;
 }

@@ -279,6 +279,8 @@ TEST(CreateTextureFromFile, ShadeKeyAndPointScaleFromA24BitBmp)
     ASSERT_TRUE(own);
     EXPECT_EQ(own->width, 2);
     EXPECT_EQ(Texel(own->image, 0, 0), 0xFF1E1E1Eu); // no key: kept
+    EXPECT_TRUE(own->mipmaps) << "mesh textures are seen from afar";
+    EXPECT_FALSE(t->mipmaps);
     device->ReleaseTexture(t);
     device->ReleaseTexture(own);
 }

@@ -1,6 +1,7 @@
 // game_test.cpp -- the game as a whole: its command line, start-up, demos, the stage's Escape
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -8,11 +9,11 @@
 
 #include "assets/mesh_asset.h"
 #include "platform/headless/headless_gfx.h"
-#include "shell_fixture.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "shell_fixture.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
@@ -47,12 +48,10 @@ struct GameRun {
 // Runs the game binary in dir with these arguments.
 static GameRun RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
 {
-    // ctest runs tests side by side: each process has its own files.
-    std::string tag = std::to_string(getpid());
-    std::string out = testing::TempDir() + "qm_game_out" + tag + ".txt";
-    std::string err = testing::TempDir() + "qm_game_err" + tag + ".txt";
-    std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out +
-                      "' 2>'" + err + "' </dev/null";
+    std::string out = Temp("game_out.txt");
+    std::string err = Temp("game_err.txt");
+    std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out + "' 2>'" +
+                      err + "' </dev/null";
     int raw = std::system(cmd.c_str());
     GameRun r = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
     std::remove(out.c_str());
@@ -75,7 +74,7 @@ TEST(Game, HelpPrintsUsageAndExitsZero)
 
 TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
 {
-    std::string bad = testing::TempDir() + "qm_bad_demo.txt";
+    std::string bad = Temp("bad_demo.txt");
     WriteFile(bad, "10\n5 RETURN SHIFT\n");
     struct Case {
         std::string args, message;
@@ -111,10 +110,9 @@ TEST(Game, MissingContentIsListedInOneMessage)
 
 TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
 {
-    REQUIRE_CONTENT();
-    std::string demo = testing::TempDir() + "qm_walk_demo.txt";
-    std::string trace1 = testing::TempDir() + "qm_trace1.jsonl";
-    std::string trace2 = testing::TempDir() + "qm_trace2.jsonl";
+    std::string demo = Temp("walk_demo.txt");
+    std::string trace1 = Temp("trace1.jsonl");
+    std::string trace2 = Temp("trace2.jsonl");
     WriteFile(demo, walkDemo);
     GameRun a = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace1 + "'");
     GameRun b = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace2 + "'");
@@ -132,10 +130,26 @@ TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
     std::remove(trace2.c_str());
 }
 
+TEST(Game, ShippedDemosPlayToTheirEnd)
+{
+    DIR *d = opendir(QM_SOURCE_DIR "/demos");
+    ASSERT_NE(d, nullptr);
+    int played = 0;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".txt") != 0)
+            continue;
+        GameRun r = RunGame("--headless --playdemo '" QM_SOURCE_DIR "/demos/" + name + "'");
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+        played++;
+    }
+    closedir(d);
+    EXPECT_GT(played, 0);
+}
+
 TEST(Game, TimedemoPrintsFrameFigures)
 {
-    REQUIRE_CONTENT();
-    std::string demo = testing::TempDir() + "qm_time_demo.txt";
+    std::string demo = Temp("time_demo.txt");
     WriteFile(demo, "40\n");
     GameRun r = RunGame("--headless --timedemo '" + demo + "'");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -148,12 +162,12 @@ TEST(Game, TimedemoPrintsFrameFigures)
 
 TEST(Game, FramesLimitAndRecordingStopCleanly)
 {
-    REQUIRE_CONTENT();
-    std::string rec = testing::TempDir() + "qm_rec.txt";
-    GameRun r = RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
+    std::string rec = Temp("rec.txt");
+    GameRun r =
+        RunGame("--headless --frames 25 --record '" + rec + "' --screenshot 3:'" + rec + ".png'");
     EXPECT_EQ(r.status, 0) << r.err;
     std::string text = ReadFile(rec);
-    EXPECT_NE(text.find("\n25\n"), std::string::npos) << text;   // no keys on headless
+    EXPECT_NE(text.find("\n25\n"), std::string::npos) << text; // no keys on headless
     EXPECT_NE(r.err.find("no screenshot"), std::string::npos) << r.err;
     std::remove(rec.c_str());
 }
@@ -164,14 +178,13 @@ struct StageEscape : ::testing::Test {
     bool started = false;
     void SetUp() override
     {
-        REQUIRE_CONTENT();
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         ASSERT_EQ(chdir(QM_GAME_DIR), 0);
         Options opt;
         opt.headless = true;
         ASSERT_EQ(StartUp(opt), 0);
         started = true;
-        escLatch = startRequested = fadeAlpha = 0;   // as a fresh process has them
+        escLatch = startRequested = fadeAlpha = 0; // as a fresh process has them
     }
     void TearDown() override
     {
@@ -261,11 +274,10 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
-    REQUIRE_CONTENT();
-    std::string demo = testing::TempDir() + "qm_gl_demo.txt";
-    std::string headless = testing::TempDir() + "qm_gl_trace_headless.jsonl";
-    std::string windowed = testing::TempDir() + "qm_gl_trace_window.jsonl";
-    std::string shot = testing::TempDir() + "qm_gl_title.png";
+    std::string demo = Temp("gl_demo.txt");
+    std::string headless = Temp("gl_trace_headless.jsonl");
+    std::string windowed = Temp("gl_trace_window.jsonl");
+    std::string shot = Temp("gl_title.png");
     WriteFile(demo, walkDemo);
     GameRun h = RunGame("--headless --playdemo '" + demo + "' --trace '" + headless + "'");
     ASSERT_EQ(h.status, 0) << h.err;

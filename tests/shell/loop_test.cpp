@@ -45,7 +45,7 @@ TEST_F(LoopTest, EscapeDuringStartFadeQuitsAfterDrawingThatFrame)
     EXPECT_EQ(RunDemo({{10, Keys({VK_RETURN})}, {1, Keys({VK_ESCAPE})}, {5, 0}}), 0);
     EXPECT_EQ(frameCount, 11);
     EXPECT_EQ(dev->framesPresented, 11);
-    EXPECT_EQ(fadeAlpha, 33);   // the Escape frame still advanced the fade
+    EXPECT_EQ(fadeAlpha, 33); // the Escape frame still advanced the fade
 }
 
 TEST_F(LoopTest, WindowCloseQuitsBeforeTheNextFrame)

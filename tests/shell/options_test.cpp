@@ -30,8 +30,8 @@ TEST(Options, GoodArgumentsAreTakenAsGiven)
     Options opt;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--window", "--timedemo", "d.txt", "--frames=30", "--trace",
-                       "t.jsonl", "--trace-only", "fadeAlpha,cameraEye", "--screenshot",
-                       "5:a.png", "--screenshot=12:b c.png", "--record", "r.txt"},
+                       "t.jsonl", "--trace-only", "fadeAlpha,cameraEye", "--screenshot", "5:a.png",
+                       "--screenshot=12:b c.png", "--record", "r.txt"},
                       &opt, &error))
         << error;
     EXPECT_TRUE(opt.headless);
@@ -58,7 +58,7 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
 {
     struct Case {
         std::vector<std::string> args;
-        const char *reason;   // part of the message
+        const char *reason; // part of the message
     } cases[] = {
         {{"--bogus"}, "unknown argument"},
         {{"window"}, "unknown argument"},

@@ -27,13 +27,19 @@ inline uint16_t Keys(std::initializer_list<int> vks)
     return mask;
 }
 
+// A file name of this test process: tests run side by side, also from other build folders.
+inline std::string Temp(const std::string &name)
+{
+    return ::testing::TempDir() + "qm_" + std::to_string(getpid()) + "_" + name;
+}
+
 // A second of mono 16-bit silence, so the title's sounds have buffers to play.
 inline std::string SilentWav()
 {
     static std::string path;
     if (!path.empty())
         return path;
-    path = ::testing::TempDir() + "qm_shell_silence" + std::to_string(getpid()) + ".wav";
+    path = Temp("silence.wav");
     const uint32_t rate = 22050, bytes = rate * 2;
     auto u32 = [](std::string &s, uint32_t v) {
         for (int i = 0; i < 4; i++)
@@ -47,8 +53,8 @@ inline std::string SilentWav()
     u32(w, 36 + bytes);
     w += "WAVEfmt ";
     u32(w, 16);
-    u16(w, 1);          // PCM
-    u16(w, 1);          // mono
+    u16(w, 1); // PCM
+    u16(w, 1); // mono
     u32(w, rate);
     u32(w, rate * 2);
     u16(w, 2);
@@ -61,11 +67,6 @@ inline std::string SilentWav()
     std::fclose(f);
     return path;
 }
-
-// Until the content builder makes the files there is no game to run.
-#define REQUIRE_CONTENT()                                                                          \
-    if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)                                      \
-    GTEST_SKIP() << "the game's content is not built yet"
 
 struct HeadlessGame : ::testing::Test {
     HeadlessDevice *dev = nullptr;

@@ -9,7 +9,10 @@
 
 using TitleTest = HeadlessGame;
 
-static int Alpha(const DrawRecord *d) { return d ? (int)(d->color >> 24) : -1; }
+static int Alpha(const DrawRecord *d)
+{
+    return d ? (int)(d->color >> 24) : -1;
+}
 
 TEST_F(TitleTest, DrawsPictureBlinkAndFadeWithTheirSpritePlacements)
 {
@@ -49,11 +52,10 @@ TEST_F(TitleTest, BlinkRunsTriangleWaveWithPeriod102)
 
 TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
 {
-    REQUIRE_CONTENT();
     // Enter seen once, held, or pressed again during the fade: the same fade.
     struct Case {
         const char *name;
-        std::vector<int> enterFrames;   // 1-based frames with Enter down
+        std::vector<int> enterFrames; // 1-based frames with Enter down
     } cases[] = {
         {"tap", {1}},
         {"held", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
@@ -65,8 +67,8 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
             SetUp();
         }
         for (int f = 1; f <= 85; f++) {
-            bool enter = std::find(c.enterFrames.begin(), c.enterFrames.end(), f) !=
-                         c.enterFrames.end();
+            bool enter =
+                std::find(c.enterFrames.begin(), c.enterFrames.end(), f) != c.enterFrames.end();
             Frame(enter ? Keys({VK_RETURN}) : 0);
             ASSERT_EQ(Alpha(Sprite(2)), 3 * (f - 1)) << c.name << " frame " << f;
             ASSERT_EQ(fadeAlpha, 3 * f) << c.name << " frame " << f;
@@ -76,13 +78,12 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
             }
         }
         EXPECT_EQ(fadeAlpha, 255) << c.name;
-        EXPECT_EQ(dev->framesPresented, 85) << c.name;   // the hand-over frame is presented
+        EXPECT_EQ(dev->framesPresented, 85) << c.name; // the hand-over frame is presented
     }
 }
 
 TEST_F(TitleTest, FadeCompletionHandsOverToStage)
 {
-    REQUIRE_CONTENT();
     Frame(Keys({VK_RETURN}));
     for (int f = 2; f <= 85; f++)
         Frame(0);

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "audio/sound.h"
-#include "shell_fixture.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "shell/trace.h"
+#include "shell_fixture.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
 
@@ -137,6 +137,6 @@ TEST(Trace, SoundsOfTheFrameAreWrittenThenCleared)
     std::remove(path.c_str());
     size_t second = text.find('\n') + 1;
     EXPECT_NE(text.find("\"sounds\":[[\"Play\",\"sndStart\"]]}\n"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(second), "{\"frame\":2,\"fadeAlpha\":" + std::to_string(fadeAlpha) +
-                                       ",\"sounds\":[]}\n");
+    EXPECT_EQ(text.substr(second),
+              "{\"frame\":2,\"fadeAlpha\":" + std::to_string(fadeAlpha) + ",\"sounds\":[]}\n");
 }

@@ -11,6 +11,8 @@
 #include "audio/sound.h"
 #include "render/particles.h"
 #include "shell/startup.h"
+#include "stage/jump.h"
+#include "stage/locomotion.h"
 
 TestDevice *testDevice;
 
@@ -134,6 +136,8 @@ void SetUpStageWorld()
     device->SetRenderState(RS_LIGHTING, 1);
     device->SetRenderState(RS_ZWRITEENABLE, 1);
     SoundStartup(true);
+    walkDivisor = 5.2f; // as the Enter on the title leaves them
+    jumpPower = 0.6f;
 
     char dir[] = "/tmp/qm_stage_a_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {

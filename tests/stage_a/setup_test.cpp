@@ -313,7 +313,7 @@ TEST(StageSetUpDeathTest, MissingFileStopsTheGameBeforeTheStageChanges)
     SetUpStageWorld();
     const struct {
         void (*start)();
-        const char *name;   // the last file the start loads
+        const char *name; // the last file the start loads
     } rows[] = {{LoadStage2, "map2-02"}, {LoadStage3, "metalbox"}};
     for (auto &r : rows) {
         SCOPED_TRACE(r.name);
@@ -327,6 +327,6 @@ TEST(StageSetUpDeathTest, MissingFileStopsTheGameBeforeTheStageChanges)
                 r.start();
             },
             testing::ExitedWithCode(1), "stage untouched");
-        WriteXFile(path, OutOfTheWay(), FileId(r.name));   // the child removed it
+        WriteXFile(path, OutOfTheWay(), FileId(r.name)); // the child removed it
     }
 }

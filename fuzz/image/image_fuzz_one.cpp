@@ -1,0 +1,20 @@
+// image_fuzz_one.cpp -- one input through the picture decoder and the texture placement
+#include "fuzz/image/image_fuzz_one.h"
+
+#include "platform/texture.h"
+
+void ImageFuzzOne(const uint8_t *data, size_t size)
+{
+    Image img;
+    const char *why = nullptr;
+    if (!LoadImageMemory(data, size, &img, &why))
+        return;
+    // Sizes and key from the picture itself, so the fuzzer can steer them.
+    int side = 1 + img.rgba[0] % 64;
+    uint32_t key = (uint32_t)img.rgba[3] << 24 | (uint32_t)img.rgba[0] << 16 |
+                   (uint32_t)img.rgba[1] << 8 | img.rgba[2];
+    Image out;
+    PlaceImage(img, side, 65 - side, FILTER_NONE, key, &out);
+    PlaceImage(img, side, 65 - side, FILTER_POINT, key, &out);
+    PlaceImage(img, img.width, img.height, FILTER_POINT, 0, &out);
+}

@@ -1,0 +1,663 @@
+// movement_test.cpp -- walking, walls, ground, jumping, falling and the body, played frame by frame
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "stage/animate.h"
+#include "stage/ground.h"
+#include "stage/jump.h"
+#include "stage/locomotion.h"
+#include "stage/setup.h"
+#include "stage/stage_frame.h"
+#include "stage/wall.h"
+
+namespace {
+
+// A wide level floor at height 0.
+void FlatMap()
+{
+    MapBuilder m;
+    m.Floor(-200, 200, -200, 200, 0);
+    m.Build(meshMap0, 8);
+}
+
+struct MovementTest : ::testing::Test {
+    void SetUp() override { ResetStage({0, 0, 0}); }
+    void TearDown() override { ReleaseFixtures(); }
+};
+
+TEST_F(MovementTest, CameraKeysRampAndCoast)
+{
+    // A from rest: full turning speed after 15 frames, the yaw the sum of the speeds.
+    FlatMap();
+    HoldKeys({VK_A});
+    float sum = 0, speed = 0;
+    for (int i = 0; i < 15; i++) {
+        Step();
+        speed += 0.1f;
+        sum += speed;
+    }
+    EXPECT_EQ(yawSpeed, 1.5000002f);
+    EXPECT_FLOAT_EQ(viewYaw, sum);
+    Step();
+    EXPECT_EQ(yawSpeed, 1.5000002f);
+
+    // D reverses at once, keeping the magnitude.
+    HoldKeys({VK_D});
+    Step();
+    EXPECT_FLOAT_EQ(yawSpeed, -1.5000002f);
+
+    // Released: the speed falls by 0.1 a frame and the camera coasts, then stops.
+    ReleaseKeys();
+    float before = viewYaw;
+    Step();
+    EXPECT_FLOAT_EQ(yawSpeed, -1.4000002f);
+    EXPECT_FLOAT_EQ(viewYaw, before - 1.4000002f);
+    Steps(15);
+    EXPECT_EQ(yawSpeed, 0.0f);
+    before = viewYaw;
+    Steps(3);
+    EXPECT_EQ(viewYaw, before);
+}
+
+TEST_F(MovementTest, PitchKeysApproachTheirLimitsAndDriftBack)
+{
+    FlatMap();
+    HoldKeys({VK_S});
+    Steps(74);
+    EXPECT_NEAR(viewPitch, 1.46f, 0.01f);
+    EXPECT_LE(viewPitch, 1.5f);
+    float low = viewPitch;
+    Steps(20);
+    EXPECT_EQ(viewPitch, low);
+
+    // Holding A alone keeps the pitch where it is.
+    HoldKeys({VK_A});
+    Steps(5);
+    EXPECT_EQ(viewPitch, low);
+
+    HoldKeys({VK_W});
+    Steps(400);
+    EXPECT_LT(viewPitch, 80.0f);
+    EXPECT_GT(viewPitch, 79.9f);
+
+    // Without a camera key the camera drifts back toward 30 by a 25th of the difference.
+    ReleaseKeys();
+    float p = viewPitch;
+    Step();
+    EXPECT_FLOAT_EQ(viewPitch, p - (p - 30) / 25);
+    Steps(400);
+    EXPECT_NEAR(viewPitch, 30.0f, 0.001f);
+}
+
+struct WalkCase {
+    std::initializer_list<int> keys;
+    Vec3 direction;   // unit direction of the walk, camera at rest
+};
+
+TEST_F(MovementTest, ArrowKeysWalkAtOneSpeedInEveryDirection)
+{
+    const float r = 0.70710677f;
+    const WalkCase cases[] = {
+        {{VK_UP}, {0, 0, 1}},
+        {{VK_DOWN}, {0, 0, -1}},
+        {{VK_LEFT}, {-1, 0, 0}},
+        {{VK_UP, VK_LEFT}, {-r, 0, r}},
+        {{VK_DOWN, VK_RIGHT}, {r, 0, -r}},
+        {{VK_UP, VK_DOWN}, {0, 0, 1}},        // Up wins over Down
+        {{VK_LEFT, VK_RIGHT}, {-1, 0, 0}},    // Left wins over Right
+    };
+    for (const WalkCase &c : cases) {
+        ResetStage({0, 0, 0});
+        FlatMap();
+        Settle();
+        HoldKeys(c.keys);
+        Steps(20);   // up to full speed
+        EXPECT_EQ(walkSpeed, 1.0f);
+        Vec3 a = dragonPos;
+        Step();
+        Vec3 d = dragonPos - a;
+        SCOPED_TRACE(testing::Message() << "walk " << c.direction.x << "," << c.direction.z);
+        EXPECT_NEAR(Vec3Length({d.x, 0, d.z}), 1 / 5.2f, 1e-5f);
+        EXPECT_NEAR(d.x * 5.2f, c.direction.x, 1e-4f);
+        EXPECT_NEAR(d.z * 5.2f, c.direction.z, 1e-4f);
+    }
+}
+
+TEST_F(MovementTest, ReleasedWalkCoastsAlongTheBodyNotTheKeys)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_UP});
+    Steps(20);
+    // Three frames of Right turn the body by 7 degrees a frame, well short of +x.
+    HoldKeys({VK_RIGHT});
+    Steps(3);
+    EXPECT_FLOAT_EQ(dragonHeading, 21.0f);
+    ReleaseKeys();
+    int moving = 0;
+    for (int i = 0; i < 12; i++) {
+        Vec3 a = dragonPos;
+        Step();
+        Vec3 d = dragonPos - a;
+        if (d.x == 0 && d.z == 0)
+            continue;
+        moving++;
+        float len = Vec3Length({d.x, 0, d.z});
+        EXPECT_NEAR(d.x / len, std::sin(21 * kDegToRad), 1e-4f);
+        EXPECT_NEAR(d.z / len, std::cos(21 * kDegToRad), 1e-4f);
+    }
+    EXPECT_EQ(moving, 7);   // from full speed to 0 by 0.13 a frame, 0 in the 8th
+    EXPECT_EQ(walkSpeed, 0.0f);
+}
+
+TEST_F(MovementTest, CameraSwingsBehindAWalkTowardIt)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_DOWN});
+    Step();
+    EXPECT_NEAR(viewYaw, 4.5f, 1e-4f);   // exactly opposite: half of 180, divided by 20
+    float prev = viewYaw;
+    Step();
+    EXPECT_NEAR(viewYaw - prev, (180 - prev) / 2 / 20, 1e-3f);
+    Steps(300);
+    EXPECT_NEAR(viewYaw, 180.0f, 0.1f);
+    // The walk keeps the direction fixed at the key press while the camera swings.
+    EXPECT_EQ(dragonPos.x, 0.0f);
+    EXPECT_LT(dragonPos.z, -30.0f);
+}
+
+TEST_F(MovementTest, WalkingStraightAwayNeverLosesTheCamera)
+{
+    // With the camera and the walk along the same direction the dot product of the
+    // follow can round past 1; the camera must neither turn nor lose its yaw.
+    FlatMap();
+    for (int i = 0; i < 720; i++) {
+        float yaw = i * 0.5137f;
+        viewYaw = yaw;
+        yawMatrix = MatrixRotationY(yaw * kDegToRad);
+        walking = 0;
+        HoldKeys({VK_UP});
+        Step();
+        ASSERT_FALSE(std::isnan(viewYaw)) << "yaw " << yaw;
+        ASSERT_NEAR(viewYaw, yaw, 1e-3f) << "yaw " << yaw;
+        ASSERT_FALSE(std::isnan(dragonHeading)) << "yaw " << yaw;
+    }
+}
+
+TEST_F(MovementTest, WalkIntoAWallSettlesShortOfIt)
+{
+    MapBuilder m;
+    m.Floor(-100, 100, -100, 100, 0);
+    m.WallZ(10, -100, 100, 0, 16);
+    m.Build(meshMap0, 8);
+    Settle();
+    HoldKeys({VK_UP});
+    float maxZ = -100;
+    for (int i = 0; i < 200; i++) {
+        Step();
+        maxZ = std::max(maxZ, dragonPos.z);
+    }
+    // The step forward is balanced by the pushes of the facing group (probing from
+    // before the step) and the +z group (after it): 2 (3 - d) = 1 + 0.19.
+    EXPECT_NEAR(dragonPos.z, 7.404f, 0.005f);
+    EXPECT_LT(maxZ, 8.0f);
+    ReleaseKeys();
+    Steps(20);
+    EXPECT_EQ(walkSpeed, 0.0f);
+
+    // A dragon standing still is never pushed, even inside the clearance.
+    dragonPos.z = 9;
+    Steps(10);
+    EXPECT_EQ(dragonPos.z, 9.0f);
+    EXPECT_EQ(dragonPos.x, 0.0f);
+}
+
+TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
+{
+    MapBuilder m;
+    m.Floor(-100, 100, -100, 100, 0);
+    m.WallZ(-2, -100, 100, 0, 16);   // 2 behind the dragon
+    m.Build(meshMap0, 8);
+    Settle();
+    HoldKeys({VK_RIGHT});   // walk along the wall
+    Step();
+    // Only the -z group pushes: (3 - 2) / 5.2 away from the wall.
+    EXPECT_NEAR(dragonPos.z, 1 / 5.2f, 1e-5f);
+}
+
+struct SolidCase {
+    const char *name;
+    int stage;
+    int object;   // 0 map slot 1, 1 metal box, 2 wood box, 3 burnt wood box, 4 block, 5 door, 6 risen door
+    bool blocks;
+};
+
+TEST_F(MovementTest, SolidObjectsBlockOnlyInTheirStages)
+{
+    const SolidCase cases[] = {
+        {"map slot 1 in stage 1", 1, 0, false}, // left over from an earlier stage 3
+        {"map slot 1 in stage 2", 2, 0, true},
+        {"metal box in stage 2", 2, 1, false},
+        {"metal box in stage 3", 3, 1, true},
+        {"wood box", 3, 2, true},
+        {"burnt wood box", 3, 3, false},
+        {"block", 3, 4, true},
+        {"closed door", 1, 5, true},
+        {"risen door", 1, 6, false},           // its rays pass below it
+    };
+    for (const SolidCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStage({0, 0, 0});
+        MapBuilder floor;
+        floor.Floor(-200, 200, -200, 200, 0);
+        floor.Build(meshMap0, 8);
+        MapBuilder wall;
+        wall.WallZ(10, -50, 50, 0, 16);
+        wall.Build(meshMap1, 8);
+        MapBuilder box;   // 4 wide, its south face at z = 10
+        box.Box({-2, 0, -2}, {2, 4, 2});
+        box.Build(meshMetalBox, 8);
+        box.Build(meshWoodBox, 8);
+        box.Build(meshFallBlock, 8);
+        MapBuilder door;  // a panel 12 wide, 8 high, 1 thick, south face at z = 10
+        door.Box({-6, 0, -0.5f}, {6, 8, 0.5f});
+        door.Build(meshDoor, 8);
+        MapBuilder far;
+        far.Floor(600, 610, 600, 610, 0);
+        if (c.object != 0)
+            far.Build(meshMap1, 8);
+        far.Build(meshMap2, 8);
+        stageNo = c.stage;
+        Mat4 at = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 12);
+        if (c.object == 1)
+            metalBoxWorld[0] = at;
+        if (c.object == 2 || c.object == 3) {
+            woodBoxWorld[0] = at;
+            woodBoxGone[0] = c.object == 3;
+        }
+        if (c.object == 4)
+            fallBlockWorld = at;
+        if (c.object >= 5)
+            doorPos = {0, c.object == 6 ? 7.9f : 0.0f, 10.5f};
+        Settle();
+        HoldKeys({VK_UP});
+        Steps(150);
+        if (c.blocks)
+            EXPECT_LT(dragonPos.z, 8.0f);
+        else
+            EXPECT_GT(dragonPos.z, 15.0f);
+    }
+}
+
+struct LedgeCase {
+    const char *name;
+    float height;
+    bool ramp;
+    bool climbed;
+};
+
+TEST_F(MovementTest, LowLedgesAreClimbedHighOnesStopTheWalk)
+{
+    const LedgeCase cases[] = {
+        {"low step", 0.125f, false, true},      // below the axis probes at the feet + 0.2
+        {"knee-high step", 0.5f, false, false}, // its face is a wall to the probes at 0.2
+        {"high ledge", 1.5f, false, false},     // above the ground ray's origin as well
+        {"ramp", 4.0f, true, true},             // a slope is no wall
+    };
+    for (const LedgeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStage({0, 0, 0});
+        MapBuilder m;
+        m.Floor(-100, 100, -100, 10, 0);
+        if (c.ramp) {
+            m.Ramp(-100, 100, 10, 18, 0, c.height);
+            m.Floor(-100, 100, 18, 100, c.height);
+        } else {
+            m.WallZ(10, -100, 100, 0, c.height);
+            m.Floor(-100, 100, 10, 100, c.height);
+        }
+        m.Build(meshMap0, 8);
+        Settle();
+        HoldKeys({VK_UP});
+        Steps(150);
+        if (c.climbed) {
+            EXPECT_GT(dragonPos.z, 20.0f);
+            EXPECT_NEAR(dragonPos.y, c.height - 0.012f, 0.002f);
+        } else {
+            EXPECT_LT(dragonPos.z, 9.0f);
+            EXPECT_NEAR(dragonPos.y, -0.012f, 0.002f);
+        }
+    }
+}
+
+TEST_F(MovementTest, StandingSettlesIntoTheLandingCycle)
+{
+    FlatMap();
+    Settle();
+    // Gravity lowers the dragon by 0.012 after the landing; the next probe lifts it back.
+    EXPECT_NEAR(dragonPos.y, -0.012f, 1e-6f);
+    EXPECT_EQ(onGround, 1);
+    EXPECT_FLOAT_EQ(fallSpeed, 0.012f);
+    // The shadow: a full-size square 0.017 above the floor, no tilt.
+    EXPECT_FLOAT_EQ(shadowWorld._11, 1 / (1 + 0.25f * (0.988f - 1)));
+    EXPECT_EQ(shadowWorld._33, shadowWorld._11);
+    EXPECT_EQ(shadowWorld._22, 0.0f);
+    EXPECT_NEAR(shadowWorld._42, 0.017f, 1e-5f);
+}
+
+struct JumpSample {
+    int frame;
+    float y;
+    int fluttering;
+};
+
+TEST_F(MovementTest, HeldJumpRisesFluttersAndSinks)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_X});
+    float peak = -1;
+    int peakFrame = 0;
+    std::vector<float> y(1, 0.0f);
+    std::vector<int> flutter(1, 0);
+    for (int k = 1; k <= 200; k++) {
+        Step();
+        y.push_back(dragonPos.y);
+        flutter.push_back(fluttering);
+        if (dragonPos.y > peak) {
+            peak = dragonPos.y;
+            peakFrame = k;
+        }
+    }
+    EXPECT_NEAR(y[1], 0.6f, 1e-6f);
+    EXPECT_NEAR(y[2] - y[1], 0.3f, 1e-6f);
+    EXPECT_EQ(peakFrame, 39);
+    EXPECT_NEAR(peak, 2.552f, 0.002f);
+    EXPECT_EQ(flutter[20], 0);
+    EXPECT_EQ(flutter[21], 1);   // the wings beat fast from frame 21
+    // Frame 40 adds its last rise and starts the sinking, k x 0.0013 in frame k.
+    EXPECT_NEAR(y[40] - y[39], 0.015f - 0.052f, 1e-5f);
+    EXPECT_NEAR(y[41] - y[40], -41 * 0.0013f, 1e-5f);
+    // It lands, and holding X through the landing does not jump again.
+    EXPECT_EQ(onGround, 1);
+    EXPECT_NEAR(dragonPos.y, -0.012f, 0.002f);
+    EXPECT_EQ(CountPlays(sndJump), 1);
+    EXPECT_EQ(jumpKeyLatch, 1);
+}
+
+TEST_F(MovementTest, TappedOrCutJumpsEndAtOnce)
+{
+    struct Case {
+        int held;          // frames X is held
+        float top;         // highest point
+    };
+    const Case cases[] = {
+        {1, 0.6f},                       // a tap: one rise of 0.6
+        {3, 0.6f + 0.3f + 0.2f},         // released in mid-rise: gravity at once
+    };
+    for (const Case &c : cases) {
+        ResetStage({0, 0, 0});
+        FlatMap();
+        Settle();
+        HoldKeys({VK_X});
+        Steps(c.held);
+        EXPECT_NEAR(dragonPos.y, c.top, 1e-5f);
+        ReleaseKeys();
+        Step();
+        EXPECT_NEAR(dragonPos.y, c.top - 0.012f, 1e-5f);
+        EXPECT_EQ(jumping, 0);
+        Steps(60);
+        EXPECT_EQ(onGround, 1);
+        // Seen up on the ground, the latch frees: the next press jumps again.
+        HoldKeys({VK_X});
+        Step();
+        EXPECT_EQ(CountPlays(sndJump), 2);
+    }
+}
+
+TEST_F(MovementTest, PressingXAgainInTheAirDoesNothing)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_X});
+    Steps(5);
+    ReleaseKeys();
+    Steps(3);
+    float y = dragonPos.y, speed = fallSpeed;
+    HoldKeys({VK_X});
+    Step();
+    EXPECT_EQ(jumping, 0);
+    EXPECT_FLOAT_EQ(fallSpeed, speed + 0.012f);
+    EXPECT_LT(dragonPos.y, y);
+    EXPECT_EQ(CountPlays(sndJump), 1);
+}
+
+// Walks north off the edge of a floor ending at z = 10, pressing X from frame
+// `pressAt` on (0: never), for `frames` frames; returns the number of the first
+// frame in which no ground was found.
+int WalkOffEdge(int pressAt, int frames)
+{
+    ResetStage({0, 0, 0});
+    MapBuilder m;
+    m.Floor(-100, 100, -100, 10, 0);
+    m.Build(meshMap0, 8);
+    Settle();
+    HoldKeys({VK_UP});
+    int firstAir = 0;
+    for (int k = 1; k <= frames; k++) {
+        if (k == pressAt)
+            HoldKeys({VK_UP, VK_X});
+        Step();
+        if (!firstAir && fallSpeed > 0.013f && !jumping)
+            firstAir = k;
+        if (!pressAt && firstAir)
+            return firstAir;
+    }
+    return firstAir;
+}
+
+TEST_F(MovementTest, WalkingOffAnEdgeLeavesTwoFramesToJump)
+{
+    int first = WalkOffEdge(0, 200);
+    ASSERT_GT(first, 0);
+    // In the first frame in the air the speed is 0.024 and the dragon still counts as standing.
+    EXPECT_FLOAT_EQ(fallSpeed, 0.024f);
+    EXPECT_EQ(onGround, 1);
+    Step();
+    EXPECT_EQ(onGround, 0);
+
+    const int offsets[] = {1, 2, 3};   // frames after the last one on the ground
+    for (int offset : offsets) {
+        SCOPED_TRACE(offset);
+        WalkOffEdge(first - 1 + offset, 200);
+        EXPECT_EQ(CountPlays(sndJump), offset <= 2 ? 1 : 0);
+    }
+
+    // Pressed later: the fall slows to an eighth and the dragon flutters down.
+    WalkOffEdge(-1, first + 1);
+    float speed = fallSpeed, y = dragonPos.y;
+    HoldKeys({VK_UP, VK_X});
+    Step();
+    EXPECT_EQ(fluttering, 1);
+    EXPECT_EQ(jumpFrame, 41);
+    EXPECT_FLOAT_EQ(fallSpeed, speed * 0.125f);
+    EXPECT_NEAR(dragonPos.y, y - 41 * 0.0013f - speed * 0.125f, 1e-5f);
+    EXPECT_EQ(CountPlays(sndJump), 0);
+}
+
+TEST_F(MovementTest, LongFallPushesTheCameraAndFallsOutTo15)
+{
+    MapBuilder m;
+    m.Floor(500, 600, 500, 600, 0);   // nothing under the dragon
+    m.Build(meshMap0, 8);
+    dragonPos = {3, 0, 4};
+    std::vector<float> pitch(1, 30);
+    for (int k = 1; k <= 130; k++) {
+        Step();
+        pitch.push_back(viewPitch);
+        if (k == 129) {
+            EXPECT_EQ(dragonPos.y, 15.0f);
+            EXPECT_EQ(fallSpeed, 0.0f);
+        }
+    }
+    EXPECT_EQ(pitch[33], 30.0f);
+    EXPECT_EQ(pitch[34], 32.0f);   // the fall speed reached 0.408
+    EXPECT_EQ(pitch[58], 80.0f);
+    EXPECT_EQ(pitch[128], 80.0f);
+    EXPECT_EQ(dragonPos.x, 3.0f);
+    EXPECT_EQ(dragonPos.z, 4.0f);
+}
+
+TEST_F(MovementTest, FarOutsideTheWorldReturnsToTheOriginOnlyWhenBothAxesAre)
+{
+    struct Case {
+        Vec3 pos;
+        bool reset;
+    };
+    const Case cases[] = {
+        {{1500, 5, 1500}, true},
+        {{-1000, 5, 1000}, true},   // the bounds are open
+        {{1500, 5, 0}, false},
+        {{0, 5, -1500}, false},
+        {{NAN, 5, NAN}, true},
+    };
+    for (const Case &c : cases) {
+        dragonPos = c.pos;
+        ClampToWorld();
+        if (c.reset)
+            EXPECT_TRUE(dragonPos == (Vec3{0, 0, 0}));
+        else
+            EXPECT_EQ(dragonPos.y, 5.0f);
+    }
+}
+
+TEST_F(MovementTest, FootstepsEvery22FramesAlternating)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_UP});
+    Steps(200);
+    std::vector<const SoundCall *> steps;
+    for (const SoundCall &c : soundCalls)
+        if (c.op == "Play" && (c.slot == &sndWalk1 || c.slot == &sndWalk2))
+            steps.push_back(&c);
+    ASSERT_GE(steps.size(), 8u);
+    EXPECT_EQ(steps[0]->slot, &sndWalk2);   // the limbs swing back first, to -33
+    for (size_t i = 1; i < steps.size(); i++) {
+        EXPECT_EQ(steps[i]->frame - steps[i - 1]->frame, 22);
+        EXPECT_NE(steps[i]->slot, steps[i - 1]->slot);
+    }
+    // Each placed at the dragon first.
+    for (size_t i = 1; i < soundCalls.size(); i++) {
+        if (soundCalls[i].op == "Play" && soundCalls[i].slot == &sndWalk2) {
+            EXPECT_EQ(soundCalls[i - 1].op, "SetPosition");
+            EXPECT_EQ(soundCalls[i - 1].slot, &sndWalk2);
+        }
+    }
+}
+
+TEST_F(MovementTest, NoFootstepsInTheAir)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_UP, VK_X});
+    Steps(60);   // a held jump lasts longer than a stride
+    EXPECT_EQ(CountPlays(sndWalk1) + CountPlays(sndWalk2), 0);
+}
+
+TEST_F(MovementTest, BodyMatricesFollowTheDragon)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_UP});
+    Steps(7);   // limbs swung, body swayed
+    EXPECT_EQ(legSwing, -21);
+    EXPECT_EQ(bodySway, -7);
+    EXPECT_TRUE(MatrixGetTranslation(bodyWorld) == dragonPos);
+    // rootMatrix is the heading and the place, without sway or bow.
+    Mat4 root = headingMatrix * MatrixTranslation(dragonPos);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ((&rootMatrix._11)[i], (&root._11)[i]);
+    // Released, the limbs come back to exactly 0 at 3 degrees a frame.
+    ReleaseKeys();
+    Steps(7);
+    EXPECT_EQ(legSwing, 0);
+    EXPECT_EQ(bodySway, 0);
+    Steps(5);
+    EXPECT_EQ(legSwing, 0);
+}
+
+TEST_F(MovementTest, WingsBeatFastWhileFluttering)
+{
+    FlatMap();
+    Settle();
+    wingAngle = 0;
+    wingDir = 1.0f;
+    HoldKeys({VK_X});
+    Steps(21);
+    float w = wingAngle;
+    Step();
+    EXPECT_FLOAT_EQ(wingAngle - w, 8.5f);
+}
+
+TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
+{
+    // A 45-degree ramp rising along +z; its upward normal is (0, r, -r).
+    const float r = 0.70710677f;
+    struct Case {
+        int slot;
+        Vec3 up;   // where the shadow's (0, 1, 0) ends up
+    };
+    // Slot 0: turned toward n by n.y radians; slots 1 and 2: turned onto -n, upside down.
+    const Case cases[] = {
+        {0, {0, std::cos(r), -std::sin(r)}},
+        {1, {0, -r, r}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        ResetStage({0, 0, 0});
+        MapBuilder m;
+        m.Ramp(-100, 100, -100, 100, -100, 100);
+        if (c.slot == 0) {
+            m.Build(meshMap0, 8);
+        } else {
+            stageNo = 2;
+            MapBuilder none;
+            none.Floor(500, 600, 500, 600, 0);
+            none.Build(meshMap0, 8);
+            m.Build(meshMap1, 8);
+            MapBuilder far2;
+            far2.Floor(500, 600, 500, 600, 0);
+            far2.Build(meshMap2, 8);
+        }
+        Settle();
+        EXPECT_EQ(onGround, 1);
+        // The scaling flattens the quad's y axis away; it is the cross product of the other two.
+        Vec3 xAxis = {shadowWorld._11, shadowWorld._12, shadowWorld._13};
+        Vec3 zAxis = {shadowWorld._31, shadowWorld._32, shadowWorld._33};
+        Vec3 n = Vec3Normalize(Vec3Cross(zAxis, xAxis));
+        EXPECT_NEAR(n.x, c.up.x, 1e-4f);
+        EXPECT_NEAR(n.y, c.up.y, 1e-4f);
+        EXPECT_NEAR(n.z, c.up.z, 1e-4f);
+        // The dragon itself stays upright.
+        EXPECT_EQ(bodyWorld._12, 0.0f);
+    }
+}
+
+TEST_F(MovementTest, ShadowShrinksWithHeight)
+{
+    FlatMap();
+    Settle();
+    HoldKeys({VK_X});
+    Steps(38);
+    float d = dragonPos.y + 1;   // the ray of frame 39 starts before its rise
+    Step();
+    EXPECT_FLOAT_EQ(shadowWorld._11, 1 / (1 + 0.25f * (d - 1)));
+    EXPECT_LT(shadowWorld._11, 0.62f);
+    EXPECT_EQ(shadowWorld._11, shadowWorld._33);
+    EXPECT_NEAR(shadowWorld._42, 0.005f, 1e-5f);   // on the floor, not under the feet
+}
+
+} // namespace
