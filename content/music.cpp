@@ -3,6 +3,7 @@
 // Melodies are written as "note:eighths" tokens ("F#5:3 E5:1 -:2", "-" a rest, "|" a bar
 // line for the reader); harmony as one chord name per bar. Both tracks are rendered as loops:
 // notes and reverb that ring past the end come round to the start.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -123,9 +124,10 @@ static void Harp(Track &t, double start, int midi, float vel, float pan, float b
     float tau = 1.1f * ring * std::pow(220.0f / f, 0.35f);
     int len = (int)(std::fmin(3.0f, tau * 4.5f) * RATE);
     long s0 = (long)(start * RATE);
-    const int partials = 6;
-    float cw[partials], sw[partials], c[partials], s[partials];
-    float amp[partials], decay[partials];
+    // partials above 9 kHz add nothing but cost
+    const int partials = std::max(1, std::min(6, (int)(9000.0f / f)));
+    float cw[6], sw[6], c[6], s[6];
+    float amp[6], decay[6];
     for (int k = 0; k < partials; k++) {
         double w = 2.0 * M_PI * f * (k + 1) * (1.0 + 0.0004 * k * k) / RATE;
         cw[k] = (float)std::cos(w);

@@ -1,9 +1,6 @@
 // mesh.cpp -- mesh subsets, their upload to the device, drawing and release
 #include "platform/mesh.h"
 
-void BuildMeshAccel(Mesh *m);   // mesh_intersect.cpp
-void FreeMeshAccel(MeshAccel *a);
-
 void FinishMesh(Mesh *m)
 {
     // Subset i: the faces with attribute i, in face order, one after another.

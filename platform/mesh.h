@@ -49,6 +49,8 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
 // acceleration structure and uploads to `device` when there is one. LoadMeshFromX
 // calls it; meshes built by hand (tests, tools) call it too.
 void FinishMesh(Mesh *m);
+void BuildMeshAccel(Mesh *m);       // (re)builds m->accel; FinishMesh calls it
+void FreeMeshAccel(MeshAccel *a);   // without one, IntersectMesh tests every face
 void ReleaseMeshObject(Mesh *m);    // frees the buffers, the structure and the mesh; null is fine
 void DrawSubset(Mesh *m, uint32_t subset);  // the faces with attribute `subset`, face order
 

@@ -7,11 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/mesh.h"
 
-struct AccelTri {
-    Vec3 p0, e1, e2;  // e1 = p1 - p0, e2 = p2 - p0, as the loop computes them
-    uint32_t face;
+// Four triangles side by side, tested at once: p0, e1 = p1 - p0 and e2 = p2 - p0 as the
+// loop computes them. Unused lanes have zero edges, which never hit.
+struct AccelTri4 {
+    float p0[3][4], e1[3][4], e2[3][4];  // [axis][lane]
+    uint32_t face[4];
 };
 
 struct AccelNode {
@@ -20,10 +26,36 @@ struct AccelNode {
     uint32_t count;  // 0 for an inner node
 };
 
+// The searched tree has four children per node, their boxes side by side so that one
+// ray is tested against all four at once.
+struct AccelNode4 {
+    float lo[3][4], hi[3][4];  // [axis][child]
+    int32_t child[4];          // >= 0: inner node; < 0: leaf ~child
+    uint32_t used;             // bit i: child i in use
+};
+
+struct AccelLeaf {
+    uint32_t first, count;  // groups of four triangles
+};
+
+// A uniform grid over the mesh for rays that start inside it (the game's probes): the
+// ray walks the cells in order and stops once the best hit lies before the next cell,
+// with no tree to descend. Each cell holds every triangle whose padded box it touches,
+// in groups of four.
+struct AccelGrid {
+    float lo[3], hi[3];     // padded bounds
+    float cell[3], inv[3];  // cell size and its inverse
+    int n[3] = {0, 0, 0};   // cells per axis; 0: no grid
+    std::vector<uint32_t> start;  // groups of cell c: start[c] .. start[c + 1]
+    std::vector<AccelTri4> groups;
+};
+
 struct MeshAccel {
-    std::vector<AccelNode> nodes;
-    std::vector<AccelTri> tris;
+    std::vector<AccelNode4> nodes;
+    std::vector<AccelLeaf> leaves;
+    std::vector<AccelTri4> tris;
     float scale;  // largest absolute coordinate, for the padding
+    AccelGrid grid;
 };
 
 namespace {
@@ -32,30 +64,45 @@ constexpr int kMaxTreeDepth = 48;
 constexpr int kLeafSize = 4;
 constexpr int kBins = 16;
 
-// Möller–Trumbore, both-sided. Comparisons are written so that NaN rejects.
-inline bool HitTriangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 e1, Vec3 e2, float *t)
+// Forced inline: the triangle test is the inner loop of every probe, and passing Vec3s
+// through the stack costs more than the arithmetic.
+#define QM_INLINE inline __attribute__((always_inline))
+
+QM_INLINE Vec3 Cross(Vec3 a, Vec3 b)
 {
-    Vec3 pv = Vec3Cross(d, e2);
-    float det = Vec3Dot(e1, pv);
-    if (det == 0.0f)
-        return false;
-    float inv = 1.0f / det;
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+QM_INLINE float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Möller–Trumbore, both-sided: u, v >= 0, u + v <= 1, t >= 0. The bounds are tested
+// on the numerators against the determinant, so only a hit pays for the division.
+// Comparisons are written so that NaN rejects.
+QM_INLINE bool HitTriangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 e1, Vec3 e2, float *t)
+{
+    Vec3 pv = Cross(d, e2);
+    float det = Dot(e1, pv);
     Vec3 tv = o - p0;
-    float u = Vec3Dot(tv, pv) * inv;
-    if (!(u >= 0.0f && u <= 1.0f))
+    float u = Dot(tv, pv);
+    Vec3 qv = Cross(tv, e1);
+    float v = Dot(d, qv);
+    float w = Dot(e2, qv);
+    if (det > 0.0f) {
+        if (!(u >= 0.0f && u <= det && v >= 0.0f && u + v <= det && w >= 0.0f))
+            return false;
+    } else if (det < 0.0f) {
+        if (!(u <= 0.0f && u >= det && v <= 0.0f && u + v >= det && w <= 0.0f))
+            return false;
+    } else {
         return false;
-    Vec3 qv = Vec3Cross(tv, e1);
-    float v = Vec3Dot(d, qv) * inv;
-    if (!(v >= 0.0f && u + v <= 1.0f))
-        return false;
-    float dist = Vec3Dot(e2, qv) * inv;
-    if (!(dist >= 0.0f && dist <= 3.4e38f))
+    }
+    float dist = w / det;
+    if (!(dist <= 3.4e38f))
         return false;
     *t = dist;
     return true;
 }
 
-inline void Take(float t, uint32_t f, float *best, uint32_t *bestFace)
+QM_INLINE void Take(float t, uint32_t f, float *best, uint32_t *bestFace)
 {
     if (t < *best || (t == *best && f < *bestFace)) {
         *best = t;
@@ -63,12 +110,69 @@ inline void Take(float t, uint32_t f, float *best, uint32_t *bestFace)
     }
 }
 
+// HitTriangle on four triangles at once, lane by lane the same operations in the same
+// order, so the same bits come out.
+QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, uint32_t *bestFace)
+{
+#if defined(__SSE2__)
+    const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
+    const __m128 e1x = _mm_loadu_ps(g.e1[0]), e1y = _mm_loadu_ps(g.e1[1]),
+                 e1z = _mm_loadu_ps(g.e1[2]);
+    const __m128 e2x = _mm_loadu_ps(g.e2[0]), e2y = _mm_loadu_ps(g.e2[1]),
+                 e2z = _mm_loadu_ps(g.e2[2]);
+    // pv = d x e2; det = e1 . pv
+    __m128 pvx = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
+    __m128 pvy = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
+    __m128 pvz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
+    __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, pvx), _mm_mul_ps(e1y, pvy)),
+                            _mm_mul_ps(e1z, pvz));
+    // tv = o - p0; u = tv . pv; qv = tv x e1; v = d . qv; w = e2 . qv
+    __m128 tvx = _mm_sub_ps(_mm_set1_ps(o.x), _mm_loadu_ps(g.p0[0]));
+    __m128 tvy = _mm_sub_ps(_mm_set1_ps(o.y), _mm_loadu_ps(g.p0[1]));
+    __m128 tvz = _mm_sub_ps(_mm_set1_ps(o.z), _mm_loadu_ps(g.p0[2]));
+    __m128 u = _mm_add_ps(_mm_add_ps(_mm_mul_ps(tvx, pvx), _mm_mul_ps(tvy, pvy)),
+                          _mm_mul_ps(tvz, pvz));
+    __m128 qvx = _mm_sub_ps(_mm_mul_ps(tvy, e1z), _mm_mul_ps(tvz, e1y));
+    __m128 qvy = _mm_sub_ps(_mm_mul_ps(tvz, e1x), _mm_mul_ps(tvx, e1z));
+    __m128 qvz = _mm_sub_ps(_mm_mul_ps(tvx, e1y), _mm_mul_ps(tvy, e1x));
+    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qvx), _mm_mul_ps(dy, qvy)),
+                          _mm_mul_ps(dz, qvz));
+    __m128 w = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qvx), _mm_mul_ps(e2y, qvy)),
+                          _mm_mul_ps(e2z, qvz));
+    const __m128 zero = _mm_setzero_ps();
+    __m128 uv = _mm_add_ps(u, v);
+    __m128 pos = _mm_and_ps(
+        _mm_and_ps(_mm_cmpgt_ps(det, zero), _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, det))),
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(uv, det)), _mm_cmpge_ps(w, zero)));
+    __m128 neg = _mm_and_ps(
+        _mm_and_ps(_mm_cmplt_ps(det, zero), _mm_and_ps(_mm_cmple_ps(u, zero), _mm_cmpge_ps(u, det))),
+        _mm_and_ps(_mm_and_ps(_mm_cmple_ps(v, zero), _mm_cmpge_ps(uv, det)), _mm_cmple_ps(w, zero)));
+    int mask = _mm_movemask_ps(_mm_or_ps(pos, neg));
+    if (!mask)
+        return;
+    float t[4];
+    _mm_storeu_ps(t, _mm_div_ps(w, det));
+    for (int l = 0; l < 4; l++)
+        if (((mask >> l) & 1) && t[l] <= 3.4e38f)
+            Take(t[l], g.face[l], best, bestFace);
+#else
+    for (int l = 0; l < 4; l++) {
+        Vec3 p0 = {g.p0[0][l], g.p0[1][l], g.p0[2][l]};
+        Vec3 e1 = {g.e1[0][l], g.e1[1][l], g.e1[2][l]};
+        Vec3 e2 = {g.e2[0][l], g.e2[1][l], g.e2[2][l]};
+        float t;
+        if (HitTriangle(o, d, p0, e1, e2, &t))
+            Take(t, g.face[l], best, bestFace);
+    }
+#endif
+}
+
 struct BuildTri {
     float lo[3], hi[3], c[3];
 };
 
 struct Builder {
-    MeshAccel *a;
+    std::vector<AccelNode> nodes;  // the binary tree, collapsed into the four-way one after
     std::vector<BuildTri> bt;
     std::vector<uint32_t> order;
 
@@ -97,7 +201,7 @@ struct Builder {
 
     void Build(uint32_t node, uint32_t first, uint32_t count, int depth)
     {
-        AccelNode &n = a->nodes[node];
+        AccelNode &n = nodes[node];
         Bounds(first, count, n.lo, n.hi);
         n.first = first;
         n.count = count;
@@ -110,12 +214,19 @@ struct Builder {
                 clo[k] = std::min(clo[k], bt[order[i]].c[k]);
                 chi[k] = std::max(chi[k], bt[order[i]].c[k]);
             }
+        // Only along the longest spread of centres: load time matters as much as the last
+        // few per cent of search speed.
         float bestCost = INFINITY;
         int bestAxis = -1, bestBin = 0;
-        for (int axis = 0; axis < 3; axis++) {
+        int longest = 0;
+        for (int k = 1; k < 3; k++)
+            if (chi[k] - clo[k] > chi[longest] - clo[longest])
+                longest = k;
+        for (int axis = longest; axis == longest; axis++) {
             float ext = chi[axis] - clo[axis];
             if (!(ext > 0.0f))
                 continue;
+            float scale = kBins / ext;
             float blo[kBins][3], bhi[kBins][3];
             uint32_t bcount[kBins] = {};
             for (int b = 0; b < kBins; b++)
@@ -125,7 +236,7 @@ struct Builder {
                 }
             for (uint32_t i = first; i < first + count; i++) {
                 const BuildTri &t = bt[order[i]];
-                int b = std::min(kBins - 1, (int)((t.c[axis] - clo[axis]) / ext * kBins));
+                int b = std::min(kBins - 1, (int)((t.c[axis] - clo[axis]) * scale));
                 bcount[b]++;
                 for (int k = 0; k < 3; k++) {
                     blo[b][k] = std::min(blo[b][k], t.lo[k]);
@@ -172,10 +283,9 @@ struct Builder {
             // All centres coincide: split the list in halves.
             mid = first + count / 2;
         } else {
-            float ext = chi[bestAxis] - clo[bestAxis];
+            float scale = kBins / (chi[bestAxis] - clo[bestAxis]);
             auto leftSide = [&](uint32_t ti) {
-                int b = std::min(kBins - 1,
-                                 (int)((bt[ti].c[bestAxis] - clo[bestAxis]) / ext * kBins));
+                int b = std::min(kBins - 1, (int)((bt[ti].c[bestAxis] - clo[bestAxis]) * scale));
                 return b <= bestBin;
             };
             mid = (uint32_t)(std::partition(order.begin() + first, order.begin() + first + count,
@@ -184,31 +294,228 @@ struct Builder {
             if (mid == first || mid == first + count)
                 mid = first + count / 2;
         }
-        uint32_t left = (uint32_t)a->nodes.size();
-        a->nodes.emplace_back();
-        a->nodes.emplace_back();
-        a->nodes[node].first = left;  // `n` may have moved
-        a->nodes[node].count = 0;
+        uint32_t left = (uint32_t)nodes.size();
+        nodes.emplace_back();
+        nodes.emplace_back();
+        nodes[node].first = left;  // `n` may have moved
+        nodes[node].count = 0;
         Build(left, first, mid - first, depth + 1);
         Build(left + 1, mid, first + count - mid, depth + 1);
     }
+
+
+    // Four-way node for binary node `b`: its children, the largest opened up until
+    // there are four.
+    uint32_t Collapse(MeshAccel *a, uint32_t b)
+    {
+        uint32_t list[4] = {nodes[b].first, nodes[b].first + 1};
+        int n = 2;
+        while (n < 4) {
+            int pick = -1;
+            float area = -1;
+            for (int i = 0; i < n; i++) {
+                const AccelNode &c = nodes[list[i]];
+                if (c.count == 0 && Area(c.lo, c.hi) > area) {
+                    area = Area(c.lo, c.hi);
+                    pick = i;
+                }
+            }
+            if (pick < 0)
+                break;
+            uint32_t open = list[pick];
+            list[pick] = nodes[open].first;
+            list[n++] = nodes[open].first + 1;
+        }
+        uint32_t me = (uint32_t)a->nodes.size();
+        a->nodes.emplace_back();
+        AccelNode4 q = {};
+        q.used = (1u << n) - 1;
+        for (int i = 0; i < 4; i++) {
+            for (int k = 0; k < 3; k++) {
+                q.lo[k][i] = i < n ? nodes[list[i]].lo[k] : 0.0f;
+                q.hi[k][i] = i < n ? nodes[list[i]].hi[k] : 0.0f;
+            }
+            q.child[i] = 0;
+        }
+        for (int i = 0; i < n; i++) {
+            const AccelNode &c = nodes[list[i]];
+            if (c.count > 0) {
+                // Triangles first .. first + count of `order`; made into groups later.
+                q.child[i] = ~(int32_t)a->leaves.size();
+                a->leaves.push_back({c.first, c.count});
+            } else {
+                q.child[i] = (int32_t)Collapse(a, list[i]);
+            }
+        }
+        a->nodes[me] = q;
+        return me;
+    }
 };
 
-// Entry and exit of the ray in a padded box; false when it misses.
-inline bool HitBox(const AccelNode &n, const float o[3], const float inv[3], float pad,
-                   float *tEnter)
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kGridMinFaces = 64;
+
+void BuildGrid(MeshAccel *a, const Mesh *m)
 {
-    float tmin = -INFINITY, tmax = INFINITY;
+    AccelGrid &g = a->grid;
+    uint32_t faces = m->FaceCount();
+    if (faces < kGridMinFaces)
+        return;
+    float pad = 4e-4f * a->scale;
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const MeshVertex &v : m->vertices)
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], (&v.pos.x)[k]);
+            hi[k] = std::max(hi[k], (&v.pos.x)[k]);
+        }
+    float ext[3], maxExt = 0;
     for (int k = 0; k < 3; k++) {
-        float t0 = (n.lo[k] - pad - o[k]) * inv[k];
-        float t1 = (n.hi[k] + pad - o[k]) * inv[k];
+        lo[k] -= pad;
+        hi[k] += pad;
+        ext[k] = hi[k] - lo[k];
+        maxExt = std::max(maxExt, ext[k]);
+    }
+    if (!(maxExt > 0.0f) || !(maxExt < 1e30f))
+        return;
+    // About a cell per face, shaped like the mesh.
+    double vol = 1;
+    for (int k = 0; k < 3; k++)
+        vol *= std::max((double)ext[k], maxExt * 1e-3);
+    double c = std::cbrt(1.0 * faces / vol);
+    for (int k = 0; k < 3; k++) {
+        g.n[k] = (int)std::min(256.0, std::max(1.0, std::round(ext[k] * c)));
+        g.lo[k] = lo[k];
+        g.hi[k] = hi[k];
+        g.cell[k] = ext[k] / g.n[k];
+        g.inv[k] = g.cell[k] > 0 ? 1.0f / g.cell[k] : 0.0f;
+    }
+    auto range = [&](int k, float a0, float a1, int *c0, int *c1) {
+        *c0 = std::clamp((int)((a0 - pad - g.lo[k]) * g.inv[k]), 0, g.n[k] - 1);
+        *c1 = std::clamp((int)((a1 + pad - g.lo[k]) * g.inv[k]), 0, g.n[k] - 1);
+    };
+    size_t cells = (size_t)g.n[0] * g.n[1] * g.n[2];
+    std::vector<uint32_t> count(cells + 1, 0);
+    std::vector<int> box(6 * (size_t)faces);
+    uint64_t refs = 0;
+    for (uint32_t f = 0; f < faces; f++) {
+        Vec3 p[3];
+        for (int k = 0; k < 3; k++)
+            p[k] = m->vertices[m->indices[3 * f + k]].pos;
+        int *b = &box[6 * (size_t)f];
+        for (int k = 0; k < 3; k++) {
+            float c0 = (&p[0].x)[k], c1 = (&p[1].x)[k], c2 = (&p[2].x)[k];
+            range(k, std::min({c0, c1, c2}), std::max({c0, c1, c2}), &b[k], &b[k + 3]);
+        }
+        refs += (uint64_t)(b[3] - b[0] + 1) * (b[4] - b[1] + 1) * (b[5] - b[2] + 1);
+    }
+    if (refs > 32ull * faces + 4096) {  // huge triangles everywhere: the tree does better
+        g.n[0] = g.n[1] = g.n[2] = 0;
+        return;
+    }
+    auto cellIndex = [&](int x, int y, int z) { return ((size_t)z * g.n[1] + y) * g.n[0] + x; };
+    for (uint32_t f = 0; f < faces; f++) {
+        const int *b = &box[6 * (size_t)f];
+        for (int z = b[2]; z <= b[5]; z++)
+            for (int y = b[1]; y <= b[4]; y++)
+                for (int x = b[0]; x <= b[3]; x++)
+                    count[cellIndex(x, y, z)]++;
+    }
+    // Faces per cell in face order, then packed four to a group.
+    std::vector<uint32_t> first(cells + 1, 0);
+    for (size_t c = 0; c < cells; c++)
+        first[c + 1] = first[c] + count[c];
+    std::vector<uint32_t> list(first[cells]);
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (uint32_t f = 0; f < faces; f++) {
+        const int *b = &box[6 * (size_t)f];
+        for (int z = b[2]; z <= b[5]; z++)
+            for (int y = b[1]; y <= b[4]; y++)
+                for (int x = b[0]; x <= b[3]; x++)
+                    list[fill[cellIndex(x, y, z)]++] = f;
+    }
+    g.start.assign(cells + 1, 0);
+    for (size_t c = 0; c < cells; c++) {
+        g.start[c] = (uint32_t)g.groups.size();
+        for (uint32_t k = first[c]; k < first[c + 1]; k += 4) {
+            AccelTri4 q = {};
+            for (uint32_t l = 0; l < 4 && k + l < first[c + 1]; l++) {
+                uint32_t f = list[k + l];
+                Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
+                Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
+                Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+                for (int ax = 0; ax < 3; ax++) {
+                    q.p0[ax][l] = (&p0.x)[ax];
+                    q.e1[ax][l] = (&e1.x)[ax];
+                    q.e2[ax][l] = (&e2.x)[ax];
+                }
+                q.face[l] = f;
+            }
+            g.groups.push_back(q);
+        }
+    }
+    g.start[cells] = (uint32_t)g.groups.size();
+}
+
+// Walks the grid cell by cell (Amanatides and Woo), from the origin or from where the
+// ray enters the grid. False for a non-finite ray, which the loop over all faces answers.
+bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float *best,
+                   uint32_t *bestFace)
+{
+    const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+    float tEnter = 0.0f, tExit = INFINITY;
+    for (int k = 0; k < 3; k++) {
+        if (!(std::fabs(o[k]) < 1e30f) || !(std::fabs(d[k]) < 1e30f))
+            return false;
+        if (d[k] == 0.0f) {
+            if (o[k] < g.lo[k] || o[k] > g.hi[k])
+                return true;  // beside the grid, running parallel to it
+            continue;
+        }
+        float t0 = (g.lo[k] - o[k]) / d[k], t1 = (g.hi[k] - o[k]) / d[k];
         if (t0 > t1)
             std::swap(t0, t1);
-        tmin = t0 > tmin ? t0 : tmin;
-        tmax = t1 < tmax ? t1 : tmax;
+        tEnter = std::max(tEnter, t0);
+        tExit = std::min(tExit, t1);
     }
-    *tEnter = tmin;
-    return tmin <= tmax && tmax >= 0.0f;
+    if (!(tEnter <= tExit))
+        return true;  // misses the grid, so every face
+    int c[3], step[3];
+    float tMax[3], tDelta[3];
+    for (int k = 0; k < 3; k++) {
+        float e = tEnter > 0.0f ? o[k] + d[k] * tEnter : o[k];
+        c[k] = std::clamp((int)std::floor((e - g.lo[k]) * g.inv[k]), 0, g.n[k] - 1);
+        if (d[k] > 0.0f) {
+            step[k] = 1;
+            tMax[k] = (g.lo[k] + (c[k] + 1) * g.cell[k] - o[k]) / d[k];
+            tDelta[k] = g.cell[k] / d[k];
+        } else if (d[k] < 0.0f) {
+            step[k] = -1;
+            tMax[k] = (g.lo[k] + c[k] * g.cell[k] - o[k]) / d[k];
+            tDelta[k] = -g.cell[k] / d[k];
+        } else {
+            step[k] = 0;
+            tMax[k] = INFINITY;
+            tDelta[k] = INFINITY;
+        }
+    }
+    const size_t sy = (size_t)g.n[0], sz = (size_t)g.n[0] * g.n[1];
+    for (;;) {
+        size_t cell = c[2] * sz + c[1] * sy + c[0];
+        for (uint32_t j = g.start[cell]; j < g.start[cell + 1]; j++)
+            HitTriangles4(origin, dir, g.groups[j], best, bestFace);
+        int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
+        // The next cell starts at tMax[k]: past the best hit (with a margin), or no next cell.
+        if (step[k] == 0 || tMax[k] > *best + *best * 1e-3f + tPad)
+            break;
+        c[k] += step[k];
+        if (c[k] < 0 || c[k] >= g.n[k])
+            break;
+        tMax[k] += tDelta[k];
+    }
+    return true;
 }
 
 }  // namespace
@@ -226,8 +533,10 @@ void BuildMeshAccel(Mesh *m)
         a->scale = std::max({a->scale, std::fabs(v.pos.x), std::fabs(v.pos.y), std::fabs(v.pos.z)});
     if (faces == 0)
         return;
+    BuildGrid(a, m);
+    if (a->grid.n[0] > 0)
+        return;
     Builder b;
-    b.a = a;
     b.bt.resize(faces);
     b.order.resize(faces);
     for (uint32_t f = 0; f < faces; f++) {
@@ -243,15 +552,45 @@ void BuildMeshAccel(Mesh *m)
         }
         b.order[f] = f;
     }
-    a->nodes.reserve(2 * faces);
-    a->nodes.emplace_back();
+    b.nodes.reserve(2 * faces);
+    b.nodes.emplace_back();
     b.Build(0, 0, faces, 0);
-    a->tris.resize(faces);
-    for (uint32_t i = 0; i < faces; i++) {
-        uint32_t f = b.order[i];
-        Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-        a->tris[i] = {p0, m->vertices[m->indices[3 * f + 1]].pos - p0,
-                      m->vertices[m->indices[3 * f + 2]].pos - p0, f};
+    if (b.nodes[0].count > 0) {
+        // Few faces: one node with one leaf.
+        AccelNode4 q = {};
+        for (int k = 0; k < 3; k++) {
+            q.lo[k][0] = b.nodes[0].lo[k];
+            q.hi[k][0] = b.nodes[0].hi[k];
+        }
+        q.child[0] = ~0;
+        q.used = 1;
+        a->nodes.push_back(q);
+        a->leaves.push_back({0, faces});
+    } else {
+        a->nodes.reserve(b.nodes.size() / 2);
+        b.Collapse(a, 0);
+    }
+    // Leaves name ranges of b.order; give each its groups of four.
+    for (AccelLeaf &leaf : a->leaves) {
+        uint32_t group = (uint32_t)a->tris.size();
+        for (uint32_t k = 0; k < leaf.count; k += 4) {
+            AccelTri4 g = {};
+            for (uint32_t l = 0; l < 4 && k + l < leaf.count; l++) {
+                uint32_t f = b.order[leaf.first + k + l];
+                Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
+                Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
+                Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+                for (int ax = 0; ax < 3; ax++) {
+                    g.p0[ax][l] = (&p0.x)[ax];
+                    g.e1[ax][l] = (&e1.x)[ax];
+                    g.e2[ax][l] = (&e2.x)[ax];
+                }
+                g.face[l] = f;
+            }
+            a->tris.push_back(g);
+        }
+        leaf.first = group;
+        leaf.count = (uint32_t)a->tris.size() - group;
     }
 }
 
@@ -282,60 +621,100 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
     const MeshAccel *a = m->accel;
     if (!a)
         return IntersectMeshAllFaces(m, origin, dir, face, dist);
-    if (a->nodes.empty())
+    if (a->nodes.empty() && a->grid.n[0] == 0)
         return false;
-    float o[3] = {origin.x, origin.y, origin.z}, inv[3];
+    const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {dir.x, dir.y, dir.z};
     float reach = std::max({a->scale, std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2])});
     float pad = 1e-4f * reach;
+    // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
+    // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
+    // slab is then all or nothing, with no 0 * inf.
+    float oLo[3], oHi[3], inv[3];
     for (int k = 0; k < 3; k++) {
-        // A zero component becomes tiny: the slab is then all or nothing, and no 0 * inf.
         float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
         inv[k] = 1.0f / dk;
+        oLo[k] = o[k] + pad;
+        oHi[k] = o[k] - pad;
     }
     // Pruning margin in ray units: the padding plus a relative slack for rounding.
-    float tPad = pad / std::max(Vec3Length(dir), 1e-30f);
+    float tPad = pad / std::max(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1e-30f);
     float best = INFINITY;
     uint32_t bestFace = 0xffffffffu;
-    uint32_t stack[kMaxTreeDepth * 2 + 4];
-    float stackT[kMaxTreeDepth * 2 + 4];
+    if (a->grid.n[0] > 0) {
+        if (!IntersectGrid(a->grid, origin, dir, tPad, &best, &bestFace))
+            return IntersectMeshAllFaces(m, origin, dir, face, dist);
+        if (bestFace == 0xffffffffu)
+            return false;
+        *face = bestFace;
+        *dist = best;
+        return true;
+    }
+    // Nodes and leaves waiting, with the distance at which the ray enters their box;
+    // the nearest is on top.
+    int32_t stack[kMaxTreeDepth * 3 + 8];
+    float stackT[kMaxTreeDepth * 3 + 8];
     int top = 0;
-    float t0;
-    if (!HitBox(a->nodes[0], o, inv, pad, &t0))
-        return false;
     stack[top] = 0;
-    stackT[top++] = t0;
+    stackT[top++] = -INFINITY;
     while (top > 0) {
         --top;
         // A box that starts clearly beyond the best hit cannot hold a nearer or equal one.
-        if (stackT[top] > best + best * 1e-3f + tPad)
+        float limit = best + best * 1e-3f + tPad;
+        if (stackT[top] > limit)
             continue;
-        const AccelNode &n = a->nodes[stack[top]];
-        if (n.count > 0) {
-            for (uint32_t i = n.first; i < n.first + n.count; i++) {
-                const AccelTri &tr = a->tris[i];
-                float t;
-                if (HitTriangle(origin, dir, tr.p0, tr.e1, tr.e2, &t))
-                    Take(t, tr.face, &best, &bestFace);
+        int32_t id = stack[top];
+        if (id < 0) {
+            const AccelLeaf &leaf = a->leaves[~id];
+            for (uint32_t j = leaf.first; j < leaf.first + leaf.count; j++)
+                HitTriangles4(origin, dir, a->tris[j], &best, &bestFace);
+            continue;
+        }
+        const AccelNode4 &n = a->nodes[id];
+        float tn[4];
+        uint32_t mask;
+#if defined(__SSE2__)
+        __m128 tmin = _mm_set1_ps(-INFINITY), tmax = _mm_set1_ps(INFINITY);
+        for (int k = 0; k < 3; k++) {
+            __m128 iv = _mm_set1_ps(inv[k]);
+            __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(n.lo[k]), _mm_set1_ps(oLo[k])), iv);
+            __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(n.hi[k]), _mm_set1_ps(oHi[k])), iv);
+            tmin = _mm_max_ps(tmin, _mm_min_ps(t0, t1));
+            tmax = _mm_min_ps(tmax, _mm_max_ps(t0, t1));
+        }
+        __m128 ok = _mm_and_ps(_mm_cmple_ps(tmin, tmax),
+                               _mm_and_ps(_mm_cmpge_ps(tmax, _mm_setzero_ps()),
+                                          _mm_cmple_ps(tmin, _mm_set1_ps(limit))));
+        mask = (uint32_t)_mm_movemask_ps(ok) & n.used;
+        _mm_storeu_ps(tn, tmin);
+#else
+        mask = 0;
+        for (int i = 0; i < 4; i++) {
+            float lo = -INFINITY, hi = INFINITY;
+            for (int k = 0; k < 3; k++) {
+                float t0 = (n.lo[k][i] - oLo[k]) * inv[k], t1 = (n.hi[k][i] - oHi[k]) * inv[k];
+                lo = std::max(lo, std::min(t0, t1));
+                hi = std::min(hi, std::max(t0, t1));
             }
-            continue;
+            tn[i] = lo;
+            if (lo <= hi && hi >= 0.0f && lo <= limit)
+                mask |= 1u << i;
         }
-        float tl, tr;
-        bool hl = HitBox(a->nodes[n.first], o, inv, pad, &tl);
-        bool hr = HitBox(a->nodes[n.first + 1], o, inv, pad, &tr);
-        // The nearer child goes on the stack last so it is visited first.
-        if (hl && hr && tl > tr) {
-            stack[top] = n.first;
-            stackT[top++] = tl;
-            hl = false;
-        }
-        if (hr) {
-            stack[top] = n.first + 1;
-            stackT[top++] = tr;
-        }
-        if (hl) {
-            stack[top] = n.first;
-            stackT[top++] = tl;
+        mask &= n.used;
+#endif
+        // Push the children hit, farthest first, so the nearest comes off next.
+        int base = top;
+        while (mask) {
+            int i = __builtin_ctz(mask);
+            mask &= mask - 1;
+            int j = top++;
+            while (j > base && stackT[j - 1] < tn[i]) {
+                stack[j] = stack[j - 1];
+                stackT[j] = stackT[j - 1];
+                j--;
+            }
+            stack[j] = n.child[i];
+            stackT[j] = tn[i];
         }
     }
     if (bestFace == 0xffffffffu)

@@ -174,7 +174,8 @@ void LoadStage3()
     LoadProbed(meshMetalBox, "XFile/metalbox.x");
 
     PlaceDragon({2, 8, -30});
-    ResetHeading();
+    dragonHeading = 0;
+    headingMatrix = MatrixIdentity();
 
     candle1Lit = 0;
     candle2Lit = 0;

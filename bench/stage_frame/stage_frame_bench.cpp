@@ -57,3 +57,18 @@ static void BM_WorkshopFrame(benchmark::State &state)
         state.SkipWithError("left the workshop");
 }
 BENCHMARK(BM_WorkshopFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The set-up of a stage runs inside a frame: its loads make that frame long.
+static void BM_StageLoad(benchmark::State &state)
+{
+    if (chdir(QM_GAME_DIR) != 0) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    if (!device)
+        device = CreateHeadlessDevice();
+    void (*const load[])() = {StartStage1, LoadStage2, LoadStage3};
+    for (auto _ : state)
+        load[state.range(0) - 1]();
+}
+BENCHMARK(BM_StageLoad)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);

@@ -388,3 +388,19 @@ TEST_F(GLDeviceTest, PresentPacesAtSixtyFramesPerSecond)
     EXPECT_GE(paced, 29.0 / 60) << "faster than 60 frames per second";
     EXPECT_LT(paced, 3.0) << "far slower than 60 frames per second";
 }
+
+TEST(GLDeviceErrors, WithoutOpenGL33TheDeviceSaysSoAndGivesNull)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY";
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1); // Mesa then refuses a 3.3 core context
+    WindowQuietMessageBoxes(true);
+    ASSERT_TRUE(WindowCreate(false, false, "Quillmoor GL test"));
+    std::string error;
+    Device *d = CreateGLDevice(&error);
+    WindowDestroy();
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    if (d)
+        GTEST_SKIP() << "this driver ignores the version override";
+    EXPECT_NE(error.find("OpenGL 3.3"), std::string::npos) << error;
+}

@@ -1,4 +1,4 @@
-// intersect_test.cpp -- ray against mesh: the tree gives exactly what the loop over all faces gives
+// intersect_test.cpp -- ray against mesh: grid and tree give exactly what the loop over all faces gives
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,7 +88,7 @@ void CompareOnMesh(const Mesh *m, uint32_t seed, int rays)
     for (int i = 0; i < rays; i++) {
         Vec3 o = {uni(lo.x - 2, hi.x + 2), uni(lo.y - 1, hi.y + 1), uni(lo.z - 2, hi.z + 2)};
         Vec3 d = Vec3Normalize({uni(-1, 1), uni(-1, 1), uni(-1, 1)});
-        switch (i % 5) {
+        switch (i % 6) {
         case 1: {  // axis-aligned from a whole-number point (on the walls' planes)
             o = {std::round(o.x), std::round(o.y * 2) / 2, std::round(o.z)};
             Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -105,6 +105,13 @@ void CompareOnMesh(const Mesh *m, uint32_t seed, int rays)
         case 4:  // from a vertex
             o = m->vertices[rng() % m->vertices.size()].pos;
             break;
+        case 5: {  // from far outside, toward a point inside
+            Vec3 size = hi - lo;
+            o = {lo.x + size.x * uni(-3, 4), lo.y + size.y * uni(-3, 4), lo.z + size.z * uni(-3, 4)};
+            Vec3 at = {uni(lo.x, hi.x), uni(lo.y, hi.y), uni(lo.z, hi.z)};
+            d = Vec3Normalize(at - o);
+            break;
+        }
         }
         uint32_t fa = 0, fb = 0;
         float ta = 0, tb = 0;
@@ -117,15 +124,35 @@ void CompareOnMesh(const Mesh *m, uint32_t seed, int rays)
             ASSERT_EQ(std::memcmp(&ta, &tb, 4), 0) << "ray " << i << ": " << ta << " vs " << tb;
         }
     }
-    EXPECT_GT(hits, rays / 4) << "the rays should mostly hit something";
+    EXPECT_GT(hits, rays / 20) << "too few rays hit for the comparison to mean much";
 }
 
-TEST(Intersect, TreeMatchesTheLoopOverAllFacesOnALabyrinth)
+TEST(Intersect, GridMatchesTheLoopOverAllFacesOnALabyrinth)
 {
     Mesh *m = LoadText(XText(Labyrinth(16, 3)));
     ASSERT_TRUE(m);
     ASSERT_GT(m->FaceCount(), 2000u);
     CompareOnMesh(m, 1, 20000);
+    ReleaseMeshObject(m);
+}
+
+// Big triangles through one another: too crowded for the grid, so the tree answers.
+TEST(Intersect, TreeMatchesTheLoopOverAllFacesOnATriangleSoup)
+{
+    std::mt19937 rng(9);
+    XDesc d;
+    for (uint32_t i = 0; i < 600; i++) {
+        for (int k = 0; k < 3; k++) {
+            float r[3];
+            for (float &c : r)
+                c = std::uniform_real_distribution<float>(0, 100)(rng);
+            d.positions.push_back({r[0], r[1], r[2]});
+        }
+        d.faces.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    Mesh *m = LoadText(XText(d));
+    ASSERT_TRUE(m);
+    CompareOnMesh(m, 2, 20000);
     ReleaseMeshObject(m);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,11 +140,16 @@ void SetUpStageWorld()
     walkDivisor = 5.2f; // as the Enter on the title leaves them
     jumpPower = 0.6f;
 
-    char dir[] = "/tmp/qm_stage_a_XXXXXX";
+    static char dir[] = "/tmp/qm_stage_a_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {
         std::perror("content folder");
         std::abort();
     }
+    static pid_t owner = getpid();
+    std::atexit([] {
+        if (getpid() == owner) // a death test's child leaves the folder to its parent
+            std::filesystem::remove_all(dir);
+    });
     mkdir("XFile", 0755);
     for (const char *name : kFiles)
         WriteXFile(std::string("XFile/") + name + ".x", OutOfTheWay(), FileId(name));

@@ -27,8 +27,14 @@ int frameNo;
 static std::vector<int> heldKeys;
 static std::vector<const SoundSlot *> playingSlots;
 
-void HoldKeys(std::initializer_list<int> keys) { heldKeys.assign(keys.begin(), keys.end()); }
-void ReleaseKeys() { heldKeys.clear(); }
+void HoldKeys(std::initializer_list<int> keys)
+{
+    heldKeys.assign(keys.begin(), keys.end());
+}
+void ReleaseKeys()
+{
+    heldKeys.clear();
+}
 
 extern "C" short __wrap__Z16GetAsyncKeyStatei(int vk)
 {
@@ -178,9 +184,9 @@ void MapBuilder::Build(MeshAsset &asset, float scale)
         std::fprintf(stderr, "fixture map: %s\n", error.c_str());
 }
 
-static MeshAsset *const fixtureAssets[] = {&meshMap0,     &meshMap1,      &meshMap2,
-                                           &meshDoor,     &meshFallBlock, &meshMetalBox,
-                                           &meshWoodBox,  &meshCandleStand, &meshRope};
+static MeshAsset *const fixtureAssets[] = {&meshMap0,    &meshMap1,        &meshMap2,
+                                           &meshDoor,    &meshFallBlock,   &meshMetalBox,
+                                           &meshWoodBox, &meshCandleStand, &meshRope};
 
 void ReleaseFixtures()
 {
@@ -259,7 +265,7 @@ void ResetStage(Vec3 pos)
     shadowWorld = Mat4{};
     for (Mat4 &m : rootHistory)
         m = MatrixTranslation(pos);
-    SetPlaying(sndBgm, true);   // the music poll stays quiet unless a test stops it
+    SetPlaying(sndBgm, true); // the music poll stays quiet unless a test stops it
 }
 
 void Step()
@@ -275,4 +281,7 @@ void Steps(int n)
         Step();
 }
 
-void Settle() { Steps(3); }
+void Settle()
+{
+    Steps(3);
+}

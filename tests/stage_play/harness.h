@@ -16,20 +16,20 @@ void ReleaseKeys();
 
 // One sound call as the stage made it.
 struct SoundCall {
-    std::string op;   // "Play", "SetPosition"
+    std::string op; // "Play", "SetPosition"
     const SoundSlot *slot;
     Vec3 pos;
     int frame;
 };
 extern std::vector<SoundCall> soundCalls;
-void SetPlaying(SoundSlot &slot, bool playing);   // what GetStatus reports from now on
+void SetPlaying(SoundSlot &slot, bool playing); // what GetStatus reports from now on
 int CountPlays(const SoundSlot &slot);
 
 // Light calls on the device.
 struct LightCall {
     int index;
-    bool enable;      // for LightEnable
-    bool isSetLight;  // SetLight (position in pos) rather than LightEnable
+    bool enable;     // for LightEnable
+    bool isSetLight; // SetLight (position in pos) rather than LightEnable
     Vec3 pos;
     int frame;
 };
@@ -40,12 +40,12 @@ extern std::vector<LightCall> lightCalls;
 struct MapBuilder {
     std::vector<Vec3> v;
     std::vector<int> f;
-    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d);                 // two faces a b c, a c d
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d); // two faces a b c, a c d
     void Floor(float x0, float x1, float z0, float z1, float y);
-    void Ramp(float x0, float x1, float z0, float z1, float y0, float y1);  // rises along +z
-    void WallZ(float z, float x0, float x1, float y0, float y1);   // the plane z
-    void WallX(float x, float z0, float z1, float y0, float y1);   // the plane x
-    void Box(Vec3 lo, Vec3 hi);                                    // closed box
+    void Ramp(float x0, float x1, float z0, float z1, float y0, float y1); // rises along +z
+    void WallZ(float z, float x0, float x1, float y0, float y1);           // the plane z
+    void WallX(float x, float z0, float z1, float y0, float y1);           // the plane x
+    void Box(Vec3 lo, Vec3 hi);                                            // closed box
     void Build(MeshAsset &asset, float scale);
 };
 

@@ -92,7 +92,7 @@ TEST_F(MovementTest, PitchKeysApproachTheirLimitsAndDriftBack)
 
 struct WalkCase {
     std::initializer_list<int> keys;
-    Vec3 direction;   // unit direction of the walk, camera at rest
+    Vec3 direction; // unit direction of the walk, camera at rest
 };
 
 TEST_F(MovementTest, ArrowKeysWalkAtOneSpeedInEveryDirection)
@@ -104,15 +104,15 @@ TEST_F(MovementTest, ArrowKeysWalkAtOneSpeedInEveryDirection)
         {{VK_LEFT}, {-1, 0, 0}},
         {{VK_UP, VK_LEFT}, {-r, 0, r}},
         {{VK_DOWN, VK_RIGHT}, {r, 0, -r}},
-        {{VK_UP, VK_DOWN}, {0, 0, 1}},        // Up wins over Down
-        {{VK_LEFT, VK_RIGHT}, {-1, 0, 0}},    // Left wins over Right
+        {{VK_UP, VK_DOWN}, {0, 0, 1}},     // Up wins over Down
+        {{VK_LEFT, VK_RIGHT}, {-1, 0, 0}}, // Left wins over Right
     };
     for (const WalkCase &c : cases) {
         ResetStage({0, 0, 0});
         FlatMap();
         Settle();
         HoldKeys(c.keys);
-        Steps(20);   // up to full speed
+        Steps(20); // up to full speed
         EXPECT_EQ(walkSpeed, 1.0f);
         Vec3 a = dragonPos;
         Step();
@@ -147,7 +147,7 @@ TEST_F(MovementTest, ReleasedWalkCoastsAlongTheBodyNotTheKeys)
         EXPECT_NEAR(d.x / len, std::sin(21 * kDegToRad), 1e-4f);
         EXPECT_NEAR(d.z / len, std::cos(21 * kDegToRad), 1e-4f);
     }
-    EXPECT_EQ(moving, 7);   // from full speed to 0 by 0.13 a frame, 0 in the 8th
+    EXPECT_EQ(moving, 7); // from full speed to 0 by 0.13 a frame, 0 in the 8th
     EXPECT_EQ(walkSpeed, 0.0f);
 }
 
@@ -157,7 +157,7 @@ TEST_F(MovementTest, CameraSwingsBehindAWalkTowardIt)
     Settle();
     HoldKeys({VK_DOWN});
     Step();
-    EXPECT_NEAR(viewYaw, 4.5f, 1e-4f);   // exactly opposite: half of 180, divided by 20
+    EXPECT_NEAR(viewYaw, 4.5f, 1e-4f); // exactly opposite: half of 180, divided by 20
     float prev = viewYaw;
     Step();
     EXPECT_NEAR(viewYaw - prev, (180 - prev) / 2 / 20, 1e-3f);
@@ -218,10 +218,10 @@ TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
 {
     MapBuilder m;
     m.Floor(-100, 100, -100, 100, 0);
-    m.WallZ(-2, -100, 100, 0, 16);   // 2 behind the dragon
+    m.WallZ(-2, -100, 100, 0, 16); // 2 behind the dragon
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_RIGHT});   // walk along the wall
+    HoldKeys({VK_RIGHT}); // walk along the wall
     Step();
     // Only the -z group pushes: (3 - 2) / 5.2 away from the wall.
     EXPECT_NEAR(dragonPos.z, 1 / 5.2f, 1e-5f);
@@ -230,7 +230,8 @@ TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
 struct SolidCase {
     const char *name;
     int stage;
-    int object;   // 0 map slot 1, 1 metal box, 2 wood box, 3 burnt wood box, 4 block, 5 door, 6 risen door
+    int object; // 0 map slot 1, 1 metal box, 2 wood box, 3 burnt wood box, 4 block, 5 door, 6 risen
+                // door
     bool blocks;
 };
 
@@ -245,7 +246,7 @@ TEST_F(MovementTest, SolidObjectsBlockOnlyInTheirStages)
         {"burnt wood box", 3, 3, false},
         {"block", 3, 4, true},
         {"closed door", 1, 5, true},
-        {"risen door", 1, 6, false},           // its rays pass below it
+        {"risen door", 1, 6, false}, // its rays pass below it
     };
     for (const SolidCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,12 +257,12 @@ TEST_F(MovementTest, SolidObjectsBlockOnlyInTheirStages)
         MapBuilder wall;
         wall.WallZ(10, -50, 50, 0, 16);
         wall.Build(meshMap1, 8);
-        MapBuilder box;   // 4 wide, its south face at z = 10
+        MapBuilder box; // 4 wide, its south face at z = 10
         box.Box({-2, 0, -2}, {2, 4, 2});
         box.Build(meshMetalBox, 8);
         box.Build(meshWoodBox, 8);
         box.Build(meshFallBlock, 8);
-        MapBuilder door;  // a panel 12 wide, 8 high, 1 thick, south face at z = 10
+        MapBuilder door; // a panel 12 wide, 8 high, 1 thick, south face at z = 10
         door.Box({-6, 0, -0.5f}, {6, 8, 0.5f});
         door.Build(meshDoor, 8);
         MapBuilder far;
@@ -376,7 +377,7 @@ TEST_F(MovementTest, HeldJumpRisesFluttersAndSinks)
     EXPECT_EQ(peakFrame, 39);
     EXPECT_NEAR(peak, 2.552f, 0.002f);
     EXPECT_EQ(flutter[20], 0);
-    EXPECT_EQ(flutter[21], 1);   // the wings beat fast from frame 21
+    EXPECT_EQ(flutter[21], 1); // the wings beat fast from frame 21
     // Frame 40 adds its last rise and starts the sinking, k x 0.0013 in frame k.
     EXPECT_NEAR(y[40] - y[39], 0.015f - 0.052f, 1e-5f);
     EXPECT_NEAR(y[41] - y[40], -41 * 0.0013f, 1e-5f);
@@ -390,12 +391,12 @@ TEST_F(MovementTest, HeldJumpRisesFluttersAndSinks)
 TEST_F(MovementTest, TappedOrCutJumpsEndAtOnce)
 {
     struct Case {
-        int held;          // frames X is held
-        float top;         // highest point
+        int held;  // frames X is held
+        float top; // highest point
     };
     const Case cases[] = {
-        {1, 0.6f},                       // a tap: one rise of 0.6
-        {3, 0.6f + 0.3f + 0.2f},         // released in mid-rise: gravity at once
+        {1, 0.6f},               // a tap: one rise of 0.6
+        {3, 0.6f + 0.3f + 0.2f}, // released in mid-rise: gravity at once
     };
     for (const Case &c : cases) {
         ResetStage({0, 0, 0});
@@ -468,7 +469,7 @@ TEST_F(MovementTest, WalkingOffAnEdgeLeavesTwoFramesToJump)
     Step();
     EXPECT_EQ(onGround, 0);
 
-    const int offsets[] = {1, 2, 3};   // frames after the last one on the ground
+    const int offsets[] = {1, 2, 3}; // frames after the last one on the ground
     for (int offset : offsets) {
         SCOPED_TRACE(offset);
         WalkOffEdge(first - 1 + offset, 200);
@@ -490,7 +491,7 @@ TEST_F(MovementTest, WalkingOffAnEdgeLeavesTwoFramesToJump)
 TEST_F(MovementTest, LongFallPushesTheCameraAndFallsOutTo15)
 {
     MapBuilder m;
-    m.Floor(500, 600, 500, 600, 0);   // nothing under the dragon
+    m.Floor(500, 600, 500, 600, 0); // nothing under the dragon
     m.Build(meshMap0, 8);
     dragonPos = {3, 0, 4};
     std::vector<float> pitch(1, 30);
@@ -503,7 +504,7 @@ TEST_F(MovementTest, LongFallPushesTheCameraAndFallsOutTo15)
         }
     }
     EXPECT_EQ(pitch[33], 30.0f);
-    EXPECT_EQ(pitch[34], 32.0f);   // the fall speed reached 0.408
+    EXPECT_EQ(pitch[34], 32.0f); // the fall speed reached 0.408
     EXPECT_EQ(pitch[58], 80.0f);
     EXPECT_EQ(pitch[128], 80.0f);
     EXPECT_EQ(dragonPos.x, 3.0f);
@@ -517,11 +518,8 @@ TEST_F(MovementTest, FarOutsideTheWorldReturnsToTheOriginOnlyWhenBothAxesAre)
         bool reset;
     };
     const Case cases[] = {
-        {{1500, 5, 1500}, true},
-        {{-1000, 5, 1000}, true},   // the bounds are open
-        {{1500, 5, 0}, false},
-        {{0, 5, -1500}, false},
-        {{NAN, 5, NAN}, true},
+        {{1500, 5, 1500}, true}, {{-1000, 5, 1000}, true}, // the bounds are open
+        {{1500, 5, 0}, false},   {{0, 5, -1500}, false},   {{NAN, 5, NAN}, true},
     };
     for (const Case &c : cases) {
         dragonPos = c.pos;
@@ -544,7 +542,7 @@ TEST_F(MovementTest, FootstepsEvery22FramesAlternating)
         if (c.op == "Play" && (c.slot == &sndWalk1 || c.slot == &sndWalk2))
             steps.push_back(&c);
     ASSERT_GE(steps.size(), 8u);
-    EXPECT_EQ(steps[0]->slot, &sndWalk2);   // the limbs swing back first, to -33
+    EXPECT_EQ(steps[0]->slot, &sndWalk2); // the limbs swing back first, to -33
     for (size_t i = 1; i < steps.size(); i++) {
         EXPECT_EQ(steps[i]->frame - steps[i - 1]->frame, 22);
         EXPECT_NE(steps[i]->slot, steps[i - 1]->slot);
@@ -563,7 +561,7 @@ TEST_F(MovementTest, NoFootstepsInTheAir)
     FlatMap();
     Settle();
     HoldKeys({VK_UP, VK_X});
-    Steps(60);   // a held jump lasts longer than a stride
+    Steps(60); // a held jump lasts longer than a stride
     EXPECT_EQ(CountPlays(sndWalk1) + CountPlays(sndWalk2), 0);
 }
 
@@ -572,7 +570,7 @@ TEST_F(MovementTest, BodyMatricesFollowTheDragon)
     FlatMap();
     Settle();
     HoldKeys({VK_UP});
-    Steps(7);   // limbs swung, body swayed
+    Steps(7); // limbs swung, body swayed
     EXPECT_EQ(legSwing, -21);
     EXPECT_EQ(bodySway, -7);
     EXPECT_TRUE(MatrixGetTranslation(bodyWorld) == dragonPos);
@@ -608,7 +606,7 @@ TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
     const float r = 0.70710677f;
     struct Case {
         int slot;
-        Vec3 up;   // where the shadow's (0, 1, 0) ends up
+        Vec3 up; // where the shadow's (0, 1, 0) ends up
     };
     // Slot 0: turned toward n by n.y radians; slots 1 and 2: turned onto -n, upside down.
     const Case cases[] = {
@@ -652,12 +650,12 @@ TEST_F(MovementTest, ShadowShrinksWithHeight)
     Settle();
     HoldKeys({VK_X});
     Steps(38);
-    float d = dragonPos.y + 1;   // the ray of frame 39 starts before its rise
+    float d = dragonPos.y + 1; // the ray of frame 39 starts before its rise
     Step();
     EXPECT_FLOAT_EQ(shadowWorld._11, 1 / (1 + 0.25f * (d - 1)));
     EXPECT_LT(shadowWorld._11, 0.62f);
     EXPECT_EQ(shadowWorld._11, shadowWorld._33);
-    EXPECT_NEAR(shadowWorld._42, 0.005f, 1e-5f);   // on the floor, not under the feet
+    EXPECT_NEAR(shadowWorld._42, 0.005f, 1e-5f); // on the floor, not under the feet
 }
 
 } // namespace

@@ -82,12 +82,12 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
         EXPECT_FLOAT_EQ(breathPose, 1.5f * k);
     }
     EXPECT_EQ(FireParticles(), 0);
-    Step();   // frame 20: full pose, the ray runs but nothing is spawned yet
+    Step(); // frame 20: full pose, the ray runs but nothing is spawned yet
     Mat4 bowed = bodyWorld;
     EXPECT_EQ(breathPose, 30.0f);
     EXPECT_EQ(FireParticles(), 0);
     EXPECT_EQ(breathing, 1);
-    Step();   // frame 21: the first particle, its sound and the light at the mouth
+    Step(); // frame 21: the first particle, its sound and the light at the mouth
     EXPECT_EQ(fireAlive[0], 1);
     EXPECT_TRUE(fireDir[0] == facingDir);
     EXPECT_EQ(CountPlays(sndFire[0]), 1);
@@ -96,7 +96,7 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
     for (const LightCall &c : lightCalls)
         if (c.frame == start + 21 && c.isSetLight && c.index == 2) {
             setLight = true;
-            EXPECT_TRUE(c.pos == mouth);   // at the mouth of the body as last posed
+            EXPECT_TRUE(c.pos == mouth); // at the mouth of the body as last posed
         }
     EXPECT_TRUE(setLight);
     EXPECT_TRUE(LightEnabledIn(start + 21, 2, true));
@@ -109,7 +109,7 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
     EXPECT_TRUE(LightEnabledIn(frameNo, 2, false));
     HoldKeys({VK_Z});
     int before = FireParticles();
-    Steps(2);   // 29.5, then 30 again: no fire yet
+    Steps(2); // 29.5, then 30 again: no fire yet
     EXPECT_EQ(breathPose, 30.0f);
     EXPECT_EQ(FireParticles(), before);
     Step();
@@ -137,7 +137,7 @@ TEST_F(WorldTest, BreathingDragonTurnsButDoesNotWalk)
     EXPECT_EQ(dragonPos.x, at.x);
     EXPECT_EQ(dragonPos.z, at.z);
     EXPECT_GT(dragonHeading, 60.0f);
-    EXPECT_EQ(legSwing, 0);   // limbs still while breathing
+    EXPECT_EQ(legSwing, 0); // limbs still while breathing
 }
 
 struct AimCase {
@@ -193,15 +193,15 @@ TEST_F(WorldTest, AimTurnsAtMostFiveDegreesTowardTheNearestTarget)
 
 TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
 {
-    candle1Lit = 1;                                  // stage 1: the first one burns
-    candle2Matrix = MatrixTranslation(0, 0, 6);      // straight ahead, within 8
+    candle1Lit = 1;                             // stage 1: the first one burns
+    candle2Matrix = MatrixTranslation(0, 0, 6); // straight ahead, within 8
     doorPos = {0, 0, 41.1f};
     int start = frameNo;
     HoldKeys({VK_Z});
     Steps(19);
     EXPECT_EQ(candle2Lit, 0);
     EXPECT_EQ(doorTimer, 0);
-    Step();   // frame 20: the first frame in full pose
+    Step(); // frame 20: the first frame in full pose
     EXPECT_EQ(candle2Lit, 1);
     EXPECT_EQ(doorTimer, 1);
     EXPECT_FLOAT_EQ(doorPos.y, 0.025f);
@@ -214,11 +214,11 @@ TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
         if (CountPlays(sndDoor2) == 1 && !stopFrame)
             stopFrame = frameNo;
     }
-    EXPECT_EQ(stopFrame, start + 20 + 316);   // one frame after the last of 316 steps
+    EXPECT_EQ(stopFrame, start + 20 + 316); // one frame after the last of 316 steps
     EXPECT_EQ(CountPlays(sndDoor1), 1);
     EXPECT_EQ(CountPlays(sndDoor2), 1);
     EXPECT_NEAR(doorPos.y, 7.9f, 1e-3f);
-    EXPECT_EQ(doorPos.x, 0.0f);   // the shake ends where it began
+    EXPECT_EQ(doorPos.x, 0.0f); // the shake ends where it began
     EXPECT_EQ(doorShakeCount, 0);
     EXPECT_EQ(doorShakeStep, 0.05f);
     // Both door sounds are placed at the door first.
@@ -260,7 +260,7 @@ TEST_F(WorldTest, WoodBoxBurnsAwayAndItsStackFalls)
     Vec3 otherStack = metalBoxPos[2];
     HoldKeys({VK_Z});
     Steps(20);
-    EXPECT_EQ(woodBoxRemain[0], 99);   // the ray burns from the first full-pose frame
+    EXPECT_EQ(woodBoxRemain[0], 99); // the ray burns from the first full-pose frame
     Steps(98);
     EXPECT_EQ(woodBoxRemain[0], 1);
     EXPECT_EQ(woodBoxGone[0], 0);
@@ -270,16 +270,16 @@ TEST_F(WorldTest, WoodBoxBurnsAwayAndItsStackFalls)
     // The stack falls from this very frame, both boxes together.
     EXPECT_FLOAT_EQ(metalBoxPos[0].y, 4 - 0.02f);
     EXPECT_FLOAT_EQ(metalBoxPos[1].y, 8 - 0.02f);
-    Steps(18);   // frame 19 of the fall: not down yet
+    Steps(18); // frame 19 of the fall: not down yet
     EXPECT_GT(metalBoxPos[0].y, 0.0f);
-    Step();      // frame 20: at rest
+    Step(); // frame 20: at rest
     EXPECT_EQ(metalBoxPos[0].y, 0.0f);
     EXPECT_EQ(metalBoxPos[1].y, 4.0f);
     Steps(30);
     EXPECT_EQ(metalBoxPos[0].y, 0.0f);
     EXPECT_EQ(metalBoxPos[1].y, 4.0f);
-    EXPECT_EQ(woodBoxRemain[0], 0);      // a burnt box is no longer hit
-    EXPECT_TRUE(metalBoxPos[2] == otherStack);   // the other stacks stay
+    EXPECT_EQ(woodBoxRemain[0], 0);            // a burnt box is no longer hit
+    EXPECT_TRUE(metalBoxPos[2] == otherStack); // the other stacks stay
     EXPECT_EQ(woodBoxGone[1], 0);
 }
 
@@ -293,7 +293,7 @@ TEST_F(WorldTest, BurntRopeDropsTheBlockWithOneThud)
     EXPECT_EQ(ropeBurnt, 0);
     Step();
     EXPECT_EQ(ropeBurnt, 1);
-    EXPECT_FLOAT_EQ(fallBlockPos.y, 17 - 0.02f);   // falling from this frame
+    EXPECT_FLOAT_EQ(fallBlockPos.y, 17 - 0.02f); // falling from this frame
     ReleaseKeys();
     int landed = 1;
     while (fallBlockPos.y > 0 && landed < 100) {
@@ -314,7 +314,7 @@ TEST_F(WorldTest, FallingBlocksRestOnlyInStage3)
     ropeBurnt = 1;
     metalBoxPos[0] = {0, 4, 100};
     fallBlockPos = {-34, 17, 2};
-    Steps(30);   // stage 1
+    Steps(30); // stage 1
     EXPECT_EQ(metalBoxPos[0].y, 4.0f);
     EXPECT_EQ(fallBlockPos.y, 17.0f);
 }
@@ -323,7 +323,8 @@ TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
 {
     breathPose = 30;
     HoldKeys({VK_Z});
-    // Particles freed each frame, as if each had lived out its life: every frame spawns into slot 0.
+    // Particles freed each frame, as if each had lived out its life: every frame spawns into slot
+    // 0.
     for (int k = 0; k < 12; k++) {
         for (int i = 0; i < 16; i++)
             fireAlive[i] = 0;
@@ -334,7 +335,7 @@ TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
     int total = 0;
     for (int j = 0; j < 10; j++)
         total += CountPlays(sndFire[j]);
-    EXPECT_EQ(total, 10);   // the 11th and 12th found every buffer playing
+    EXPECT_EQ(total, 10); // the 11th and 12th found every buffer playing
 
     SetPlaying(sndFire[6], false);
     SetPlaying(sndFire[3], false);
@@ -349,7 +350,7 @@ TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
         Step();
     EXPECT_EQ(FireParticles(), 16);
     EXPECT_EQ(CountPlays(sndFire[6]), 1);
-    EXPECT_TRUE(LightEnabledIn(frameNo, 2, true));   // the light burns on regardless
+    EXPECT_TRUE(LightEnabledIn(frameNo, 2, true)); // the light burns on regardless
 }
 
 TEST_F(WorldTest, CandleFlamesFillTheLowestSlotsOnePerFrame)
@@ -357,7 +358,7 @@ TEST_F(WorldTest, CandleFlamesFillTheLowestSlotsOnePerFrame)
     candle1Matrix = MatrixTranslation(12, 0, 35);
     Steps(5);
     for (int i = 0; i < 16; i++)
-        EXPECT_EQ(flame1Alive[i], i < 8 ? 1 : 0) << i;   // Settle took three
+        EXPECT_EQ(flame1Alive[i], i < 8 ? 1 : 0) << i; // Settle took three
     EXPECT_TRUE(MatrixGetTranslation(flame1Base[7]) == (Vec3{12, 5, 35}));
     EXPECT_TRUE(flame1Rise[7] == (Vec3{0, 1, 0}));
     Steps(20);
@@ -374,7 +375,7 @@ TEST_F(WorldTest, BurningCandlesCrackleOnTheirOwnBuffersRestartedWhenDone)
     EXPECT_EQ(CountPlays(sndFire1A), 1);
     EXPECT_EQ(CountPlays(sndFire1B), 0);
     Steps(5);
-    EXPECT_EQ(CountPlays(sndFire1A), 1);   // still playing: not restarted
+    EXPECT_EQ(CountPlays(sndFire1A), 1); // still playing: not restarted
     SetPlaying(sndFire1A, false);
     Step();
     EXPECT_EQ(CountPlays(sndFire1A), 2);

@@ -1,0 +1,368 @@
+// window_play_test.cpp -- the real game in a window, played with real X key events
+//
+// The game runs under the X display with --window, saving every tenth frame as a
+// PNG and tracing its scene and fade; xdotool presses the keys on its window.
+// Saved frames also tell how far the game has got, so the keys follow the game's
+// own frames and not a wall clock that a loaded machine would stretch.
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/gfx.h"
+
+namespace {
+
+const int kShotStep = 10;   // frames between saved frames
+const int kShotLast = 3000; // far beyond the play; the game quits long before
+
+bool Exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool HaveCommand(const char *name)
+{
+    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// Region means of a 640 x 480 picture on an 8 x 6 grid, as luma and per channel.
+struct Grid {
+    double rgb[6][8][3];
+    double Luma(int y, int x) const
+    {
+        return 0.299 * rgb[y][x][0] + 0.587 * rgb[y][x][1] + 0.114 * rgb[y][x][2];
+    }
+    double MeanLuma() const
+    {
+        double s = 0;
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 8; x++)
+                s += Luma(y, x);
+        return s / 48;
+    }
+    double LumaSpread() const // standard deviation of the region lumas
+    {
+        double m = MeanLuma(), s = 0;
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 8; x++)
+                s += (Luma(y, x) - m) * (Luma(y, x) - m);
+        return std::sqrt(s / 48);
+    }
+};
+
+bool GridOf(const Image &img, Grid *g)
+{
+    if (img.width < 640 || img.height < 480)
+        return false;
+    for (int gy = 0; gy < 6; gy++)
+        for (int gx = 0; gx < 8; gx++) {
+            double sum[3] = {0, 0, 0};
+            for (int y = gy * 80; y < gy * 80 + 80; y++)
+                for (int x = gx * 80; x < gx * 80 + 80; x++) {
+                    const uint8_t *p = &img.rgba[((size_t)y * img.width + x) * 4];
+                    for (int c = 0; c < 3; c++)
+                        sum[c] += p[c];
+                }
+            for (int c = 0; c < 3; c++)
+                g->rgb[gy][gx][c] = sum[c] / 6400;
+        }
+    return true;
+}
+
+// Mean absolute difference of the region colours, leaving out the grid rows
+// 4 (y 320..400) when skipPrompt: the blinking prompt lies there.
+double GridDiff(const Grid &a, const Grid &b, bool skipPrompt)
+{
+    double s = 0;
+    int n = 0;
+    for (int y = 0; y < 6; y++) {
+        if (skipPrompt && y == 4)
+            continue;
+        for (int x = 0; x < 8; x++)
+            for (int c = 0; c < 3; c++, n++)
+                s += std::fabs(a.rgb[y][x][c] - b.rgb[y][x][c]);
+    }
+    return s / n;
+}
+
+struct TraceFrame {
+    std::string scene;
+    int fade = -1;
+    double pos[3] = {0, 0, 0};
+};
+
+// The trace's lines by frame (index 0 unused); only the globals asked for.
+std::vector<TraceFrame> ReadTrace(const std::string &path)
+{
+    std::vector<TraceFrame> frames(1);
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return frames;
+    static char line[1 << 16];
+    while (std::fgets(line, sizeof line, f)) {
+        TraceFrame t;
+        const char *s = std::strstr(line, "\"currentScene\":\"");
+        if (s) {
+            s += std::strlen("\"currentScene\":\"");
+            t.scene.assign(s, std::strcspn(s, "\""));
+        }
+        if ((s = std::strstr(line, "\"fadeAlpha\":")))
+            t.fade = std::atoi(s + std::strlen("\"fadeAlpha\":"));
+        if ((s = std::strstr(line, "\"dragonPos\":[")))
+            std::sscanf(s + std::strlen("\"dragonPos\":["), "%lf,%lf,%lf", &t.pos[0], &t.pos[1],
+                        &t.pos[2]);
+        frames.push_back(t);
+    }
+    std::fclose(f);
+    return frames;
+}
+
+struct WindowGame : ::testing::Test {
+    std::string dir, tracePath, outPath, errPath;
+    pid_t pid = -1;
+    int status = -1; // the wait status once the game has ended
+    std::string window;
+    int seen = 0; // the last saved frame found
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display (DISPLAY is not set)";
+        if (!HaveCommand("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)
+            GTEST_SKIP() << "the game's content is not built yet";
+        char tmpl[] = "/tmp/qm_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        tracePath = dir + "/trace.jsonl";
+        outPath = dir + "/out.txt";
+        errPath = dir + "/err.txt";
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0 && status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        if (!dir.empty() && !HasFailure())
+            std::system(("rm -rf '" + dir + "'").c_str());
+        else if (!dir.empty())
+            std::fprintf(stderr, "the game's frames and trace are kept in %s\n", dir.c_str());
+    }
+
+    std::string Shot(int frame) const { return dir + "/f" + std::to_string(frame) + ".png"; }
+
+    void Start()
+    {
+        std::vector<std::string> args = {QM_GAME_BINARY, "--window",
+                                         "--trace",      tracePath,
+                                         "--trace-only", "currentScene,fadeAlpha,dragonPos"};
+        for (int f = kShotStep; f <= kShotLast; f += kShotStep) {
+            args.push_back("--screenshot");
+            args.push_back(std::to_string(f) + ":" + Shot(f));
+        }
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::vector<char *> argv;
+            for (std::string &a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int in = open("/dev/null", O_RDONLY);
+            if (chdir(QM_GAME_DIR) != 0 || out < 0 || err < 0 || in < 0)
+                _exit(127);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+
+    bool Running()
+    {
+        if (status != -1)
+            return false;
+        int st;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            status = st;
+            return false;
+        }
+        return true;
+    }
+
+    // Waits until the game has saved frame n (rounded up to a saved one).
+    bool WaitFrame(int n, double seconds = 60)
+    {
+        n = (n + kShotStep - 1) / kShotStep * kShotStep;
+        for (double t = 0; t < seconds; t += 0.02) {
+            while (seen + kShotStep <= kShotLast && Exists(Shot(seen + kShotStep)))
+                seen += kShotStep;
+            if (seen >= n)
+                return true;
+            if (!Running())
+                return false;
+            usleep(20000);
+        }
+        return false;
+    }
+
+    bool FindWindow()
+    {
+        std::string cmd = "timeout 30 xdotool search --sync --pid " + std::to_string(pid) +
+                          " --name '^Quillmoor$' 2>/dev/null";
+        FILE *p = popen(cmd.c_str(), "r");
+        if (!p)
+            return false;
+        char buf[64] = "";
+        if (std::fgets(buf, sizeof buf, p))
+            window.assign(buf, std::strspn(buf, "0123456789"));
+        pclose(p);
+        return !window.empty();
+    }
+
+    bool Key(const char *action, const char *key)
+    {
+        std::string cmd =
+            std::string("xdotool ") + action + " --window " + window + " " + key + " 2>/dev/null";
+        return std::system(cmd.c_str()) == 0;
+    }
+
+    // Holds the key for about this many frames of the game.
+    void Hold(const char *key, int frames)
+    {
+        ASSERT_TRUE(Key("keydown", key)) << key;
+        int from = seen;
+        EXPECT_TRUE(WaitFrame(from + frames)) << "the game stopped while " << key << " was held";
+        Key("keyup", key);
+    }
+
+    bool Picture(int frame, Grid *g)
+    {
+        Image img;
+        const char *why = "";
+        return LoadImageFile(Shot(frame).c_str(), &img, &why) && GridOf(img, g);
+    }
+};
+
+TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
+{
+    Start();
+    ASSERT_TRUE(FindWindow()) << "no window captioned Quillmoor appeared";
+
+    // The title for a second, then Enter; the fade out and the stage's fade in
+    // take about 170 frames.
+    ASSERT_TRUE(WaitFrame(60)) << "the title did not run";
+    Hold("Return", 10);
+    ASSERT_TRUE(WaitFrame(seen + 220)) << "the game stopped after Enter";
+
+    // Walk in stage 1: forward, then forward turning left.
+    ASSERT_TRUE(Key("keydown", "Up"));
+    EXPECT_TRUE(WaitFrame(seen + 60));
+    Hold("Left", 40);
+    Key("keyup", "Up");
+    EXPECT_TRUE(WaitFrame(seen + 20));
+
+    // Escape to the title; released, and once more to quit.
+    Hold("Escape", 10);
+    EXPECT_TRUE(WaitFrame(seen + 40)) << "the game stopped on the first Escape";
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    for (int i = 0; i < 1000 && Running(); i++)
+        usleep(20000);
+    Key("keyup", "Escape"); // the window may be gone already
+    ASSERT_FALSE(Running()) << "the game did not quit on the second Escape";
+
+    // A clean exit: status 0 and no process left behind.
+    ASSERT_TRUE(WIFEXITED(status)) << "the game died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(kill(pid, 0), -1);
+
+    std::vector<TraceFrame> trace = ReadTrace(tracePath);
+    ASSERT_GT(trace.size(), (size_t)300) << "the trace is too short";
+    int firstStage = 0, backToTitle = 0;
+    for (size_t f = 1; f < trace.size(); f++) {
+        if (!firstStage && trace[f].scene == "StageFrame")
+            firstStage = (int)f;
+        if (firstStage && !backToTitle && trace[f].scene == "TitleFrame")
+            backToTitle = (int)f;
+    }
+    ASSERT_GT(firstStage, 0) << "Enter did not start stage 1";
+    ASSERT_GT(backToTitle, 0) << "Escape did not go back to the title";
+
+    // The title: the picture from the game folder, prompt aside, and not black.
+    Image titleImage;
+    const char *why = "";
+    ASSERT_TRUE(LoadImageFile(QM_GAME_DIR "/Texture/title.png", &titleImage, &why)) << why;
+    Grid titleRef, title;
+    ASSERT_TRUE(GridOf(titleImage, &titleRef));
+    int titleShot = 0;
+    for (int f = kShotStep; f < firstStage; f += kShotStep)
+        if (trace[f].fade == 0)
+            titleShot = f;
+    ASSERT_GT(titleShot, 0) << "no saved frame of the title before Enter";
+    ASSERT_TRUE(Picture(titleShot, &title)) << Shot(titleShot);
+    EXPECT_GT(title.MeanLuma(), 15) << "the title is black";
+    EXPECT_LT(GridDiff(title, titleRef, true), 12) << "frame " << titleShot << " is not the title";
+
+    // The stage: not the title, lit regions of different brightness, and a
+    // picture that changes as the dragon walks.
+    std::vector<Grid> stage;
+    for (int f = kShotStep; f < backToTitle; f += kShotStep) {
+        if (f <= firstStage || trace[f].fade != 0)
+            continue;
+        Grid g;
+        ASSERT_TRUE(Picture(f, &g)) << Shot(f);
+        EXPECT_GT(GridDiff(g, titleRef, false), 20) << "frame " << f << " looks like the title";
+        EXPECT_GT(g.MeanLuma(), 10) << "frame " << f << " is black";
+        EXPECT_GT(g.LumaSpread(), 4) << "frame " << f << " is flat";
+        stage.push_back(g);
+    }
+    ASSERT_GE(stage.size(), (size_t)6) << "too few saved frames of the stage";
+    EXPECT_GT(GridDiff(stage.front(), stage.back(), false), 3) << "the view did not change";
+    const Grid &stageStart = stage.front();
+    const double *a = trace[firstStage].pos, *b = trace[backToTitle - 1].pos;
+    double moved = std::hypot(b[0] - a[0], b[2] - a[2]);
+    EXPECT_GT(moved, 1.0) << "the arrow keys did not move the dragon";
+
+    // The fades: darker the further they have gone, out of the title and into the stage.
+    int fadeShots = 0;
+    for (int f = kShotStep; f < (int)trace.size() && f < backToTitle; f += kShotStep) {
+        if (trace[f].fade < 150)
+            continue;
+        Grid g;
+        ASSERT_TRUE(Picture(f, &g)) << Shot(f);
+        double keep = 1 - trace[f].fade / 255.0;
+        double full = f < firstStage ? title.MeanLuma() : stageStart.MeanLuma();
+        EXPECT_LT(g.MeanLuma(), keep * full + 8) << "frame " << f << " fade " << trace[f].fade;
+        EXPECT_LT(g.MeanLuma(), 0.6 * full) << "frame " << f << " fade " << trace[f].fade;
+        fadeShots++;
+    }
+    EXPECT_GE(fadeShots, 4) << "too few saved frames during the fades";
+
+    // Back on the title after Escape.
+    int lastTitle = 0;
+    for (int f = kShotStep; f < (int)trace.size(); f += kShotStep)
+        if (f >= backToTitle && trace[f].scene == "TitleFrame" && trace[f].fade == 0)
+            lastTitle = f;
+    ASSERT_GT(lastTitle, 0) << "no saved frame of the title after Escape";
+    Grid again;
+    ASSERT_TRUE(Picture(lastTitle, &again));
+    EXPECT_LT(GridDiff(again, titleRef, true), 12) << "frame " << lastTitle << " is not the title";
+}
+
+} // namespace
