@@ -124,11 +124,15 @@ static void OnSignal(int sig)
     std::signal(sig, SIG_DFL);
 }
 
-int RunLoop()
+void LoopCatchSignals()
 {
     interrupted = 0;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+}
+
+int RunLoop()
+{
     double loopStart = Seconds();
     for (;;) {
         // Waiting events first; a frame runs only when none is left.

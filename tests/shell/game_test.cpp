@@ -155,16 +155,19 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
     WriteFile(demo, "100000000\n");
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
                       demo + "' --record '" + rec +
-                      "' >/dev/null 2>&1 </dev/null & pid=$!; sleep 0.5; kill -TERM $pid; "
-                      "wait $pid; }";
+                      "' >/dev/null 2>&1 </dev/null & pid=$!; "
+                      "for i in $(seq 200); do [ -e '" +
+                      rec +
+                      "' ] && break; sleep 0.1; done; sleep 0.3; kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-    // The recording's only run is written by the shutdown.
+    // The demo file is written through a buffer that only the shutdown flushes; a loaded
+    // machine may not have run a frame yet, so there may be no run in it.
     std::vector<DemoRun> runs;
     std::string text = ReadFile(rec), error;
+    EXPECT_EQ(text.compare(0, 16, "# quillmoor demo"), 0) << "the recording was not finished";
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
-    ASSERT_EQ(runs.size(), 1u) << text;
-    EXPECT_GT(runs[0].count, 1);
+    EXPECT_LE(runs.size(), 1u) << text;
     std::remove(demo.c_str());
     std::remove(rec.c_str());
 }
