@@ -3,6 +3,7 @@
 // Melodies are written as "note:eighths" tokens ("F#5:3 E5:1 -:2", "-" a rest, "|" a bar
 // line for the reader); harmony as one chord name per bar. Both tracks are rendered as loops:
 // notes and reverb that ring past the end come round to the start.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,15 @@ static std::vector<Note> ParseMelody(const char *text)
         beat += beats;
     }
     return notes;
+}
+
+// A player leans on the first beat of a bar, less on the other beats, least between them.
+static float Accent(const Note &n)
+{
+    float inBar = std::fmod(n.beat, 4.0f);
+    if (inBar == 0.0f)
+        return 1.08f;
+    return inBar == std::floor(inBar) ? 0.97f : 0.86f;
 }
 
 // "Am", "F", "G7", "C#m": root pitch class and the chord's tones above it
@@ -123,9 +133,10 @@ static void Harp(Track &t, double start, int midi, float vel, float pan, float b
     float tau = 1.1f * ring * std::pow(220.0f / f, 0.35f);
     int len = (int)(std::fmin(3.0f, tau * 4.5f) * RATE);
     long s0 = (long)(start * RATE);
-    const int partials = 6;
-    float cw[partials], sw[partials], c[partials], s[partials];
-    float amp[partials], decay[partials];
+    // partials above 9 kHz add nothing but cost
+    const int partials = std::max(1, std::min(6, (int)(9000.0f / f)));
+    float cw[6], sw[6], c[6], s[6];
+    float amp[6], decay[6];
     for (int k = 0; k < partials; k++) {
         double w = 2.0 * M_PI * f * (k + 1) * (1.0 + 0.0004 * k * k) / RATE;
         cw[k] = (float)std::cos(w);
@@ -389,7 +400,8 @@ static void TitleLayer(int layer, Track &t)
             Cello(t, n.beat * beat, n.beats * beat - 0.05, n.midi, 0.05f, -0.45f);
     if (layer == 2)
         for (const Note &n : ParseMelody(titleMelody))
-            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.42f, 0.1f, false, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.42f * Accent(n), 0.1f, false,
+                 seed++);
 }
 
 // --- the stage: lively, a reed lead over bass, plucks and drums, A minor, 132 a minute ---
@@ -462,7 +474,8 @@ static void StageLayer(int layer, Track &t)
     }
     if (layer == 2)
         for (const Note &n : ParseMelody(stageMelody)) {
-            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.23f, 0.15f, true, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.23f * Accent(n), 0.15f, true,
+                 seed++);
             // the last section doubles the tune with bells an octave up
             if (n.beat >= 16 * 4)
                 Bell(t, n.beat * beat, n.midi + 12, 0.035f, 0.4f);

@@ -24,25 +24,27 @@ int WrapI(int x, int m)
     return r < 0 ? r + m : r;
 }
 
-static float Lattice(int x, int y, int px, int py, uint32_t seed)
-{
-    uint32_t h = HashInt((uint32_t)WrapI(x, px) * 73856093U ^
-                         HashInt((uint32_t)WrapI(y, py) + seed * 19349663U));
-    return (h >> 8) * (1.0f / 16777216.0f);
-}
-
 float TileNoiseXY(float u, float v, int periodX, int periodY, uint32_t seed)
 {
-    float x = WrapF(u, 1.0f) * periodX, y = WrapF(v, 1.0f) * periodY;
-    int ix = (int)std::floor(x), iy = (int)std::floor(y);
-    float fx = x - ix, fy = y - iy;
+    float x = (u - std::floor(u)) * periodX, y = (v - std::floor(v)) * periodY;
+    int x0 = (int)x, y0 = (int)y;
+    float fx = x - x0, fy = y - y0;
+    // rounding can land exactly on the period
+    if (x0 >= periodX)
+        x0 -= periodX;
+    if (y0 >= periodY)
+        y0 -= periodY;
+    int x1 = x0 + 1 == periodX ? 0 : x0 + 1, y1 = y0 + 1 == periodY ? 0 : y0 + 1;
     // quintic fade keeps the gradient continuous across cells
     float sx = fx * fx * fx * (fx * (fx * 6 - 15) + 10);
     float sy = fy * fy * fy * (fy * (fy * 6 - 15) + 10);
-    float a = Lattice(ix, iy, periodX, periodY, seed);
-    float b = Lattice(ix + 1, iy, periodX, periodY, seed);
-    float c = Lattice(ix, iy + 1, periodX, periodY, seed);
-    float d = Lattice(ix + 1, iy + 1, periodX, periodY, seed);
+    uint32_t r0 = HashInt((uint32_t)y0 + seed * 19349663U);
+    uint32_t r1 = HashInt((uint32_t)y1 + seed * 19349663U);
+    const float k = 1.0f / 16777216.0f;
+    float a = (HashInt((uint32_t)x0 * 73856093U ^ r0) >> 8) * k;
+    float b = (HashInt((uint32_t)x1 * 73856093U ^ r0) >> 8) * k;
+    float c = (HashInt((uint32_t)x0 * 73856093U ^ r1) >> 8) * k;
+    float d = (HashInt((uint32_t)x1 * 73856093U ^ r1) >> 8) * k;
     return Lerp(Lerp(a, b, sx), Lerp(c, d, sx), sy);
 }
 

@@ -55,7 +55,8 @@ static void AddThud(Mono &m, float start, float fHigh, float fLow, float vel, fl
 }
 
 // Little grains of grit or pebbles, a burst of band-passed noise each.
-static void AddGrit(Mono &m, float start, float hz, float vel, float tau, uint32_t seed)
+static void AddGrit(Mono &m, float start, float hz, float vel, float tau, uint32_t seed,
+                    float q = 3.0f)
 {
     long s0 = (long)(start * RATE);
     uint32_t ns = seed;
@@ -63,7 +64,7 @@ static void AddGrit(Mono &m, float start, float hz, float vel, float tau, uint32
     for (int i = 0; i < (int)(tau * 6.0f * RATE); i++) {
         float ts = (float)i / RATE;
         float bp;
-        SvfStep(f, Noise(ns), hz, 3.0f, nullptr, &bp, nullptr);
+        SvfStep(f, Noise(ns), hz, q, nullptr, &bp, nullptr);
         AddAt(m, s0 + i, vel * bp * ExpDecay(ts, tau));
     }
 }
@@ -113,33 +114,41 @@ static Mono CandleCrackle()
     for (int i = 0; i < n; i++)
         noise[i] = Noise(ns);
     Mono m(n, 0.0f);
-    Svf f;
+    Svf body, hiss;
     OnePole lp;
     float coef = OnePoleCoef(90.0f);
     // two passes: the filters are warm when the kept pass begins, so its end meets its start
     for (int pass = 0; pass < 2; pass++)
         for (int i = 0; i < n; i++) {
-            float low;
-            SvfStep(f, noise[i], 420.0f, 0.6f, &low, nullptr, nullptr);
+            float low, high;
+            SvfStep(body, noise[i], 420.0f, 0.6f, &low, nullptr, nullptr);
+            SvfStep(hiss, noise[(i * 13) % n], 2500.0f, 0.7f, nullptr, nullptr, &high);
             float rumble = LowPass(lp, noise[(i * 7) % n], coef);
             float ts = (float)i / RATE;
             // flicker made of whole cycles over the loop
             float flicker = 0.7f + 0.15f * Sine(1.5 * ts) + 0.1f * Sine(3.5 * ts + 0.2) +
                             0.05f * Sine(9.5 * ts + 0.7);
             if (pass == 1)
-                m[i] = (low * 0.5f + rumble * 3.0f) * flicker;
+                m[i] = (low * 0.5f + rumble * 1.5f + high * 0.04f) * flicker;
         }
-    // crackles, wrapping round the loop
+    // crackles: sharp little bursts, mostly faint, now and then a loud pop, some doubled;
+    // they wrap round the loop
     uint32_t cs = 612;
-    for (int k = 0; k < 16; k++) {
-        float at = RandomRange(cs, 0.0f, 2.0f);
-        float vel = RandomRange(cs, 0.2f, 1.0f);
-        Mono pop = Silence(0.03f);
-        AddGrit(pop, 0.0f, RandomRange(cs, 1200, 3500), vel, RandomRange(cs, 0.0015f, 0.004f),
-                613 + k);
-        long s0 = (long)(at * RATE);
-        for (size_t i = 0; i < pop.size(); i++)
-            m[(s0 + i) % n] += pop[i];
+    for (int k = 0; k < 45; k++) {
+        long s0 = (long)(RandomRange(cs, 0.0f, 2.0f) * RATE);
+        float vel = 0.1f + 0.9f * std::pow(RandomUnit(cs), 3.0f);
+        int bursts = RandomUnit(cs) < 0.2f ? 2 : 1;
+        for (int burst = 0; burst < bursts; burst++) {
+            float tau = RandomRange(cs, 0.0004f, 0.0015f);
+            long at = s0 + (long)(burst * RandomRange(cs, 0.002f, 0.006f) * RATE);
+            float prev = 0.0f;
+            for (int i = 0; i < (int)(0.01f * RATE); i++) {
+                float x = Noise(cs), hp = x - prev; // a first difference: bright, no thump
+                prev = x;
+                m[(at + i) % n] +=
+                    hp * vel * ExpDecay((float)i / RATE, tau) * (burst ? 0.6f : 1.0f);
+            }
+        }
     }
     return m;
 }
@@ -148,9 +157,10 @@ static Mono CandleCrackle()
 static Mono Footstep(float pitch, uint32_t seed)
 {
     Mono m = Silence(0.24f);
-    AddThud(m, 0.0f, 140.0f * pitch, 70.0f * pitch, 0.8f, 0.035f, seed);
-    AddGrit(m, 0.008f, 2200.0f * pitch, 0.35f, 0.025f, seed + 1);
-    AddGrit(m, 0.03f, 1400.0f * pitch, 0.2f, 0.03f, seed + 2);
+    // a padded foot: a soft low pat, then the sole's scuff spread wide over the stone
+    AddThud(m, 0.0f, 150.0f * pitch, 80.0f * pitch, 0.7f, 0.03f, seed);
+    AddGrit(m, 0.006f, 2600.0f * pitch, 0.3f, 0.02f, seed + 1, 0.7f);
+    AddGrit(m, 0.025f, 1600.0f * pitch, 0.18f, 0.035f, seed + 2, 0.8f);
     return m;
 }
 

@@ -430,6 +430,13 @@ bool BuildTitlePicture(const std::string &dir)
     FillBelow(pic, NearRidge, Hex(0x0c0b1c), Hex(0x060510));
     PaintDragon(pic);
     PaintForeground(pic);
+    // a soft vignette draws the eye to the middle
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            float dx = (x + 0.5f) / W - 0.5f, dy = (y + 0.5f) / H - 0.45f;
+            float k = 1.0f - 0.45f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx + dy * dy) * 1.3f);
+            SetPixel(pic, x, y, GetPixel(pic, x, y) * k);
+        }
 
     // the title and its subtitle
     const char *title = "Quillmoor";

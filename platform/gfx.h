@@ -82,6 +82,8 @@ struct Image {
     std::vector<uint8_t> rgba;
 };
 
+// Textures and mesh buffers belong to the device that made them: release them before
+// deleting it (the GL objects die with its context).
 struct Device {
     virtual ~Device() {}
 

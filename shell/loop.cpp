@@ -2,6 +2,7 @@
 #include "shell/loop.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -29,6 +30,7 @@ long frameLimit;
 
 static bool quitPosted;
 static int quitCode;
+static volatile std::sig_atomic_t interrupted;
 
 struct Screenshot {
     long frame;
@@ -114,13 +116,28 @@ static void PrintFrameTimes(double seconds)
     std::fflush(stdout);
 }
 
+// Ctrl-C or a kill quits like the close button, so traces and recordings are complete;
+// a second one stops the program at once.
+static void OnSignal(int sig)
+{
+    interrupted = 1;
+    std::signal(sig, SIG_DFL);
+}
+
+void LoopCatchSignals()
+{
+    interrupted = 0;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+}
+
 int RunLoop()
 {
     double loopStart = Seconds();
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
-        if (PumpEvents())
-            PostQuitMessage(0); // the window was closed
+        if (PumpEvents() || interrupted)
+            PostQuitMessage(0); // the window was closed, or a signal came
         if (quitPosted)
             break;
         if (frameLimit > 0 && frameCount >= frameLimit)
@@ -143,6 +160,8 @@ int RunLoop()
             frameTimes.push_back(done - start);
         }
     }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
     return quitCode;

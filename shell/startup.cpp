@@ -321,6 +321,7 @@ int GameMain(int argc, char **argv)
         PrintUsage(stdout);
         return 0;
     }
+    LoopCatchSignals();
     int code = StartUp(opt);
     if (code)
         return code;

@@ -39,7 +39,8 @@ struct GLDevice : Device {
     bool inSprite = false;
     bool paced = true;
     // What the program holds differs from the state above.
-    bool matricesDirty = true, lightsDirty = true, materialDirty = true, shadingDirty = true;
+    bool worldDirty = true, cameraDirty = true; // camera: view and projection
+    bool lightsDirty = true, materialDirty = true, shadingDirty = true;
 
     bool Init(std::string *error);
     ~GLDevice() override;
@@ -108,13 +109,15 @@ bool GLDevice::Init(std::string *error)
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        *error = std::string("the display's OpenGL driver offers no OpenGL 3.3 core profile, "
+                             "which the game needs (") +
+                 SDL_GetError() + ")";
         return false;
     }
     int version = epoxy_gl_version();
     if (version < 33) {
-        *error = "OpenGL 3.3 is needed; the display offers " + std::to_string(version / 10) + "." +
-                 std::to_string(version % 10);
+        *error = "the game needs OpenGL 3.3; the display's driver offers " +
+                 std::to_string(version / 10) + "." + std::to_string(version % 10);
         return false;
     }
     program = BuildFixedFunctionProgram(error);
@@ -249,18 +252,21 @@ void GLDevice::ApplyStates()
 // Brings the program's uniforms up to date for a 3-D draw.
 void GLDevice::Flush3D()
 {
-    if (matricesDirty) {
+    if (worldDirty) {
+        glUniformMatrix4fv(u.world, 1, GL_FALSE, &world._11);
+        worldDirty = false;
+    }
+    if (cameraDirty) {
         // Depth comes out in [0, 1]; GL wants [-1, 1]: z' = 2z - w.
         Mat4 p = proj;
         for (int r = 0; r < 4; r++)
             p.At(r, 2) = 2 * proj.At(r, 2) - proj.At(r, 3);
-        glUniformMatrix4fv(u.world, 1, GL_FALSE, &world._11);
         glUniformMatrix4fv(u.view, 1, GL_FALSE, &view._11);
         glUniformMatrix4fv(u.proj, 1, GL_FALSE, &p._11);
         Mat4 inv;
         if (MatrixInverse(&inv, view))
             glUniform3f(u.eye, inv._41, inv._42, inv._43);
-        matricesDirty = false;
+        cameraDirty = false;
     }
     if (shadingDirty) {
         glUniform1i(u.lighting, rs[RS_LIGHTING] ? 1 : 0);
@@ -322,23 +328,29 @@ void GLDevice::Clear(uint32_t argb, float depth)
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
 }
 
-void GLDevice::Present()
+// The 640 x 480 picture scaled into the window, aspect kept, black bars around.
+ScreenRect LetterboxRect(int windowWidth, int windowHeight)
 {
-    // Scale the 640 x 480 picture into the window, aspect kept, black bars around.
-    int w = kWidth, h = kHeight;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    int dw = w, dh = w * kHeight / kWidth;
+    int64_t w = windowWidth > 0 ? windowWidth : 0, h = windowHeight > 0 ? windowHeight : 0;
+    int64_t dw = w, dh = w * kHeight / kWidth;
     if (dh > h) {
         dh = h;
         dw = h * kWidth / kHeight;
     }
-    int x0 = (w - dw) / 2, y0 = (h - dh) / 2;
+    return {(int)((w - dw) / 2), (int)((h - dh) / 2), (int)dw, (int)dh};
+}
+
+void GLDevice::Present()
+{
+    int w = kWidth, h = kHeight;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    ScreenRect r = LetterboxRect(w, h);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBlitFramebuffer(0, 0, kWidth, kHeight, x0, y0, x0 + dw, y0 + dh, GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kWidth, kHeight);
@@ -349,13 +361,16 @@ void GLDevice::Present()
 
 void GLDevice::SetTransform(TransformType t, const Mat4 &m)
 {
-    if (t == TS_WORLD)
+    if (t == TS_WORLD) {
         world = m;
-    else if (t == TS_VIEW)
+        worldDirty = true;
+    } else if (t == TS_VIEW) {
         view = m;
-    else if (t == TS_PROJECTION)
+        cameraDirty = true;
+    } else if (t == TS_PROJECTION) {
         proj = m;
-    matricesDirty = true;
+        cameraDirty = true;
+    }
 }
 
 void GLDevice::SetRenderState(RenderState s, uint32_t value)
@@ -534,7 +549,7 @@ void GLDevice::SpriteBegin()
     glUniformMatrix4fv(u.proj, 1, GL_FALSE, &pixels._11);
     glUniform1i(u.lighting, 0);
     glUniform1i(u.specularOn, 0);
-    matricesDirty = true;
+    worldDirty = cameraDirty = true;
 }
 
 void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
@@ -560,7 +575,7 @@ void GLDevice::SpriteEnd()
         return;
     inSprite = false;
     ApplyStates();
-    matricesDirty = true;
+    worldDirty = cameraDirty = true;
 }
 
 void GLDevice::SetPacing(bool on)

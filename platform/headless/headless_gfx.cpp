@@ -133,6 +133,10 @@ MeshBuffers *HeadlessDevice::CreateMeshBuffers(const MeshVertex *v, int vertexCo
 {
     if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
         return nullptr;
+    // As the GL device: an index past the vertices is refused.
+    for (int i = 0; i < indexCount; i++)
+        if (indices[i] >= (uint32_t)vertexCount)
+            return nullptr;
     MeshBuffers *mb = new MeshBuffers;
     mb->vertices.assign(v, v + vertexCount);
     mb->indices.assign(indices, indices + indexCount);

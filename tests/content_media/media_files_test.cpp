@@ -406,9 +406,9 @@ TEST(MediaSounds, EffectsHaveTheirCharacter)
         const char *file;
         double from, to, minRate, maxRate; // zero crossings a second
     } bands[] = {
-        {"Door2.wav", 0.0, 0.3, 50, 1000},  {"bfall.wav", 0.0, 0.5, 30, 1000},
-        {"Walk1.wav", 0.0, 0.1, 50, 2500},  {"fire.wav", 0.05, 0.5, 3000, 20000},
-        {"fire1.wav", 0.0, 2.0, 500, 8000},
+        {"Door2.wav", 0.0, 0.3, 50, 1000},   {"bfall.wav", 0.0, 0.5, 30, 1000},
+        {"Walk1.wav", 0.0, 0.1, 50, 2500},   {"fire.wav", 0.05, 0.5, 3000, 20000},
+        {"fire1.wav", 0.0, 2.0, 500, 15000}, // white noise crosses 22050 times a second
     };
     for (const Band &b : bands) {
         double r = CrossingsPerSecond(LoadWave(b.file), b.from, b.to);

@@ -19,6 +19,8 @@ TEST(HeadlessDevice, DrawLogKeepsTheStatesOfEachDrawAndStartsAfreshEachFrame)
     uint32_t idx[3] = {0, 1, 2};
     MeshBuffers *mb = d->CreateMeshBuffers(v, 3, idx, 3);
     ASSERT_TRUE(tex && mb);
+    uint32_t past[3] = {0, 1, 3};
+    EXPECT_EQ(d->CreateMeshBuffers(v, 3, past, 3), nullptr) << "index past the vertices";
     Material mat = {{1, 0.5f, 0.25f, 1}, {}, {}, {}, 4};
     QuadVertex quad[4] = {{1, 2, 3, 0x80FFFFFF, 0, 0}};
 

@@ -137,7 +137,8 @@ TEST(Game, ShippedDemosPlayToTheirEnd)
     int played = 0;
     while (dirent *e = readdir(d)) {
         std::string name = e->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".txt") != 0)
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos || (name.substr(dot) != ".demo" && name.substr(dot) != ".txt"))
             continue;
         GameRun r = RunGame("--headless --playdemo '" QM_SOURCE_DIR "/demos/" + name + "'");
         EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
@@ -145,6 +146,30 @@ TEST(Game, ShippedDemosPlayToTheirEnd)
     }
     closedir(d);
     EXPECT_GT(played, 0);
+}
+
+TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
+{
+    std::string demo = Temp("long_demo.txt");
+    std::string rec = Temp("signal_record.txt");
+    WriteFile(demo, "100000000\n");
+    std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
+                      demo + "' --record '" + rec +
+                      "' >/dev/null 2>&1 </dev/null & pid=$!; "
+                      "for i in $(seq 200); do [ -e '" +
+                      rec +
+                      "' ] && break; sleep 0.1; done; sleep 0.3; kill -TERM $pid; wait $pid; }";
+    int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    // The demo file is written through a buffer that only the shutdown flushes; a loaded
+    // machine may not have run a frame yet, so there may be no run in it.
+    std::vector<DemoRun> runs;
+    std::string text = ReadFile(rec), error;
+    EXPECT_EQ(text.compare(0, 16, "# quillmoor demo"), 0) << "the recording was not finished";
+    ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
+    EXPECT_LE(runs.size(), 1u) << text;
+    std::remove(demo.c_str());
+    std::remove(rec.c_str());
 }
 
 TEST(Game, TimedemoPrintsFrameFigures)

@@ -1,4 +1,7 @@
 // loop_test.cpp -- the frame loop: quitting, the Escape latch, window close, demo end
+#include <cstdlib>
+#include <new>
+
 #include "shell_fixture.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -83,4 +86,51 @@ TEST_F(LoopTest, EmptyDemoRunsNoFrame)
     EXPECT_EQ(RunDemo({}), 0);
     EXPECT_EQ(frameCount, 0);
     EXPECT_EQ(dev->framesPresented, 0);
+}
+
+// Counts the allocations made while counting is on. The pair is matched: malloc in new,
+// free in delete.
+static bool countAllocations;
+static long allocations;
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void *operator new(size_t n)
+{
+    if (countAllocations)
+        allocations++;
+    if (void *p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+
+TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
+{
+    std::string trace = Temp("alloc_trace.jsonl");
+    std::string record = Temp("alloc_record.txt");
+    std::string error;
+    ASSERT_TRUE(TraceOpen(trace.c_str(), nullptr));
+    ASSERT_TRUE(InputRecord(record.c_str(), &error)) << error;
+    LoopTimeFrames(300, 0);
+    // The keys change from run to run, so the recording writes lines (the title ignores them).
+    std::vector<DemoRun> runs;
+    for (int i = 0; i < 20; i++)
+        runs.push_back({5, i % 2 ? Keys({VK_UP, VK_Z}) : Keys({VK_LEFT})});
+    for (int i = 0; i < 10; i++)
+        Frame(i % 2 ? Keys({VK_UP, VK_Z}) : 0);   // warm: buffers reach their sizes
+    InputPlayRuns(runs);
+    countAllocations = true;
+    allocations = 0;
+    RunLoop();
+    countAllocations = false;
+    EXPECT_EQ(frameCount, 100);
+    EXPECT_EQ(allocations, 0);
+    TraceClose();
+    InputClose();
+    std::remove(trace.c_str());
+    std::remove(record.c_str());
 }

@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
+#include "stage/door.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
@@ -77,6 +78,7 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
         {"stage1", StartStage1, false, {}, 0, false},
         {"stage1-candle", StartStage1, true, {4, 0, 27}, 45, true},
         {"stage1-door", StartStage1, true, {0, 0, 30}, 0, true},
+        {"stage1-open", StartStage1, true, {0, 0, 28}, 0, true},
         {"stage2", LoadStage2, false, {}, 0, false},
         {"stage2-court", LoadStage2, true, {-6, 0, -1}, 0, false},
         {"stage2-door", LoadStage2, true, {0, 8, 32}, 0, false},
@@ -98,6 +100,12 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
                 m._43 = s.at.z;
             }
             viewYaw = s.yaw;
+        }
+        if (std::string(s.name).find("-open") != std::string::npos) {
+            // Both candles burn and the door is up: the corridor beyond shows its shade.
+            candle2Lit = 1;
+            doorTimer = 400;
+            doorPos.y += 7.9f;
         }
         // Long enough for the fade-in (51 frames) and the candle flames to rise.
         for (int f = 0; f < 60; f++) {

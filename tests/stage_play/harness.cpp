@@ -205,6 +205,8 @@ void ResetStage(Vec3 pos)
     soundCalls.clear();
     lightCalls.clear();
     playingSlots.clear();
+    playingSlots.reserve(64); // so that a test can count the stage's own allocations
+    heldKeys.reserve(16);
     frameNo = 0;
 
     stageNo = 1;

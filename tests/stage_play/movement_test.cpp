@@ -227,6 +227,38 @@ TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
     EXPECT_NEAR(dragonPos.z, 1 / 5.2f, 1e-5f);
 }
 
+TEST_F(MovementTest, NearestWallBeyondTheClearanceShieldsFartherWalls)
+{
+    // Straight ahead (+z) a wall 4 away: nearest, but beyond the clearance, so no push.
+    // Behind it along the same ray, in another map slot, a slanted wall whose plane passes
+    // within 3 of the dragon: it would push, were it the nearest.
+    for (bool shield : {true, false}) {
+        SCOPED_TRACE(shield);
+        ResetStage({0, 0, 0});
+        stageNo = 2;
+        MapBuilder near;
+        near.Floor(-100, 100, -100, 100, 0);
+        if (shield)
+            near.WallZ(4, -1, 1, 0, 16);
+        near.Build(meshMap0, 8);
+        MapBuilder slanted; // through (0, 5), 30 degrees off the ray: 2.5 across
+        slanted.Quad({-0.5f, 0, 4.134f}, {-0.5f, 16, 4.134f}, {0.5f, 16, 5.866f},
+                     {0.5f, 0, 5.866f});
+        slanted.Build(meshMap1, 8);
+        MapBuilder far;
+        far.Floor(600, 610, 600, 610, 0);
+        far.Build(meshMap2, 8);
+        PrepareWallProbes();
+        forward = {0, 0, 1};
+        walkSpeed = 1;
+        PushOut();
+        if (shield)
+            EXPECT_TRUE(dragonPos == (Vec3{0, 0, 0}));
+        else
+            EXPECT_GT(Vec3Length(dragonPos), 0.05f);
+    }
+}
+
 struct SolidCase {
     const char *name;
     int stage;
@@ -602,7 +634,9 @@ TEST_F(MovementTest, WingsBeatFastWhileFluttering)
 
 TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
 {
-    // A 45-degree ramp rising along +z; its upward normal is (0, r, -r).
+    // A 45-degree ramp rising along +z, its faces wound so that their cross product, the
+    // normal the ground probe takes, points up: (0, r, -r). (Faces wound the other way turn
+    // the normal over, and with it the slot-1/2 shadow right side up.)
     const float r = 0.70710677f;
     struct Case {
         int slot;

@@ -229,6 +229,27 @@ TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
         }
 }
 
+TEST_F(WorldTest, BurningRayStartsBeforeTheGroundLiftsTheDragon)
+{
+    // Standing, the dragon sinks 0.012 each frame and the ground puts it back; the ray
+    // starts 1 above the sunken feet, so a stand raised to 0.994 is passed below.
+    struct Case {
+        float standBase;
+        int lit;
+    };
+    const Case cases[] = {{0.994f, 0}, {0.98f, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.standBase);
+        ResetStage({0, 0, 0});
+        BuildProps();
+        Settle();
+        candle2Matrix = MatrixTranslation(0, c.standBase, 5);
+        HoldKeys({VK_Z});
+        Steps(25);
+        EXPECT_EQ(candle2Lit, c.lit);
+    }
+}
+
 TEST_F(WorldTest, DoorWaitsForBothCandles)
 {
     struct Case {

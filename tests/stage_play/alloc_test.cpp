@@ -1,0 +1,72 @@
+// alloc_test.cpp -- the stage update allocates nothing, whatever the dragon does
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
+
+#include "harness.h"
+#include "stage/candles.h"
+#include "stage/setup.h"
+
+// The replaced global allocator: malloc and free underneath, counting while asked to.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+static std::atomic<long> allocations;
+static std::atomic<bool> counting;
+
+void *operator new(std::size_t n)
+{
+    if (counting)
+        allocations++;
+    if (void *p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+TEST(StageUpdate, AllocatesNothingPerFrame)
+{
+    ResetStage({0, 0, 0});
+    stageNo = 3; // every probe and every mechanism in play
+    MapBuilder floor;
+    floor.Floor(-100, 100, -100, 100, 0);
+    floor.WallZ(30, -100, 100, 0, 16);
+    floor.Build(meshMap0, 8);
+    floor.Build(meshMap1, 8);
+    floor.Build(meshMap2, 8);
+    MapBuilder box;
+    box.Box({-2, 0, -2}, {2, 4, 2});
+    for (MeshAsset *a :
+         {&meshDoor, &meshFallBlock, &meshMetalBox, &meshWoodBox, &meshCandleStand, &meshRope})
+        box.Build(*a, 8);
+    woodBoxWorld[0] = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 8);
+    ropeBurnt = 1;
+    woodBoxGone[1] = 1;
+    candle1Lit = candle2Lit = 1;
+    soundCalls.reserve(100000); // the harness's own records
+    lightCalls.reserve(100000);
+    Step();
+
+    allocations = 0;
+    counting = true;
+    HoldKeys({VK_UP, VK_LEFT, VK_A});
+    Steps(60);
+    HoldKeys({VK_X, VK_W});
+    Steps(60);
+    ReleaseKeys();
+    Steps(30);
+    HoldKeys({VK_Z});
+    Steps(60);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(soundCalls.size(), 0u);
+}
