@@ -1,6 +1,7 @@
 // game_test.cpp -- the game as a whole: its command line, start-up, demos, the stage's Escape
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include "assets/mesh_asset.h"
+#include "audio/sound.h"
 #include "platform/headless/headless_gfx.h"
+#include "platform/texture.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -325,4 +328,87 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
     EXPECT_GT(lit, 640 * 480 / 10) << "the title picture is not on the screenshot";
     for (const std::string &f : {demo, headless, windowed, shot})
         std::remove(f.c_str());
+}
+
+using StartUpTest = StageEscape;
+
+TEST_F(StartUpTest, LeavesTheDeviceStatesLightsAndResourcesOfTheTable)
+{
+    HeadlessDevice *dev = AsHeadless(device);
+    ASSERT_NE(dev, nullptr);
+    struct {
+        RenderState state;
+        uint32_t value;
+    } states[] = {
+        {RS_ZENABLE, 1},
+        {RS_ZWRITEENABLE, 1},
+        {RS_ALPHABLENDENABLE, 1},
+        {RS_SRCBLEND, BLEND_SRCALPHA},
+        {RS_DESTBLEND, BLEND_INVSRCALPHA},
+        {RS_CULLMODE, CULL_CW},
+        {RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL},
+        {RS_SPECULARENABLE, 1},
+        {RS_LIGHTING, 1},
+        {RS_AMBIENT, 0x00606060},
+    };
+    for (auto &s : states)
+        EXPECT_EQ(dev->renderStates[s.state], s.value) << s.state;
+
+    // Light 0 is the sun; 1 and 3 the candles; 2 the fire. Only the sun is on.
+    const bool enabled[4] = {true, false, false, false};
+    const int types[4] = {LIGHT_DIRECTIONAL, LIGHT_POINT, LIGHT_POINT, LIGHT_POINT};
+    const float ranges[4] = {0, 30, 15, 30};
+    const Vec3 positions[4] = {{0, 0, 0}, {12, 2, 40}, {0, 0, 0}, {-12, 2, 40}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(dev->lightEnabled[i], enabled[i]) << i;
+        EXPECT_EQ(dev->lights[i].Type, types[i]) << i;
+        EXPECT_EQ(dev->lights[i].Range, ranges[i]) << i;
+        EXPECT_TRUE(dev->lights[i].Position == positions[i]) << i;
+        EXPECT_EQ(dev->lights[i].Attenuation1, i ? 0.01f : 0.0f) << i;
+    }
+    EXPECT_TRUE(dev->lights[0].Direction == (Vec3{1, -1, 0.5f}));
+    EXPECT_EQ(dev->lights[0].Diffuse.r, 0.7f);
+    EXPECT_EQ(dev->lights[1].Diffuse.g, 0.2f);
+    EXPECT_EQ(dev->lights[3].Specular.b, 0.5f);
+    EXPECT_TRUE(candleLight2.Position == positions[3]);
+
+    struct {
+        Texture *tex;
+        int w, h;
+    } textures[] = {{texFire2, 256, 256},    {texFire, 256, 256}, {texFade, 256, 256},
+                    {texPushEnter, 512, 64}, {texShade, 32, 32},  {texTitle, 1024, 1024}};
+    for (auto &t : textures) {
+        ASSERT_NE(t.tex, nullptr);
+        EXPECT_EQ(t.tex->width, t.w);
+        EXPECT_EQ(t.tex->height, t.h);
+    }
+    for (MeshAsset *m :
+         {&meshCandleStand, &meshDoor, &meshRope, &meshBody, &meshHead, &meshTail, &meshLFoot,
+          &meshRFoot, &meshLHand, &meshRHand, &meshLWing, &meshRWing, &meshJaw})
+        EXPECT_NE(m->mesh, nullptr);
+    EXPECT_EQ(meshMap0.mesh, nullptr); // the stages load their own
+    EXPECT_EQ(meshMetalBox.mesh, nullptr);
+    const Mat4 identity = MatrixIdentity();
+    for (const Mat4 &m : rootHistory)
+        EXPECT_EQ(std::memcmp(&m, &identity, sizeof m), 0);
+    EXPECT_NE(sndBgm.buffer, 0);
+    EXPECT_NE(sndFire[9].buffer, 0);
+    EXPECT_EQ(currentScene, TitleFrame);
+}
+
+TEST_F(StartUpTest, ShutdownReleasesWhatStartUpAndTheStagesLoaded)
+{
+    // Through a stage start and back, so that the stage's meshes exist too.
+    EXPECT_EQ(RunDemo({{1, 1}, {90, 0}, {1, 2}}), 0);
+    EXPECT_NE(meshMap0.mesh, nullptr);
+    ShutDown();
+    started = false;
+    for (MeshAsset *m : {&meshMap0, &meshDoor, &meshJaw})
+        EXPECT_EQ(m->mesh, nullptr);
+    for (Texture *t : {texFire2, texFire, texFade, texPushEnter, texShade, texTitle})
+        EXPECT_EQ(t, nullptr);
+    for (SoundSlot *s : {&sndBgm, &sndStart, &sndFire1A, &sndJump, &sndFire[0], &sndFire[9]})
+        EXPECT_EQ(s->buffer, 0) << s->name;
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(chdir(cwd), 0);
 }
