@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "platform/mesh.h"
@@ -48,6 +49,9 @@ struct XError {};
 
 constexpr int kMaxDepth = 64;
 constexpr float kMaxCoordinate = 1e15f;
+// Arrays are sized up front only so far; beyond it they grow with what is really read,
+// so a count that lies costs nothing.
+constexpr uint32_t kReserveCap = 1u << 16;
 
 const char *KindName(TokKind k)
 {
@@ -735,12 +739,15 @@ struct Reader {
         {
             RawMesh &rm = meshes[me];
             rm.pos = ident.pos;
-            uint32_t nv = ReadCount("vertex count");
-            rm.positions.reserve(nv);
+            uint32_t nvPos;
+            uint32_t nv = ReadCount("vertex count", &nvPos);
+            if (nv > kMaxMeshVertices)
+                lx.Fail(nvPos, "%u vertices; at most %u fit 16-bit indices", nv, kMaxMeshVertices);
+            rm.positions.reserve(std::min(nv, kReserveCap));
             for (uint32_t i = 0; i < nv; i++)
                 rm.positions.push_back(ReadVec3("vertex"));
             uint32_t nf = ReadCount("face count");
-            rm.faceStart.reserve((size_t)nf + 1);
+            rm.faceStart.reserve(std::min(nf, kReserveCap) + 1);
             rm.faceStart.push_back(0);
             for (uint32_t f = 0; f < nf; f++) {
                 uint32_t k = ReadCount("face corner count");
@@ -775,7 +782,7 @@ struct Reader {
         OpenObject(ident);
         uint32_t nn = ReadCount("normal count");
         rm.normals.clear();
-        rm.normals.reserve(nn);
+        rm.normals.reserve(std::min(nn, kReserveCap));
         for (uint32_t i = 0; i < nn; i++)
             rm.normals.push_back(ReadVec3("normal"));
         uint32_t pos;
@@ -813,7 +820,7 @@ struct Reader {
             lx.Fail(pos, "%u texture coordinates for %u vertices", n,
                     (uint32_t)rm.positions.size());
         rm.uv.clear();
-        rm.uv.reserve((size_t)n * 2);
+        rm.uv.reserve(2 * (size_t)std::min(n, kReserveCap));
         for (uint32_t i = 0; i < n * 2; i++)
             rm.uv.push_back(ReadFloat("texture coordinate"));
         rm.hasUV = true;
@@ -828,7 +835,7 @@ struct Reader {
         uint32_t ni = ReadCount("material face count");
         uint32_t faces = (uint32_t)rm.faceStart.size() - 1;
         rm.faceMaterial.clear();
-        rm.faceMaterial.reserve(faces);
+        rm.faceMaterial.reserve(std::min(faces, kReserveCap));
         for (uint32_t i = 0; i < ni; i++) {
             uint32_t pos;
             uint32_t idx = ReadUInt("face material", &pos);
@@ -1072,6 +1079,13 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
         delete m;
         if (materials)
             materials->clear();
+        return nullptr;
+    } catch (std::bad_alloc &) {
+        delete m;
+        if (materials)
+            materials->clear();
+        if (error)
+            *error = std::string(lx.name) + ": out of memory";
         return nullptr;
     }
     FinishMesh(m);

@@ -223,6 +223,8 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
     const std::string binHead = "xof 0303bin 0032";
     std::string tooMany =
         "xof 0303txt 0032\nMesh {\n65536;\n" + Repeat("0;0;0;,", 65536) + "\n1;3;0,1,2;;\n}\n";
+    std::string half = "Mesh {\n40000;\n" + Repeat("0;0;0;,", 40000) + "\n1;3;0,1,2;;\n}\n";
+    std::string tooManyMerged = "xof 0303txt 0032\n" + half + half;
     std::string tooDeep =
         "xof 0303txt 0032\n" + Repeat("Frame{", 100) + "Mesh{" + tri + "}" + Repeat("}", 100);
     struct Case {
@@ -268,8 +270,9 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
         {"stray character", "xof 0303txt 0032\nMesh { 3; @ }", "line 2: unexpected character 0x40"},
         {"text in place of a count", "xof 0303txt 0032\nMesh { \"three\"; }",
          "expected an integer (vertex count), found a string"},
-        {"too many vertices", tooMany,
-         "line 2: more than 65535 vertices; the mesh does not fit 16-bit indices"},
+        {"too many vertices", tooMany, "line 3: 65536 vertices; at most 65535 fit 16-bit indices"},
+        {"too many vertices merged", tooManyMerged,
+         "line 7: more than 65535 vertices; the mesh does not fit 16-bit indices"},
         {"frames too deep", tooDeep, "frames nested more than 64 deep"},
         {"binary list past the end", binHead + Bytes({1, 4, 0}) + "Mesh" + Bytes({10, 7, 100, 0}),
          "byte offset 28: list of 100 elements runs past the end of the file"},
