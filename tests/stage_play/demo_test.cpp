@@ -18,7 +18,7 @@ namespace {
 const char *const traced =
     "currentScene,stageNo,candle1Lit,candle2Lit,doorTimer,doorPos,woodBoxRemain,woodBoxGone,"
     "ropeBurnt,fallBlockPos,metalBoxPos,breathPose,breathing,fireAlive,dragonPos,onGround,"
-    "jumping,fluttering,walkSpeed,legSwing,yawSpeed,viewPitch";
+    "jumping,fluttering,walkSpeed,legSwing,yawSpeed,viewPitch,fallSpeed";
 
 // Plays a demo headless with the trace on; the frames of the trace, or none on failure.
 std::vector<Json> PlayDemo(const std::string &demo, const std::string &extra = "")
@@ -297,6 +297,30 @@ TEST(StageDemos, WalkIntoAWallAndCameraKeysOnStage1)
     for (int k = 1; k <= 140; k++)
         minX = std::min(minX, value(k, "dragonPos.x"));
     EXPECT_GT(minX, -4.0f); // never closer than 2 to the wall
+}
+
+TEST(StageDemos, FallingOutOfStage2sPitComesBackAt15)
+{
+    std::vector<Json> frames = PlayDemo(Demo("stage2-pit.demo"));
+    ASSERT_GT(frames.size(), 100u);
+    int out = -1;
+    for (size_t i = 1; i < frames.size(); i++)
+        if (frames[i]["stageNo"].I() == 2 && frames[i]["dragonPos"].V().y == 15.0f &&
+            frames[i - 1]["dragonPos"].V().y < -90) {
+            out = (int)i;
+            break;
+        }
+    ASSERT_GT(out, 0);
+    const Json &before = frames[out - 1], &after = frames[out];
+    EXPECT_EQ(after["fallSpeed"].F(), 0.0f);
+    EXPECT_EQ(after["dragonPos"].V().x, before["dragonPos"].V().x); // same x and z
+    EXPECT_EQ(after["dragonPos"].V().z, before["dragonPos"].V().z);
+    EXPECT_EQ(before["viewPitch"].F(), 80.0f); // the long fall looked down on the dragon
+    // Steered out of the pit while falling again, it lands on the floor beside it.
+    const Json &last = frames.back();
+    EXPECT_EQ(last["onGround"].I(), 1);
+    EXPECT_NEAR(last["dragonPos"].V().y, -0.012f, 1e-4f);
+    EXPECT_LT(last["dragonPos"].V().x, 21.0f);
 }
 
 // Windowed: the moments the issues ask to see, taken from the full game and kept as
