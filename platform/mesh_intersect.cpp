@@ -74,6 +74,26 @@ QM_INLINE Vec3 Cross(Vec3 a, Vec3 b)
 }
 QM_INLINE float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// Relative size of the slack a hit point may have outside its triangle's box. The
+// grid and the tree pad their boxes by several times this, so they always reach a
+// triangle that passes.
+constexpr float kHitSlack = 1e-4f;
+
+// Whether the point the ray reaches at t lies at its triangle's box. A ray nearly in
+// the triangle's plane leaves the solve ill-conditioned, and rounding can then report
+// a "hit" far from the triangle; that is no hit.
+QM_INLINE bool NearTriangle(Vec3 o, Vec3 d, float t, Vec3 p0, Vec3 e1, Vec3 e2)
+{
+    Vec3 p = {o.x + d.x * t, o.y + d.y * t, o.z + d.z * t};
+    Vec3 p1 = p0 + e1, p2 = p0 + e2;
+    float big = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), std::fabs(p0.x),
+                          std::fabs(p0.y), std::fabs(p0.z)});
+    float tol = kHitSlack * big;
+    return p.x >= std::min({p0.x, p1.x, p2.x}) - tol && p.x <= std::max({p0.x, p1.x, p2.x}) + tol &&
+           p.y >= std::min({p0.y, p1.y, p2.y}) - tol && p.y <= std::max({p0.y, p1.y, p2.y}) + tol &&
+           p.z >= std::min({p0.z, p1.z, p2.z}) - tol && p.z <= std::max({p0.z, p1.z, p2.z}) + tol;
+}
+
 // Möller–Trumbore, both-sided: u, v >= 0, u + v <= 1, t >= 0. The bounds are tested
 // on the numerators against the determinant, so only a hit pays for the division.
 // Comparisons are written so that NaN rejects.
@@ -96,10 +116,17 @@ QM_INLINE bool HitTriangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 e1, Vec3 e2, float *t)
         return false;
     }
     float dist = w / det;
-    if (!(dist <= 3.4e38f))
+    if (!(dist <= 3.4e38f) || !NearTriangle(o, d, dist, p0, e1, e2))
         return false;
     *t = dist;
     return true;
+}
+
+// x as a cell or bin number 0 .. n - 1, clamped as a float first: NaN and infinities
+// from degenerate spreads land at an end.
+QM_INLINE int Bucket(float x, int n)
+{
+    return x >= 0.0f ? (x < (float)(n - 1) ? (int)x : n - 1) : 0;
 }
 
 QM_INLINE void Take(float t, uint32_t f, float *best, uint32_t *bestFace)
@@ -153,7 +180,9 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
     float t[4];
     _mm_storeu_ps(t, _mm_div_ps(w, det));
     for (int l = 0; l < 4; l++)
-        if (((mask >> l) & 1) && t[l] <= 3.4e38f)
+        if (((mask >> l) & 1) && t[l] <= 3.4e38f &&
+            NearTriangle(o, d, t[l], {g.p0[0][l], g.p0[1][l], g.p0[2][l]},
+                         {g.e1[0][l], g.e1[1][l], g.e1[2][l]}, {g.e2[0][l], g.e2[1][l], g.e2[2][l]}))
             Take(t[l], g.face[l], best, bestFace);
 #else
     for (int l = 0; l < 4; l++) {
@@ -236,7 +265,7 @@ struct Builder {
                 }
             for (uint32_t i = first; i < first + count; i++) {
                 const BuildTri &t = bt[order[i]];
-                int b = std::min(kBins - 1, (int)((t.c[axis] - clo[axis]) * scale));
+                int b = Bucket((t.c[axis] - clo[axis]) * scale, kBins);
                 bcount[b]++;
                 for (int k = 0; k < 3; k++) {
                     blo[b][k] = std::min(blo[b][k], t.lo[k]);
@@ -285,7 +314,7 @@ struct Builder {
         } else {
             float scale = kBins / (chi[bestAxis] - clo[bestAxis]);
             auto leftSide = [&](uint32_t ti) {
-                int b = std::min(kBins - 1, (int)((bt[ti].c[bestAxis] - clo[bestAxis]) * scale));
+                int b = Bucket((bt[ti].c[bestAxis] - clo[bestAxis]) * scale, kBins);
                 return b <= bestBin;
             };
             mid = (uint32_t)(std::partition(order.begin() + first, order.begin() + first + count,
@@ -364,7 +393,7 @@ void BuildGrid(MeshAccel *a, const Mesh *m)
     uint32_t faces = m->FaceCount();
     if (faces < kGridMinFaces)
         return;
-    float pad = 4e-4f * a->scale;
+    float pad = 8 * kHitSlack * a->scale;
     float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const MeshVertex &v : m->vertices)
         for (int k = 0; k < 3; k++) {
@@ -393,8 +422,8 @@ void BuildGrid(MeshAccel *a, const Mesh *m)
         g.inv[k] = g.cell[k] > 0 ? 1.0f / g.cell[k] : 0.0f;
     }
     auto range = [&](int k, float a0, float a1, int *c0, int *c1) {
-        *c0 = std::clamp((int)((a0 - pad - g.lo[k]) * g.inv[k]), 0, g.n[k] - 1);
-        *c1 = std::clamp((int)((a1 + pad - g.lo[k]) * g.inv[k]), 0, g.n[k] - 1);
+        *c0 = Bucket((a0 - pad - g.lo[k]) * g.inv[k], g.n[k]);
+        *c1 = Bucket((a1 + pad - g.lo[k]) * g.inv[k], g.n[k]);
     };
     size_t cells = (size_t)g.n[0] * g.n[1] * g.n[2];
     std::vector<uint32_t> count(cells + 1, 0);
@@ -486,7 +515,7 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
     float tMax[3], tDelta[3];
     for (int k = 0; k < 3; k++) {
         float e = tEnter > 0.0f ? o[k] + d[k] * tEnter : o[k];
-        c[k] = std::clamp((int)std::floor((e - g.lo[k]) * g.inv[k]), 0, g.n[k] - 1);
+        c[k] = Bucket((e - g.lo[k]) * g.inv[k], g.n[k]);  // e may be infinite
         if (d[k] > 0.0f) {
             step[k] = 1;
             tMax[k] = (g.lo[k] + (c[k] + 1) * g.cell[k] - o[k]) / d[k];
@@ -626,7 +655,7 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {dir.x, dir.y, dir.z};
     float reach = std::max({a->scale, std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2])});
-    float pad = 1e-4f * reach;
+    float pad = 4 * kHitSlack * reach;
     // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
     // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
     // slab is then all or nothing, with no 0 * inf.

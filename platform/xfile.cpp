@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/mesh.h"
@@ -46,6 +47,7 @@ struct Token {
 struct XError {};
 
 constexpr int kMaxDepth = 64;
+constexpr float kMaxCoordinate = 1e15f;
 
 const char *KindName(TokKind k)
 {
@@ -112,6 +114,25 @@ struct Lexer {
 
     Token NextText();
     Token NextBinary();
+    // Text separators, white space and comments skipped in place, without tokens: the
+    // bulk of a text file is numbers between separators.
+    void SkipSepsText()
+    {
+        while (p < end) {
+            uint8_t c = *p;
+            if (c == ' ' || c == '\t' || c == '\r' || c == ';' || c == ',') {
+                p++;
+            } else if (c == '\n') {
+                line++;
+                p++;
+            } else if (c == '#' || (c == '/' && p + 1 < end && p[1] == '/')) {
+                while (p < end && *p != '\n')
+                    p++;
+            } else {
+                break;
+            }
+        }
+    }
     uint32_t U32()
     {
         uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
@@ -351,6 +372,48 @@ Token Lexer::NextBinary()
     }
 }
 
+// [-]digits[.digits] to the nearest float, the common case without from_chars: the
+// digits make an exact integer, one division by an exact power of ten rounds once to
+// double, and the step to float is exact rounding too unless the double lies on a
+// midpoint between floats (then false, and from_chars decides).
+bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
+{
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool neg = *s == '-';
+    if (neg)
+        s++;
+    uint64_t m = 0;
+    int digits = 0, frac = -1;
+    for (; s < e; s++) {
+        if (*s == '.') {
+            frac = 0;
+            continue;
+        }
+        if (m == 0 && *s == '0' && frac < 0)
+            continue;  // leading zeros
+        if (++digits > 15)  // keeps m below 2^53, exact in a double
+            return false;
+        m = m * 10 + (*s - '0');
+        if (frac >= 0)
+            frac++;
+    }
+    if (frac < 0)
+        frac = 0;
+    if (frac > 22)
+        return false;
+    double d = (double)m / kPow10[frac];
+    if (d != 0.0 && !(d >= 1.2e-38 && d <= 3.4e38))
+        return false;  // below the normal floats or beyond them
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    if ((bits & 0x1fffffffu) == 0x10000000u)
+        return false;
+    *out = (float)(neg ? -d : d);
+    return true;
+}
+
 // What the objects of a file come to before they are merged.
 struct MatRef {
     int pool = -1;      // index into Reader::pool, or -1 for a reference by name
@@ -388,6 +451,10 @@ struct Reader {
 
     void SkipSeps()
     {
+        if (!lx.binary && !lx.hasPeek) {
+            lx.SkipSepsText();
+            return;
+        }
         while (lx.Peek().kind == T_SEP)
             lx.Next();
     }
@@ -395,6 +462,19 @@ struct Reader {
     uint32_t ReadUInt(const char *what, uint32_t *pos = nullptr)
     {
         SkipSeps();
+        // Plain digits are read in place; anything else goes the token way.
+        if (!lx.binary && !lx.hasPeek) {
+            const uint8_t *q = lx.p;
+            uint64_t v = 0;
+            while (q < lx.end && *q >= '0' && *q <= '9' && v <= 0xffffffffu)
+                v = v * 10 + (*q++ - '0');
+            if (q > lx.p && v <= 0xffffffffu && (q == lx.end || (!NameChar(*q)))) {
+                lx.p = q;
+                if (pos)
+                    *pos = lx.line;
+                return (uint32_t)v;
+            }
+        }
         Token t = lx.Next();
         if (pos)
             *pos = t.pos;
@@ -418,6 +498,34 @@ struct Reader {
     float ReadFloat(const char *what)
     {
         SkipSeps();
+        // [-]digits[.digits] is read in place; exponents and oddities go the token way.
+        if (!lx.binary && !lx.hasPeek) {
+            const uint8_t *q = lx.p, *e = lx.end;
+            if (q < e && *q == '-')
+                q++;
+            const uint8_t *d = q;
+            while (q < e && *q >= '0' && *q <= '9')
+                q++;
+            bool digits = q > d;
+            if (q < e && *q == '.') {
+                const uint8_t *f = ++q;
+                while (q < e && *q >= '0' && *q <= '9')
+                    q++;
+                digits = digits || q > f;
+            }
+            if (digits && (q == e || !NameChar(*q))) {
+                float f;
+                if (QuickDecimal(lx.p, q, &f)) {
+                    lx.p = q;
+                    return f;
+                }
+                auto r = std::from_chars((const char *)lx.p, (const char *)q, f);
+                if (r.ec == std::errc() && r.ptr == (const char *)q) {
+                    lx.p = q;
+                    return f;
+                }
+            }
+        }
         Token t = lx.Next();
         if (t.kind != T_FLOAT && t.kind != T_INT)
             lx.Fail(t.pos, "expected a number (%s), found %s", what, KindName(t.kind));
@@ -799,6 +907,14 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
     std::vector<XMaterial> mats;
     std::unordered_map<uint64_t, uint32_t> extra;  // (position, normal) -> vertex
     std::vector<int64_t> firstNormal;
+    size_t nv = 0, nt = 0;
+    for (const RawMesh &rm : rd.meshes) {
+        nv += rm.positions.size();
+        nt += rm.corners.size();  // at least the triangle count
+    }
+    out->vertices.reserve(std::min(nv, (size_t)kMaxMeshVertices));
+    out->indices.reserve(3 * nt);
+    out->attributes.reserve(nt);
     for (const RawMesh &rm : rd.meshes) {
         uint32_t base = (uint32_t)out->vertices.size();
         uint32_t nv = (uint32_t)rm.positions.size();
@@ -811,6 +927,11 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
             MeshVertex v = {};
             v.pos = rm.transformed ? Vec3TransformCoord(rm.positions[i], rm.transform)
                                    : rm.positions[i];
+            // Keeps the search's arithmetic finite; no game mesh comes near it.
+            if (!(std::fabs(v.pos.x) <= kMaxCoordinate && std::fabs(v.pos.y) <= kMaxCoordinate &&
+                  std::fabs(v.pos.z) <= kMaxCoordinate))
+                rd.lx.Fail(rm.pos, "vertex %u lies out of range (beyond %g, or not a number)", i,
+                           (double)kMaxCoordinate);
             if (rm.hasUV) {
                 v.u = rm.uv[2 * i];
                 v.v = rm.uv[2 * i + 1];

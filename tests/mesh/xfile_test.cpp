@@ -1,7 +1,10 @@
 // xfile_test.cpp -- the X-file reader: what exporters write, text against binary, broken files
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <random>
 
 #include "platform/mesh.h"
 #include "xwrite.h"
@@ -150,6 +153,45 @@ TEST(XFile, TextAndBinaryGiveTheSameMesh)
         ReleaseMeshObject(b);
     }
     ReleaseMeshObject(t);
+}
+
+// Decimals as exporters write them, and the awkward ones near float midpoints, must
+// come out as the nearest float, as from_chars gives it.
+TEST(XFile, NumbersReadToTheNearestFloat)
+{
+    std::mt19937 rng(4);
+    std::vector<std::string> nums = {"0.1", "-0.0", "16777217", "16777217.0", "0.000000",
+                                     "2.5e14", "1.17549435e-38", "123456789012345.6", "900719925474099.3",
+                                     "0.30000001192092896", "1.00000005960464477539"};
+    char b[64];
+    while (nums.size() < 3000) {
+        uint32_t r = rng();
+        double v = std::uniform_real_distribution<double>(-300, 300)(rng);
+        if (r % 3 == 0)
+            std::snprintf(b, sizeof b, "%f", v);
+        else if (r % 3 == 1)
+            std::snprintf(b, sizeof b, "%.*f", (int)(r % 12), v);
+        else  // a float's exact midpoint with its upper neighbour, written out in full
+            std::snprintf(b, sizeof b, "%.40g",
+                          ((double)(float)v + (double)std::nextafter((float)v, 1e9f)) / 2);
+        nums.push_back(b);
+    }
+    std::string text = "xof 0303txt 0032\nMesh {\n" + std::to_string(nums.size() / 3) + ";\n";
+    for (size_t i = 0; i + 2 < nums.size(); i += 3)
+        text += nums[i] + ";" + nums[i + 1] + ";" + nums[i + 2] + ";,\n";
+    text += "1;3;0,1,2;;\n}\n";
+    std::string err;
+    Mesh *m = LoadMeshFromXMemory(text.data(), text.size(), "n.x", nullptr, &err);
+    ASSERT_TRUE(m) << err;
+    for (size_t i = 0; i + 2 < nums.size(); i += 3)
+        for (int k = 0; k < 3; k++) {
+            const std::string &n = nums[i + k];
+            float want = 0;
+            std::from_chars(n.data(), n.data() + n.size(), want);
+            float got = (&m->vertices[i / 3].pos.x)[k];
+            EXPECT_EQ(std::memcmp(&got, &want, 4), 0) << n << ": " << got << " vs " << want;
+        }
+    ReleaseMeshObject(m);
 }
 
 std::string Repeat(const char *s, int n)

@@ -26,7 +26,8 @@ struct XDesc {
     std::vector<XDescMaterial> materials;
 };
 
-std::string XText(const XDesc &d);
+// Numbers as %.9g (exact) unless another format is given (exporters write %f).
+std::string XText(const XDesc &d, const char *number = "%.9g");
 std::string XBinary(const XDesc &d, bool doubles);
 
 // A maze of `cells` x `cells` rooms with box walls, floor tiles and a ramp per row:
