@@ -162,6 +162,11 @@ int RunLoop()
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    if (!warnedNoPicture)
+        for (const Screenshot &s : screenshots)
+            if (s.frame > frameCount)
+                std::fprintf(stderr, "quillmoor: warning: %s: frame %ld never ran (%ld did)\n",
+                             s.path.c_str(), s.frame, frameCount);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
     return quitCode;

@@ -98,6 +98,20 @@ TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
     std::remove(bad.c_str());
 }
 
+TEST(Game, OutputFilesThatCannotBeWrittenStopTheStartWithTheirName)
+{
+    for (const char *args : {"--headless --record /nonexistent/dir/demo.txt",
+                             "--headless --trace /nonexistent/dir/trace.jsonl"}) {
+        GameRun r = RunGame(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("/nonexistent/dir/"), std::string::npos) << r.err;
+    }
+    GameRun r = RunGame("--headless --frames 3 --screenshot 2:/nonexistent/dir/a.png "
+                        "--screenshot 9:b.png");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no picture"), std::string::npos) << r.err;
+}
+
 TEST(Game, MissingContentIsListedInOneMessage)
 {
     char dir[] = "/tmp/qm_empty_XXXXXX";
