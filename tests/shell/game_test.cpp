@@ -1,4 +1,5 @@
 // game_test.cpp -- the game as a whole: its command line, start-up, demos, the stage's Escape
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,24 +170,26 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
 {
     std::string demo = Temp("long_demo.txt");
     std::string rec = Temp("signal_record.txt");
+    std::string trace = Temp("signal_trace.jsonl");
     WriteFile(demo, "100000000\n");
+    // The kill comes once the trace shows frames, that is, while the loop runs.
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
-                      demo + "' --record '" + rec +
-                      "' >/dev/null 2>&1 </dev/null & pid=$!; "
-                      "for i in $(seq 200); do [ -e '" +
-                      rec +
-                      "' ] && break; sleep 0.1; done; sleep 0.3; kill -TERM $pid; wait $pid; }";
+                      demo + "' --record '" + rec + "' --trace '" + trace +
+                      "' --trace-only fadeAlpha >/dev/null 2>&1 </dev/null & pid=$!; "
+                      "for i in $(seq 300); do [ -s '" +
+                      trace + "' ] && break; sleep 0.1; done; kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-    // The demo file is written through a buffer that only the shutdown flushes; a loaded
-    // machine may not have run a frame yet, so there may be no run in it.
+    // The demo file is written through a buffer that only the shutdown flushes.
     std::vector<DemoRun> runs;
     std::string text = ReadFile(rec), error;
-    EXPECT_EQ(text.compare(0, 16, "# quillmoor demo"), 0) << "the recording was not finished";
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
-    EXPECT_LE(runs.size(), 1u) << text;
-    std::remove(demo.c_str());
-    std::remove(rec.c_str());
+    ASSERT_EQ(runs.size(), 1u) << "the recording was not finished: " << text;
+    std::string lines = ReadFile(trace);
+    EXPECT_EQ(lines.back(), '\n') << "the trace was cut off";
+    EXPECT_EQ(runs[0].count, (long)std::count(lines.begin(), lines.end(), '\n'));
+    for (const std::string &f : {demo, rec, trace})
+        std::remove(f.c_str());
 }
 
 TEST(Game, TimedemoPrintsFrameFigures)
