@@ -192,6 +192,48 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
         std::remove(f.c_str());
 }
 
+// The integer after "name": in a trace line; -1 when absent.
+static long Field(const std::string &line, const char *name)
+{
+    size_t at = line.find(std::string("\"") + name + "\":");
+    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + std::strlen(name) + 3);
+}
+
+TEST(Game, AfterStageThreeTheTitleComesAtOnceAndTheBlinkGoesOn)
+{
+    std::string demo = Temp("after_stage3.demo");
+    std::string trace = Temp("after_stage3.jsonl");
+    WriteFile(demo, ReadFile(QM_SOURCE_DIR "/demos/full-game.demo") + "\n5\n");
+    GameRun r = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace +
+                        "' --trace-only currentScene,stageNo,fadeAlpha,blinkAlpha,blinkStep");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::string text = ReadFile(trace);
+    for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(text.substr(pos, end - pos));
+    // The last title frame before stage 1 (its line already names the stage, which it
+    // started) and the first title frame after stage 3.
+    long lastBefore = -1, firstAfter = -1;
+    for (size_t i = 1; i < lines.size(); i++) {
+        bool title = lines[i].find("\"TitleFrame\"") != std::string::npos;
+        bool wasStage = lines[i - 1].find("\"StageFrame\"") != std::string::npos;
+        if (!title && lastBefore < 0)
+            lastBefore = (long)i;
+        if (title && wasStage && Field(lines[i - 1], "stageNo") == 3)
+            firstAfter = (long)i + 1; // the frame that ends stage 3 stores the title
+    }
+    ASSERT_GE(lastBefore, 0);
+    ASSERT_GT(firstAfter, 0) << "the demo did not finish stage 3";
+    ASSERT_LT(firstAfter, (long)lines.size());
+    const std::string &before = lines[lastBefore], &after = lines[firstAfter];
+    EXPECT_EQ(Field(after, "fadeAlpha"), 0) << after;
+    long step = Field(before, "blinkStep");
+    EXPECT_EQ(Field(after, "blinkAlpha"), Field(before, "blinkAlpha") + 5 * step) << before << "\n"
+                                                                                  << after;
+    for (const std::string &f : {demo, trace})
+        std::remove(f.c_str());
+}
+
 TEST(Game, TimedemoPrintsFrameFigures)
 {
     std::string demo = Temp("time_demo.txt");
