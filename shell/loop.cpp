@@ -116,23 +116,34 @@ static void PrintFrameTimes(double seconds)
     std::fflush(stdout);
 }
 
-// Ctrl-C or a kill quits like the close button, so traces and recordings are complete;
-// a second one stops the program at once.
+// In the loop, Ctrl-C or a kill quits like the close button, so traces and recordings are
+// complete; a second one, or one outside the loop (a message box may be waiting), stops
+// the program at once.
+static volatile std::sig_atomic_t loopRunning;
+
 static void OnSignal(int sig)
 {
-    interrupted = 1;
     std::signal(sig, SIG_DFL);
+    if (!loopRunning)
+        std::raise(sig);
+    interrupted = 1;
 }
 
-void LoopCatchSignals()
+void LoopCatchSignals(bool on)
 {
-    interrupted = 0;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    if (on) {
+        interrupted = 0;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    } else {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
 }
 
 int RunLoop()
 {
+    loopRunning = 1;
     double loopStart = Seconds();
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
@@ -160,8 +171,7 @@ int RunLoop()
             frameTimes.push_back(done - start);
         }
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    loopRunning = 0;
     if (!warnedNoPicture)
         for (const Screenshot &s : screenshots)
             if (s.frame > frameCount)
