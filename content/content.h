@@ -7,3 +7,6 @@
 bool BuildMeshes(const std::string &gameDir);
 bool BuildTextures(const std::string &gameDir);
 bool BuildSounds(const std::string &gameDir);
+
+// The desktop icon, a 128 x 128 PNG at path (installed beside the menu entry).
+bool BuildIcon(const std::string &path);

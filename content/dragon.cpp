@@ -10,9 +10,8 @@
 #include "content/props.h"
 
 const char *const dragonPartFile[DragonPartCount] = {
-    "doragon_body.x",  "doragon_head.x",  "doragon_tail.x",  "doragon_Lfoot.x",
-    "doragon_Rfoot.x", "doragon_Lhand.x", "doragon_Rhand.x", "doragon_Lwing.x",
-    "doragon_Rwing.x", "doragon_jaw.x"};
+    "doragon_body.x",  "doragon_head.x",  "doragon_tail.x",  "doragon_Lfoot.x", "doragon_Rfoot.x",
+    "doragon_Lhand.x", "doragon_Rhand.x", "doragon_Lwing.x", "doragon_Rwing.x", "doragon_jaw.x"};
 
 namespace {
 
@@ -51,14 +50,14 @@ struct Frame {
 };
 
 void Ellipsoid(XMeshData &m, float cx, float cy, float cz, float rx, float ry, float rz,
-               const Colour &col, float pitch = 0, float yaw = 0, int slices = 16,
-               int stacks = 10)
+               const Colour &col, float pitch = 0, float yaw = 0, int slices = 16, int stacks = 10)
 {
     uint32_t mat = Mat(m, col);
     Frame f = {cx, cy, cz, pitch, yaw};
     auto vert = [&](int i, int j) {
         float phi = -pi / 2 + pi * j / stacks, th = 2 * pi * i / slices;
-        float ux = std::cos(phi) * std::sin(th), uy = std::sin(phi), uz = std::cos(phi) * std::cos(th);
+        float ux = std::cos(phi) * std::sin(th), uy = std::sin(phi),
+              uz = std::cos(phi) * std::cos(th);
         float px = rx * ux, py = ry * uy, pz = rz * uz;
         float nx = ux / rx, ny = uy / ry, nz = uz / rz;
         float nl = std::sqrt(nx * nx + ny * ny + nz * nz);
@@ -77,8 +76,8 @@ void Ellipsoid(XMeshData &m, float cx, float cy, float cz, float rx, float ry, f
 }
 
 // A cone standing on its base at (cx, cy, cz), tipped by pitch (about x) and roll (about z).
-void Cone(XMeshData &m, float cx, float cy, float cz, float radius, float height,
-          const Colour &col, float pitch, float roll)
+void Cone(XMeshData &m, float cx, float cy, float cz, float radius, float height, const Colour &col,
+          float pitch, float roll)
 {
     uint32_t mat = Mat(m, col);
     const int sides = 10;
@@ -97,9 +96,10 @@ void Cone(XMeshData &m, float cx, float cy, float cz, float radius, float height
                            {radius * std::cos(a1), 0, radius * std::sin(a1)},
                            {0, height, 0}};
         float am = (a0 + a1) / 2;
-        float ns[3][3] = {{height / slant * std::cos(a0), radius / slant, height / slant * std::sin(a0)},
-                          {height / slant * std::cos(a1), radius / slant, height / slant * std::sin(a1)},
-                          {height / slant * std::cos(am), radius / slant, height / slant * std::sin(am)}};
+        float ns[3][3] = {
+            {height / slant * std::cos(a0), radius / slant, height / slant * std::sin(a0)},
+            {height / slant * std::cos(a1), radius / slant, height / slant * std::sin(a1)},
+            {height / slant * std::cos(am), radius / slant, height / slant * std::sin(am)}};
         for (int k = 0; k < 3; k++) {
             float px, py, pz, nx, ny, nz;
             place(pts[k][0], pts[k][1], pts[k][2], px, py, pz);
@@ -116,8 +116,10 @@ void Body(XMeshData &m)
     Ellipsoid(m, 0, 1.4f, 0.33f, 0.7f, 0.85f, 0.58f, belly);
     Ellipsoid(m, 0, 2.35f, 0.3f, 0.48f, 0.45f, 0.48f, green);
     // A row of soft spikes down the back.
-    const float spikes[][3] = {{2.35f, -0.5f, 0.15f}, {1.95f, -0.82f, 0.17f},
-                               {1.45f, -0.92f, 0.17f}, {0.95f, -0.84f, 0.14f}};
+    const float spikes[][3] = {{2.35f, -0.5f, 0.15f},
+                               {1.95f, -0.82f, 0.17f},
+                               {1.45f, -0.92f, 0.17f},
+                               {0.95f, -0.84f, 0.14f}};
     for (const auto &s : spikes)
         Cone(m, 0, s[0], s[1], s[2], 0.34f, spike, -1.0f, 0);
 }
@@ -126,14 +128,14 @@ void Head(XMeshData &m)
 {
     Ellipsoid(m, 0, 0.55f, 0.05f, 0.66f, 0.6f, 0.62f, green);
     Ellipsoid(m, 0, 0.32f, 0.55f, 0.44f, 0.3f, 0.45f, green);
-    Ellipsoid(m, 0, 0.27f, 0.62f, 0.36f, 0.2f, 0.36f, belly);  // pale muzzle under the snout
+    Ellipsoid(m, 0, 0.27f, 0.62f, 0.36f, 0.2f, 0.36f, belly); // pale muzzle under the snout
     for (int s = -1; s <= 1; s += 2) {
         Ellipsoid(m, s * 0.3f, 0.74f, 0.46f, 0.2f, 0.22f, 0.18f, white, 0, 0, 12, 8);
         Ellipsoid(m, s * 0.33f, 0.75f, 0.6f, 0.09f, 0.11f, 0.06f, pupil, 0, 0, 10, 6);
         Ellipsoid(m, s * 0.36f, 0.81f, 0.65f, 0.03f, 0.03f, 0.02f, white, 0, 0, 6, 4);
         Ellipsoid(m, s * 0.13f, 0.45f, 0.97f, 0.05f, 0.04f, 0.03f, darkGreen, 0, 0, 8, 4);
         Cone(m, s * 0.32f, 0.98f, -0.1f, 0.12f, 0.45f, horn, -0.5f, -s * 0.35f);
-        Ellipsoid(m, s * 0.58f, 0.6f, -0.05f, 0.06f, 0.16f, 0.12f, darkGreen, 0, 0, 8, 6);  // ear
+        Ellipsoid(m, s * 0.58f, 0.6f, -0.05f, 0.06f, 0.16f, 0.12f, darkGreen, 0, 0, 8, 6); // ear
     }
     Cone(m, 0, 1.1f, -0.2f, 0.1f, 0.28f, spike, -0.7f, 0);
 }
@@ -200,7 +202,8 @@ void Bone(XMeshData &m, const float a[3], const float b[3], float radius, const 
     const int slices = 8, stacks = 6;
     auto vert = [&](int i, int j) {
         float phi = -pi / 2 + pi * j / stacks, th = 2 * pi * i / slices;
-        float u1 = std::sin(phi), u2 = std::cos(phi) * std::cos(th), u3 = std::cos(phi) * std::sin(th);
+        float u1 = std::sin(phi), u2 = std::cos(phi) * std::cos(th),
+              u3 = std::cos(phi) * std::sin(th);
         float n1 = u1 / half, n2 = u2 / radius, n3 = u3 / radius;
         float nl = std::sqrt(n1 * n1 + n2 * n2 + n3 * n3);
         XVert v;
@@ -225,8 +228,8 @@ void Wing(XMeshData &m, float side)
 {
     // A membrane reaching out sideways from the shoulder, swept back a little, seen from
     // both sides; the wing beat turns it about the upright axis through the pivot.
-    const float outline[][2] = {{0.3f, 0.0f},   {0.5f, 0.55f},  {0.95f, 1.05f}, {1.55f, 1.3f},
-                                {2.05f, 1.0f},  {1.75f, 0.6f},  {1.9f, 0.25f},  {1.45f, 0.1f},
+    const float outline[][2] = {{0.3f, 0.0f},    {0.5f, 0.55f},  {0.95f, 1.05f}, {1.55f, 1.3f},
+                                {2.05f, 1.0f},   {1.75f, 0.6f},  {1.9f, 0.25f},  {1.45f, 0.1f},
                                 {1.25f, -0.25f}, {0.8f, -0.15f}, {0.5f, -0.2f}};
     const int n = (int)(sizeof outline / sizeof outline[0]);
     auto zAt = [](float x) { return -0.1f - 0.12f * x; };
@@ -242,7 +245,9 @@ void Wing(XMeshData &m, float side)
             AddSmoothTri(m, at(0, off, nz), at(i, off, nz), at(i + 1, off, nz), mat);
     }
     // The arm along the leading edge and three fingers holding the membrane out.
-    auto pt = [&](float x, float y, float out[3]) { out[0] = side * x, out[1] = y, out[2] = zAt(x); };
+    auto pt = [&](float x, float y, float out[3]) {
+        out[0] = side * x, out[1] = y, out[2] = zAt(x);
+    };
     float root[3], elbow[3], wrist[3], f1[3], f2[3], f3[3];
     pt(0.3f, 0.0f, root);
     pt(0.5f, 0.55f, elbow);
@@ -266,16 +271,37 @@ void Wing(XMeshData &m, float side)
 void BuildDragonPart(XMeshData &m, DragonPart part)
 {
     switch (part) {
-    case DragonBody: Body(m); break;
-    case DragonHead: Head(m); break;
-    case DragonTail: Tail(m); break;
-    case DragonLFoot: Foot(m, -1); break;
-    case DragonRFoot: Foot(m, 1); break;
-    case DragonLHand: Hand(m, -1); break;
-    case DragonRHand: Hand(m, 1); break;
-    case DragonLWing: Wing(m, -1); break;
-    case DragonRWing: Wing(m, 1); break;
-    case DragonJaw: Jaw(m); break;
-    default: break;
+    case DragonBody:
+        Body(m);
+        break;
+    case DragonHead:
+        Head(m);
+        break;
+    case DragonTail:
+        Tail(m);
+        break;
+    case DragonLFoot:
+        Foot(m, -1);
+        break;
+    case DragonRFoot:
+        Foot(m, 1);
+        break;
+    case DragonLHand:
+        Hand(m, -1);
+        break;
+    case DragonRHand:
+        Hand(m, 1);
+        break;
+    case DragonLWing:
+        Wing(m, -1);
+        break;
+    case DragonRWing:
+        Wing(m, 1);
+        break;
+    case DragonJaw:
+        Jaw(m);
+        break;
+    default:
+        break;
     }
 }

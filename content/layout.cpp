@@ -20,15 +20,15 @@ void CarveBox(Layout &l, float x0, float x1, float y0, float y1, float z0, float
 void AddRamp(Layout &l, float x0, float x1, float z0, float z1, RiseDir rise, float h0, float h1,
              int surface, int slot, bool sideLow, bool sideHigh)
 {
-    l.flights.push_back({x0, x1, z0, z1, rise, h0, h1, 0, 0, 0, h0, sideLow, sideHigh, surface,
-                         slot});
+    l.flights.push_back(
+        {x0, x1, z0, z1, rise, h0, h1, 0, 0, 0, h0, sideLow, sideHigh, surface, slot});
 }
 
 void AddStair(Layout &l, float x0, float x1, float z0, float z1, RiseDir rise, float h0, float h1,
               int surface, int slot, bool sideLow, bool sideHigh)
 {
-    l.flights.push_back({x0, x1, z0, z1, rise, h0, h1, 0.5f, 0.5f, 0.5f, h0, sideLow, sideHigh,
-                         surface, slot});
+    l.flights.push_back(
+        {x0, x1, z0, z1, rise, h0, h1, 0.5f, 0.5f, 0.5f, h0, sideLow, sideHigh, surface, slot});
 }
 
 // ---------------------------------------------------------------------------
@@ -38,9 +38,9 @@ void AddStair(Layout &l, float x0, float x1, float z0, float z1, RiseDir rise, f
 namespace {
 
 struct Grid {
-    std::vector<float> c[3];  // coordinates per axis
-    std::vector<int> owner;   // per cell: block index, or -1 for empty
-    int n[3];                 // cells per axis
+    std::vector<float> c[3]; // coordinates per axis
+    std::vector<int> owner;  // per cell: block index, or -1 for empty
+    int n[3];                // cells per axis
 
     int &At(int i, int j, int k) { return owner[((size_t)i * n[1] + j) * n[2] + k]; }
     int Get(int i, int j, int k) const
@@ -83,8 +83,8 @@ void FaceUV(int axis, const float p[3], float uv[2])
     }
 }
 
-void EmitRect(XMeshData &m, int axis, float plane, float a0, float a1, float b0, float b1,
-              int sign, uint32_t mat)
+void EmitRect(XMeshData &m, int axis, float plane, float a0, float a1, float b0, float b1, int sign,
+              uint32_t mat)
 {
     // Axis a is the first of the other two axes in x, y, z order, b the second.
     int ua = axis == 0 ? 1 : 0, ub = axis == 2 ? 1 : 2;
@@ -134,7 +134,7 @@ void BuildBlocks(const Layout &l, XMeshData slots[3])
         g.c[1].push_back(b.y0), g.c[1].push_back(b.y1);
         g.c[2].push_back(b.z0), g.c[2].push_back(b.z1);
     }
-    for (const Flight &f : l.flights) {  // so that cells end where flights do
+    for (const Flight &f : l.flights) { // so that cells end where flights do
         g.c[0].push_back(f.x0), g.c[0].push_back(f.x1);
         g.c[1].push_back(f.base), g.c[1].push_back(f.h0), g.c[1].push_back(f.h1);
         g.c[2].push_back(f.z0), g.c[2].push_back(f.z1);
@@ -216,8 +216,8 @@ void BuildBlocks(const Layout &l, XMeshData slots[3])
                     int slot = (key >> 1) / 256, t = (key >> 1) % 256;
                     XMeshData &m = slots[slot];
                     uint32_t mat = MatIndex(m, TexturedMat(tex.names[t]));
-                    EmitRect(m, axis, plane, g.c[ua][a], g.c[ua][a1], g.c[ub][b], g.c[ub][b1],
-                             sign, mat);
+                    EmitRect(m, axis, plane, g.c[ua][a], g.c[ua][a1], g.c[ub][b], g.c[ub][b1], sign,
+                             mat);
                 }
         }
     }
@@ -235,16 +235,24 @@ void BuildFlight(const Layout &l, const Flight &f, XMeshData slots[3])
     auto place = [&](float s, float c, float y, float out[3]) {
         float along;
         switch (f.rise) {
-        case RiseNorth: along = f.z0 + s; break;
-        case RiseSouth: along = f.z1 - s; break;
-        case RiseEast: along = f.x0 + s; break;
-        default: along = f.x1 - s; break;
+        case RiseNorth:
+            along = f.z0 + s;
+            break;
+        case RiseSouth:
+            along = f.z1 - s;
+            break;
+        case RiseEast:
+            along = f.x0 + s;
+            break;
+        default:
+            along = f.x1 - s;
+            break;
         }
         out[0] = alongZ ? c : along;
         out[1] = y;
         out[2] = alongZ ? along : c;
     };
-    float es[3] = {0, 0, 0};  // world direction of the run
+    float es[3] = {0, 0, 0}; // world direction of the run
     if (f.rise == RiseNorth)
         es[2] = 1;
     else if (f.rise == RiseSouth)
@@ -254,7 +262,7 @@ void BuildFlight(const Layout &l, const Flight &f, XMeshData slots[3])
     else
         es[0] = -1;
 
-    std::vector<float> ps, ph;  // profile
+    std::vector<float> ps, ph; // profile
     ps.push_back(0), ph.push_back(f.h0);
     if (f.stepRise <= 0) {
         ps.push_back(len), ph.push_back(f.h1);

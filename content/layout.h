@@ -15,9 +15,9 @@
 #include "content/xmesh.h"
 
 struct Surface {
-    std::string floor;  // texture of level faces that are walked on
-    std::string wall;   // texture of vertical faces and undersides
-    std::string cap;    // texture of a block's own top face (wall tops, or floor again)
+    std::string floor; // texture of level faces that are walked on
+    std::string wall;  // texture of vertical faces and undersides
+    std::string cap;   // texture of a block's own top face (wall tops, or floor again)
 };
 
 enum BlockOp { Add, Carve };
@@ -25,8 +25,8 @@ enum BlockOp { Add, Carve };
 struct Block {
     BlockOp op;
     float x0, x1, y0, y1, z0, z1;
-    int surface;  // index into Layout::surfaces (Add only)
-    int slot;     // map slot 0..2 whose mesh gets its faces (Add only)
+    int surface; // index into Layout::surfaces (Add only)
+    int slot;    // map slot 0..2 whose mesh gets its faces (Add only)
 };
 
 // A ramp (stepRise 0) or a stair over the footprint, rising from h0 to h1 toward `rise`.
@@ -36,11 +36,11 @@ struct Flight {
     float x0, x1, z0, z1;
     RiseDir rise;
     float h0, h1;
-    float stepRise;   // 0 for a plain ramp
-    float stepRiser;  // horizontal run of a leaning riser
-    float stepTread;  // level run of a tread
-    float base;       // height of the floor under it: the sides go down to it
-    bool sideLow, sideHigh;  // draw the open side at the lower / higher cross coordinate
+    float stepRise;         // 0 for a plain ramp
+    float stepRiser;        // horizontal run of a leaning riser
+    float stepTread;        // level run of a tread
+    float base;             // height of the floor under it: the sides go down to it
+    bool sideLow, sideHigh; // draw the open side at the lower / higher cross coordinate
     int surface;
     int slot;
 };

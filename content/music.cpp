@@ -60,6 +60,15 @@ static std::vector<Note> ParseMelody(const char *text)
     return notes;
 }
 
+// A player leans on the first beat of a bar, less on the other beats, least between them.
+static float Accent(const Note &n)
+{
+    float inBar = std::fmod(n.beat, 4.0f);
+    if (inBar == 0.0f)
+        return 1.08f;
+    return inBar == std::floor(inBar) ? 0.97f : 0.86f;
+}
+
 // "Am", "F", "G7", "C#m": root pitch class and the chord's tones above it
 struct Chord {
     int root;
@@ -391,7 +400,8 @@ static void TitleLayer(int layer, Track &t)
             Cello(t, n.beat * beat, n.beats * beat - 0.05, n.midi, 0.05f, -0.45f);
     if (layer == 2)
         for (const Note &n : ParseMelody(titleMelody))
-            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.42f, 0.1f, false, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.03, n.midi, 0.42f * Accent(n), 0.1f, false,
+                 seed++);
 }
 
 // --- the stage: lively, a reed lead over bass, plucks and drums, A minor, 132 a minute ---
@@ -464,7 +474,8 @@ static void StageLayer(int layer, Track &t)
     }
     if (layer == 2)
         for (const Note &n : ParseMelody(stageMelody)) {
-            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.23f, 0.15f, true, seed++);
+            Lead(t, n.beat * beat, n.beats * beat - 0.04, n.midi, 0.23f * Accent(n), 0.15f, true,
+                 seed++);
             // the last section doubles the tune with bells an octave up
             if (n.beat >= 16 * 4)
                 Bell(t, n.beat * beat, n.midi + 12, 0.035f, 0.4f);

@@ -49,8 +49,8 @@ void BuildWoodBox(XMeshData &m, bool burnt)
 
 void BuildMetalBox(XMeshData &m)
 {
-    AddBoxFaces(m, -0.25f, 0.25f, 0, 0.5f, -0.25f, 0.25f, MatIndex(m, TexturedMat("metal_box")),
-                1, 1);
+    AddBoxFaces(m, -0.25f, 0.25f, 0, 0.5f, -0.25f, 0.25f, MatIndex(m, TexturedMat("metal_box")), 1,
+                1);
 }
 
 // A surface of revolution about the y axis through the given (radius, height) rings,
@@ -81,9 +81,9 @@ static void AddLathe(XMeshData &m, const float (*ring)[2], int rings, int sides,
 void BuildCandleStand(XMeshData &m)
 {
     // A foot, a turned shaft at least 1 wide all the way up, and a dish for the flame at 5.
-    const float ring[][2] = {{0.0f, 0.0f},  {1.3f, 0.0f}, {1.3f, 0.25f}, {1.0f, 0.5f},
+    const float ring[][2] = {{0.0f, 0.0f},  {1.3f, 0.0f},  {1.3f, 0.25f}, {1.0f, 0.5f},
                              {0.6f, 0.7f},  {0.55f, 2.0f}, {0.75f, 2.3f}, {0.55f, 2.6f},
-                             {0.55f, 4.2f}, {0.9f, 4.5f},  {1.1f, 4.9f}, {0.9f, 5.0f},
+                             {0.55f, 4.2f}, {0.9f, 4.5f},  {1.1f, 4.9f},  {0.9f, 5.0f},
                              {0.0f, 5.0f}};
     AddLathe(m, ring, (int)(sizeof ring / sizeof ring[0]), 12,
              MatIndex(m, TexturedMat("candlestand")), 0.25f);

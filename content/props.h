@@ -13,8 +13,17 @@ void BuildCandleStand(XMeshData &m);
 void BuildRope(XMeshData &m);
 
 enum DragonPart {
-    DragonBody, DragonHead, DragonTail, DragonLFoot, DragonRFoot, DragonLHand, DragonRHand,
-    DragonLWing, DragonRWing, DragonJaw, DragonPartCount
+    DragonBody,
+    DragonHead,
+    DragonTail,
+    DragonLFoot,
+    DragonRFoot,
+    DragonLHand,
+    DragonRHand,
+    DragonLWing,
+    DragonRWing,
+    DragonJaw,
+    DragonPartCount
 };
-extern const char *const dragonPartFile[DragonPartCount];  // "doragon_body.x", ...
+extern const char *const dragonPartFile[DragonPartCount]; // "doragon_body.x", ...
 void BuildDragonPart(XMeshData &m, DragonPart part);

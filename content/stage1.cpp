@@ -11,17 +11,17 @@ void Stage1Layout(Layout &l)
     AddBox(l, -44, 44, -1, 10, -44, 42, Stone);
     const float corridors[][4] = {
         // x0, x1, z0, z1
-        {-6, 6, -42, -20},   // start room; the dragon starts at (0, -30) facing north
-        {-40, -6, -32, -22}, // a tempting way west ...
-        {-40, -28, -22, -8}, // ... that ends blind
-        {-6, 40, -20, -8},   // the way on runs east
-        {16, 28, -42, -20},  // side room, dead end
-        {28, 40, -8, 14},    // north along the east side
-        {28, 40, 14, 36},    // dead end up the east side
-        {-40, 40, 2, 14},    // the long corridor back west
-        {-4, 8, 14, 19},     // a niche under the court wall
-        {-40, -28, 14, 38},  // north along the west side
-        {-28, -24, 26, 36},  // the court's west entrance
+        {-6, 6, -42, -20},    // start room; the dragon starts at (0, -30) facing north
+        {-40, -6, -32, -22},  // a tempting way west ...
+        {-40, -28, -22, -8},  // ... that ends blind
+        {-6, 40, -20, -8},    // the way on runs east
+        {16, 28, -42, -20},   // side room, dead end
+        {28, 40, -8, 14},     // north along the east side
+        {28, 40, 14, 36},     // dead end up the east side
+        {-40, 40, 2, 14},     // the long corridor back west
+        {-4, 8, 14, 19},      // a niche under the court wall
+        {-40, -28, 14, 38},   // north along the west side
+        {-28, -24, 26, 36},   // the court's west entrance
         {-24, 24, 22, 40.5f}, // the court of the candles, (12, 0, 35) and (-12, 0, 35)
     };
     for (const auto &c : corridors)

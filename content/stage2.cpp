@@ -7,7 +7,7 @@ void Stage2Layout(Layout &l)
                   {"sand_floor", "sand_wall", "sand_floor"},
                   {"exit_dark", "exit_dark", "exit_dark"}};
     enum { Rock, Terrace, Exit };
-    const float top = 30;  // above everything: carving cuts through to the sky
+    const float top = 30; // above everything: carving cuts through to the sky
 
     // Sandstone 22 high: walls stand 10 above the highest terrace, so no wall top can be
     // reached, not even after a fall-out puts the dragon back at 15.
@@ -23,7 +23,7 @@ void Stage2Layout(Layout &l)
     };
     for (const auto &c : ground)
         CarveBox(l, c[0], c[1], 0, top, c[2], c[3]);
-    CarveBox(l, 21, 29, -2, top, -35, -27);  // the pit: no floor, out of the world
+    CarveBox(l, 21, 29, -2, top, -35, -27); // the pit: no floor, out of the world
 
     // Floors at 8 (map slot 1): the walk from the top of the slope, and the door landing.
     AddBox(l, -34, -12, -1, 8, 28, 38, Terrace, 1);

@@ -12,22 +12,22 @@ void Stage3Layout(Layout &l)
 
     // Walls rise to 26, 10 above the door landing, so no wall top is ever in reach.
     AddBox(l, -50, 44, -1, 26, -46, 42, Timber);
-    CarveBox(l, -48, 30, 0, top, -26, 40.5f);  // the hall floor at 0
-    CarveBox(l, -6, 40, 8, top, -44, -26);     // south balcony at 8, start (2, 8, -30)
+    CarveBox(l, -48, 30, 0, top, -26, 40.5f); // the hall floor at 0
+    CarveBox(l, -6, 40, 8, top, -44, -26);    // south balcony at 8, start (2, 8, -30)
 
     // East: a corridor at 8 runs north from the balcony over the shaft to the door stair.
     CarveBox(l, 32, 40, 8, top, -26, 26);
-    AddBox(l, 18, 42, -1, 26, 26, 42, Timber);  // the north-east landing block ...
-    CarveBox(l, 20, 40, 16, top, 26, 40.5f);    // ... with its floor at 16
-    AddBox(l, 32, 40, 7.5f, 8, -26, 10, Iron);  // the iron bridge deck
-    CarveBox(l, 32, 40, 0, 7.5f, -24, -10);     // the shaft under it, floor at 0
+    AddBox(l, 18, 42, -1, 26, 26, 42, Timber); // the north-east landing block ...
+    CarveBox(l, 20, 40, 16, top, 26, 40.5f);   // ... with its floor at 16
+    AddBox(l, 32, 40, 7.5f, 8, -26, 10, Iron); // the iron bridge deck
+    CarveBox(l, 32, 40, 0, 7.5f, -24, -10);    // the shaft under it, floor at 0
     // Holes exactly the size of the stacks: wooden boxes at (34, 0, -22), (38, 0, -22) and
     // (36, 0, -8), each 4 wide, with two metal boxes on it reaching up to 12.
     CarveBox(l, 32, 40, 0, 8, -24, -20);
     CarveBox(l, 34, 38, 0, 8, -10, -6);
-    AddBox(l, 32, 34, 0, 26, -10, -6, Timber);  // the bridge narrows to the third stack
+    AddBox(l, 32, 34, 0, 26, -10, -6, Timber); // the bridge narrows to the third stack
     AddBox(l, 38, 40, 0, 26, -10, -6, Timber);
-    CarveBox(l, 30, 32, 0, 7.5f, -19, -11);  // the way into the shaft from the hall
+    CarveBox(l, 30, 32, 0, 7.5f, -19, -11); // the way into the shaft from the hall
     AddStair(l, 32, 40, 10, 26, RiseNorth, 8, 16, Floor, 1);
 
     // The door (28, 16, 41.1), a dark corridor at 16 beyond it.
@@ -49,10 +49,10 @@ void Stage3Layout(Layout &l)
     // Stairs from the south balcony down to the hall, right in front of the start.
     AddStair(l, -3, 7, -26, -10, RiseSouth, 0, 8, Floor, 1, true, true);
 
-    // Posts holding up the roof beams of the hall, iron-shod, clear of every route.
+    // Posts of the hall on iron plinths too high to climb, clear of every route.
     const float posts[][2] = {{-10, 22}, {8, 22}, {8, 6}, {-4, 34}};
     for (const auto &p : posts) {
         AddBox(l, p[0] - 1, p[0] + 1, 0, 26, p[1] - 1, p[1] + 1, Timber);
-        AddBox(l, p[0] - 1.5f, p[0] + 1.5f, 0, 1, p[1] - 1.5f, p[1] + 1.5f, Iron);
+        AddBox(l, p[0] - 1.5f, p[0] + 1.5f, 0, 3.5f, p[1] - 1.5f, p[1] + 1.5f, Iron);
     }
 }

@@ -109,32 +109,37 @@ static Image StoneWall()
 
 static Image SandFloor()
 {
-    std::vector<BlockRow> rows = {{0, 128, {0, 128}}, {128, 128, {64, 192}}};
-    return ShadeRelief(PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
-                           float wx = (TileNoise(u, v, 8, 31) - 0.5f) * 3.0f;
-                           BlockHit b = FindBlock(rows, N, x + wx, y);
-                           float grain = TileFbm(u, v, 32, 3, 32);
-                           float swirl = TileFbm(u, v, 4, 4, 33);
-                           Color stone = Mix(Hex(0xc9a46b), Hex(0xb98d57), Hash01(b.id, 1));
-                           // faint strata of the stone, bent by noise
-                           float strata = 0.5f + 0.5f * std::sin((b.ly * 0.25f + swirl * 9.0f));
-                           stone = stone * (0.9f + 0.1f * strata) * (0.88f + 0.2f * grain);
-                           float f1, f2;
-                           uint32_t id;
-                           TileCells(u, v, 16, 35, &f1, &f2, &id);
-                           float pit = (Hash01(id, 4) < 0.1f)
-                                           ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain)
-                                           : 0.0f;
-                           float top = SmoothStep(1.0f, 5.0f, b.edge);
-                           h = top * 2.5f + grain * 1.2f - pit * 1.2f;
-                           // sand blown into the joints and along the edges
-                           float drift = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 3, 36));
-                           Color sand = Hex(0xe0c28c) * (0.9f + 0.2f * TileNoise(u, v, 128, 37));
-                           a = Mix(sand * 0.85f, stone, SmoothStep(1.0f, 3.0f, b.edge));
-                           a = a * (1.0f - 0.25f * pit);
-                           a = Mix(a, sand, drift * 0.5f);
-                       }),
-                       0.7f);
+    // square slabs laid in a grid, unlike the walls' courses
+    std::vector<BlockRow> rows;
+    for (int r = 0; r < 4; r++)
+        rows.push_back({r * 64, 64, {0, 64, 128, 192}});
+    return ShadeRelief(
+        PaintRelief([&](int x, int y, float u, float v, float &h, Color &a) {
+            float wx = (TileNoise(u, v, 8, 31) - 0.5f) * 3.0f;
+            BlockHit b = FindBlock(rows, N, x + wx, y);
+            float grain = TileFbm(u, v, 32, 3, 32);
+            float swirl = TileFbm(u, v, 4, 4, 33);
+            // slabs cut from paler and redder beds of the stone
+            float bed = Hash01(b.id, 1);
+            Color stone = bed < 0.3f ? Hex(0xd9bc8a) : bed < 0.7f ? Hex(0xc9a46b) : Hex(0xbf8e62);
+            // faint strata of the stone, bent by noise
+            float strata = 0.5f + 0.5f * std::sin((b.ly * 0.25f + swirl * 9.0f));
+            stone = stone * (0.9f + 0.1f * strata) * (0.88f + 0.2f * grain);
+            float f1, f2;
+            uint32_t id;
+            TileCells(u, v, 16, 35, &f1, &f2, &id);
+            float pit =
+                (Hash01(id, 4) < 0.1f) ? 1.0f - SmoothStep(0.08f, 0.25f, f1 + 0.2f * grain) : 0.0f;
+            float top = SmoothStep(1.0f, 5.0f, b.edge);
+            h = top * 2.5f + grain * 1.2f - pit * 1.2f;
+            // sand blown into the joints and along the edges
+            float drift = SmoothStep(0.55f, 0.75f, TileFbm(u, v, 4, 3, 36));
+            Color sand = Hex(0xe0c28c) * (0.9f + 0.2f * TileNoise(u, v, 128, 37));
+            a = Mix(sand * 0.85f, stone, SmoothStep(1.0f, 3.0f, b.edge));
+            a = a * (1.0f - 0.25f * pit);
+            a = Mix(a, sand, drift * 0.5f);
+        }),
+        0.7f);
 }
 
 static Image SandWall()
@@ -153,6 +158,9 @@ static Image SandWall()
             float layer = 0.5f + 0.5f * std::sin(y * 0.16f + cloud * 8.0f + Hash01(b.id, 2) * 6.0f);
             Color light = Hex(0xe2bd84), dark = Hex(0xbf8a52);
             Color stone = Mix(dark, light, 0.3f + 0.4f * cloud + 0.3f * Hash01(b.id, 3));
+            // now and then a block from a redder bed
+            if (Hash01(b.id, 5) < 0.12f)
+                stone = stone * Color{0.97f, 0.88f, 0.8f};
             stone =
                 stone * (0.94f + 0.08f * layer) * (0.9f + 0.2f * grain) * (0.95f + 0.1f * speck);
             // wind-cut pits
@@ -288,8 +296,7 @@ static Image IronPlate()
             float ra = WrapF(along, 16.0f) - 8.0f;
             float d = std::sqrt(ra * ra + (across - 7.0f) * (across - 7.0f));
             rv = RivetHeight(d, 3.5f);
-            h = seam * 2.0f + rv * 0.9f +
-                rust * TileNoise(u, v, 64, 74) * 0.8f;
+            h = seam * 2.0f + rv * 0.9f + rust * TileNoise(u, v, 64, 74) * 0.8f;
             a = Mix(Hex(0x1a1a1c), steel, seam);
             a = Mix(a, rustC, rust * 0.85f);
             a = Mix(a, Hex(0x8a8f95) * (0.8f + 0.1f * rv), SmoothStep(3.6f, 3.0f, d));

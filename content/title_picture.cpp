@@ -268,7 +268,7 @@ static Pt Bezier(Pt a, Pt b, Pt c, float t)
 static void PaintDragon(Image &img)
 {
     const Color green = Hex(0x4cae5c), darkGreen = Hex(0x2e7a44), belly = Hex(0xf0d99a),
-                wing = Hex(0x3a8c7a), horn = Hex(0xf5e6c0);
+                wing = Hex(0xc9a462), spike = Hex(0xe68a2e), horn = Hex(0xf5e6c0);
     // a soft shadow on the grass
     FillEllipse(img, 236, 322, 62, 9, 0, Hex(0x05040c), 0.5f);
     // tail: curls round to the left in front of the knoll
@@ -279,13 +279,13 @@ static void PaintDragon(Image &img)
         FillBody(img, p.x, p.y, 15.0f * (1.0f - 0.7f * t), 15.0f * (1.0f - 0.7f * t), 0, green);
     }
     // the arrow tip of the tail
-    FillPolygon(img, {{146, 290}, {136, 266}, {162, 276}}, darkGreen);
+    FillPolygon(img, {{146, 290}, {136, 266}, {162, 276}}, spike);
     // wings behind the body, raised in greeting
     std::vector<Pt> leftWing = {{218, 236}, {168, 184}, {176, 208}, {158, 214},
                                 {174, 230}, {160, 242}, {196, 256}};
     std::vector<Pt> rightWing = {{256, 232}, {306, 170}, {304, 198}, {322, 200},
                                  {308, 220}, {322, 232}, {276, 252}};
-    FillPolygon(img, leftWing, wing * 0.75f);
+    FillPolygon(img, leftWing, wing * 0.7f);
     FillPolygon(img, rightWing, wing);
     StrokeLine(img, 218, 236, 168, 184, 3.0f, darkGreen);
     StrokeLine(img, 256, 232, 306, 170, 3.0f, darkGreen);
@@ -313,7 +313,7 @@ static void PaintDragon(Image &img)
     // spines down the back
     for (int i = 0; i < 4; i++) {
         float y = 210 + i * 20.0f, x = 204 - i * 3.0f;
-        FillPolygon(img, {{x + 4, y - 6}, {x - 9, y + 2}, {x + 4, y + 9}}, darkGreen);
+        FillPolygon(img, {{x + 4, y - 6}, {x - 9, y + 2}, {x + 4, y + 9}}, spike);
     }
     // head: big and round, with a snout to the right
     FillBody(img, 240, 206, 35, 31, 0.0f, green);

@@ -133,7 +133,7 @@ static void Num(std::string &out, float f)
 {
     char buf[32];
     if (f == 0.0f)
-        f = 0.0f;  // no "-0.000000"
+        f = 0.0f; // no "-0.000000"
     std::snprintf(buf, sizeof buf, "%.6f", (double)f);
     if (std::string(buf) == "-0.000000")
         std::snprintf(buf, sizeof buf, "0.000000");

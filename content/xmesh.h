@@ -18,18 +18,18 @@ struct XMat {
     float power;
     float sr, sg, sb;
     float er, eg, eb;
-    std::string texture;  // "Texture/<name>.png" or empty
+    std::string texture; // "Texture/<name>.png" or empty
 };
 
 struct XMeshData {
     std::vector<XVert> verts;
-    std::vector<uint32_t> tris;     // three vertex indices per face
-    std::vector<uint32_t> faceMat;  // material index per face
+    std::vector<uint32_t> tris;    // three vertex indices per face
+    std::vector<uint32_t> faceMat; // material index per face
     std::vector<XMat> mats;
-    std::map<std::array<float, 8>, uint32_t> shared;  // smooth vertices already made
+    std::map<std::array<float, 8>, uint32_t> shared; // smooth vertices already made
 };
 
-XMat TexturedMat(const std::string &textureName);  // white, matte, "Texture/<name>.png"
+XMat TexturedMat(const std::string &textureName); // white, matte, "Texture/<name>.png"
 XMat ColourMat(float r, float g, float b, float shine);
 // Index of the material, appending it when the mesh has none equal to it.
 uint32_t MatIndex(XMeshData &m, const XMat &mat);

@@ -118,19 +118,34 @@ static void PrintFrameTimes(double seconds)
     std::fflush(stdout);
 }
 
-// Ctrl-C or a kill quits like the close button, so traces and recordings are complete;
-// a second one stops the program at once.
+// In the loop, Ctrl-C or a kill quits like the close button, so traces and recordings are
+// complete; a second one, or one outside the loop (a message box may be waiting), stops
+// the program at once.
+static volatile std::sig_atomic_t loopRunning;
+
 static void OnSignal(int sig)
 {
-    interrupted = 1;
     std::signal(sig, SIG_DFL);
+    if (!loopRunning)
+        std::raise(sig);
+    interrupted = 1;
+}
+
+void LoopCatchSignals(bool on)
+{
+    if (on) {
+        interrupted = 0;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    } else {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
 }
 
 int RunLoop()
 {
-    interrupted = 0;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    loopRunning = 1;
     double loopStart = Seconds();
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
@@ -158,8 +173,12 @@ int RunLoop()
             frameTimes.push_back(done - start);
         }
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    loopRunning = 0;
+    if (!warnedNoPicture)
+        for (const Screenshot &s : screenshots)
+            if (s.frame > frameCount)
+                std::fprintf(stderr, "quillmoor: warning: %s: frame %ld never ran (%ld did)\n",
+                             s.path.c_str(), s.frame, frameCount);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
     return quitCode;

@@ -3,7 +3,6 @@
 // Run with --benchmark_repetitions=10 for medians. The labyrinth is generated; the
 // stage-3 map is measured as well when the content builder has made it.
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -139,21 +138,74 @@ void Probe(benchmark::State &state, Scene *s, bool tree)
     state.counters["triangles"] = asset.mesh->FaceCount();
 }
 
-void BM_ProbeLabyrinthTree(benchmark::State &st) { Probe(st, &LabyrinthScene(), true); }
-void BM_ProbeLabyrinthAllFaces(benchmark::State &st) { Probe(st, &LabyrinthScene(), false); }
-void BM_ProbeStage3Tree(benchmark::State &st) { Probe(st, StageMap(), true); }
-void BM_ProbeStage3AllFaces(benchmark::State &st) { Probe(st, StageMap(), false); }
+void BM_ProbeLabyrinthTree(benchmark::State &st)
+{
+    Probe(st, &LabyrinthScene(), true);
+}
+void BM_ProbeLabyrinthAllFaces(benchmark::State &st)
+{
+    Probe(st, &LabyrinthScene(), false);
+}
+void BM_ProbeStage3Tree(benchmark::State &st)
+{
+    Probe(st, StageMap(), true);
+}
+void BM_ProbeStage3AllFaces(benchmark::State &st)
+{
+    Probe(st, StageMap(), false);
+}
 
+void ReadAll(benchmark::State &state, const std::vector<std::string> &files)
+{
+    int64_t bytes = 0;
+    for (const std::string &f : files)
+        bytes += (int64_t)f.size();
+    for (auto _ : state) {
+        for (const std::string &f : files) {
+            std::string err;
+            Mesh *m = LoadMeshFromXMemory(f.data(), f.size(), "bench.x", nullptr, &err);
+            if (!m) {
+                state.SkipWithError(err.c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(m);
+            ReleaseMeshObject(m);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// The labyrinth as exporters write it: six decimals, a separator after every number.
 void BM_ReadTextX(benchmark::State &state)
 {
-    const std::string &text = LabyrinthScene().text;
-    for (auto _ : state) {
-        std::string err;
-        Mesh *m = LoadMeshFromXMemory(text.data(), text.size(), "labyrinth.x", nullptr, &err);
-        benchmark::DoNotOptimize(m);
-        ReleaseMeshObject(m);
+    static std::vector<std::string> files = {XText(Labyrinth(24, 11), "%f")};
+    ReadAll(state, files);
+}
+
+// Every mesh the content builder made, when it has.
+void BM_ReadGameFiles(benchmark::State &state)
+{
+    static std::vector<std::string> files;
+    if (files.empty()) {
+        for (const char *n :
+             {"map1-00.x",       "map2-00.x",       "map2-01.x",       "map2-02.x",
+              "map4-00.x",       "map4-01.x",       "map4-02.x",       "doragon_body.x",
+              "doragon_head.x",  "doragon_tail.x",  "doragon_jaw.x",   "doragon_Lfoot.x",
+              "doragon_Rfoot.x", "doragon_Lhand.x", "doragon_Rhand.x", "doragon_Lwing.x",
+              "doragon_Rwing.x", "candlestand.x",   "door.x",          "rope.x"}) {
+            std::ifstream f(std::string(QM_GAME_DIR) + "/XFile/" + n, std::ios::binary);
+            if (!f)
+                continue;
+            std::stringstream ss;
+            ss << f.rdbuf();
+            files.push_back(ss.str());
+        }
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+    if (files.empty()) {
+        state.SkipWithError("no game meshes yet");
+        return;
+    }
+    ReadAll(state, files);
 }
 
 BENCHMARK(BM_ProbeLabyrinthTree);
@@ -161,5 +213,6 @@ BENCHMARK(BM_ProbeLabyrinthAllFaces);
 BENCHMARK(BM_ProbeStage3Tree);
 BENCHMARK(BM_ProbeStage3AllFaces);
 BENCHMARK(BM_ReadTextX)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGameFiles)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

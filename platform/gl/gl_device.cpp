@@ -328,23 +328,29 @@ void GLDevice::Clear(uint32_t argb, float depth)
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
 }
 
-void GLDevice::Present()
+// The 640 x 480 picture scaled into the window, aspect kept, black bars around.
+ScreenRect LetterboxRect(int windowWidth, int windowHeight)
 {
-    // Scale the 640 x 480 picture into the window, aspect kept, black bars around.
-    int w = kWidth, h = kHeight;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    int dw = w, dh = w * kHeight / kWidth;
+    int64_t w = windowWidth > 0 ? windowWidth : 0, h = windowHeight > 0 ? windowHeight : 0;
+    int64_t dw = w, dh = w * kHeight / kWidth;
     if (dh > h) {
         dh = h;
         dw = h * kWidth / kHeight;
     }
-    int x0 = (w - dw) / 2, y0 = (h - dh) / 2;
+    return {(int)((w - dw) / 2), (int)((h - dh) / 2), (int)dw, (int)dh};
+}
+
+void GLDevice::Present()
+{
+    int w = kWidth, h = kHeight;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    ScreenRect r = LetterboxRect(w, h);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBlitFramebuffer(0, 0, kWidth, kHeight, x0, y0, x0 + dw, y0 + dh, GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kWidth, kHeight);

@@ -8,3 +8,10 @@
 // Needs WindowCreate(headless = false) first. Null with the reason in *error
 // (no GL 3.3, shaders or framebuffer refused); the caller shows it and exits.
 Device *CreateGLDevice(std::string *error);
+
+struct ScreenRect {
+    int x, y, w, h; // GL window coordinates: y from the bottom
+};
+
+// Where Present puts the game's 640 x 480 picture in a window of this size.
+ScreenRect LetterboxRect(int windowWidth, int windowHeight);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
 
 static bool windowHeadless;
@@ -74,11 +75,13 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
     }
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
     SDL_RaiseWindow(window);
+    ControllersStart();
     return true;
 }
 
 void WindowDestroy()
 {
+    ControllersStop();
     if (window) {
         SDL_DestroyWindow(window);
         window = nullptr;
@@ -100,6 +103,7 @@ bool PumpEvents()
         return quitRequested;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        ControllerEvent(e);
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
@@ -144,7 +148,7 @@ bool PhysicalKeyDown(int vk)
         return false;
     int count;
     const Uint8 *state = SDL_GetKeyboardState(&count);
-    if (KeycodeDown(state, count, key))
+    if (KeycodeDown(state, count, key) || ControllerKeyDown(vk))
         return true;
     return vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER);
 }

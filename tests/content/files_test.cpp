@@ -1,7 +1,6 @@
 // The built X files, read back through the game's own reader.
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -11,17 +10,16 @@
 #include "platform/mesh.h"
 
 static const char *const meshFiles[] = {
-    "map1-00.x",       "map2-00.x",        "map2-01.x",       "map2-02.x",
-    "map4-00.x",       "map4-01.x",        "map4-02.x",       "fallblock.x",
-    "woodbox.x",       "woodbox_burn.x",   "metalbox.x",      "candlestand.x",
-    "door.x",          "rope.x",           "doragon_body.x",  "doragon_head.x",
-    "doragon_tail.x",  "doragon_Lfoot.x",  "doragon_Rfoot.x", "doragon_Lhand.x",
-    "doragon_Rhand.x", "doragon_Lwing.x",  "doragon_Rwing.x", "doragon_jaw.x"};
+    "map1-00.x",       "map2-00.x",       "map2-01.x",       "map2-02.x",       "map4-00.x",
+    "map4-01.x",       "map4-02.x",       "fallblock.x",     "woodbox.x",       "woodbox_burn.x",
+    "metalbox.x",      "candlestand.x",   "door.x",          "rope.x",          "doragon_body.x",
+    "doragon_head.x",  "doragon_tail.x",  "doragon_Lfoot.x", "doragon_Rfoot.x", "doragon_Lhand.x",
+    "doragon_Rhand.x", "doragon_Lwing.x", "doragon_Rwing.x", "doragon_jaw.x"};
 
 static const char *const textureNames[] = {
-    "stone_floor", "stone_wall",  "sand_floor", "sand_wall",      "plank_floor",
-    "timber_wall", "iron_plate",  "exit_dark",  "door",           "wood_box",
-    "wood_box_burnt", "metal_box", "fall_block", "rope",          "candlestand"};
+    "stone_floor",    "stone_wall", "sand_floor", "sand_wall", "plank_floor",
+    "timber_wall",    "iron_plate", "exit_dark",  "door",      "wood_box",
+    "wood_box_burnt", "metal_box",  "fall_block", "rope",      "candlestand"};
 
 static Mesh *Load(const char *name, std::vector<XMaterial> *mats)
 {

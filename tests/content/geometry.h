@@ -6,13 +6,13 @@
 #include "content/layout.h"
 
 struct WorldTri {
-    double p[3][3];  // world corners
-    float n[3];      // the probe's normal: mesh-space cross product, scaled by 8, normalised
+    double p[3][3]; // world corners
+    float n[3];     // the probe's normal: mesh-space cross product, scaled by 8, normalised
     int slot;
 };
 
 struct WorldStage {
-    XMeshData slots[3];  // mesh units (world / 8), as written to the files
+    XMeshData slots[3]; // mesh units (world / 8), as written to the files
     std::vector<WorldTri> tris;
     // Buckets of triangle indices over a 4 x 4 grid of the xz plane, for vertical rays.
     double minX, minZ;

@@ -1,7 +1,6 @@
 // The stages' geometry measured the way the game's probes see it.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "content/props.h"
 #include "geometry.h"
@@ -41,8 +40,8 @@ TEST(Level, WallsAreExactlyVerticalAndFloorsLevelOrPlainRamps)
                     << t.p[0][2] << ")";
             } else {
                 ASSERT_TRUE(t.n[0] == 0.0f || t.n[2] == 0.0f)
-                    << "stage " << n << ": a floor that tilts two ways at (" << t.p[0][0]
-                    << ", " << t.p[0][2] << ")";
+                    << "stage " << n << ": a floor that tilts two ways at (" << t.p[0][0] << ", "
+                    << t.p[0][2] << ")";
             }
         }
 }
@@ -127,11 +126,13 @@ TEST(Level, StartsCandlesAndDoorsStandOnTheirFloors)
         const char *what;
         double x, y, z;
     } places[] = {
-        {1, "start", 0, 0, -30},     {1, "candle 1", 12, 0, 35},  {1, "candle 2", -12, 0, 35},
-        {1, "door", 0, 0, 41.1},     {2, "start", 0, 0, -30},     {2, "candle 1", -6, 0, 6},
-        {2, "candle 2", 4, 12, 18},  {2, "door", 0, 8, 41.1},     {3, "start", 2, 8, -30},
-        {3, "candle 1", -16, 12, -4}, {3, "candle 2", 12, 0, -8}, {3, "door", 28, 16, 41.1},
-        {3, "rope anchor", -26, 0, 25}, {3, "block's landing spot", -34, 0, 2},
+        {1, "start", 0, 0, -30},         {1, "candle 1", 12, 0, 35},
+        {1, "candle 2", -12, 0, 35},     {1, "door", 0, 0, 41.1},
+        {2, "start", 0, 0, -30},         {2, "candle 1", -6, 0, 6},
+        {2, "candle 2", 4, 12, 18},      {2, "door", 0, 8, 41.1},
+        {3, "start", 2, 8, -30},         {3, "candle 1", -16, 12, -4},
+        {3, "candle 2", 12, 0, -8},      {3, "door", 28, 16, 41.1},
+        {3, "rope anchor", -26, 0, 25},  {3, "block's landing spot", -34, 0, 2},
         {3, "wooden box 0", 34, 0, -22}, {3, "wooden box 1", 38, 0, -22},
         {3, "wooden box 2", 36, 0, -8},
     };

@@ -1,9 +1,8 @@
 // The whole game played by the game itself on the built content: a demo walks the
 // dragon from the title through the three stages and back to the title.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -25,15 +24,15 @@ std::string Field(const std::string &line, const char *name)
 TEST(Playthrough, DemoCompletesEveryStageAndReturnsToTheTitle)
 {
     std::string game = std::string(QM_GAME_DIR), trace = game + "/../playthrough-trace.jsonl";
-    std::string cmd = "cd '" + game + "' && ./quillmoor --headless --playdemo '" +
-                      QM_DEMO + "' --trace '" + trace +
+    std::string cmd = "cd '" + game + "' && ./quillmoor --headless --playdemo '" + QM_DEMO +
+                      "' --trace '" + trace +
                       "' --trace-only currentScene,stageNo,candle1Lit,candle2Lit,woodBoxGone,"
                       "ropeBurnt > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     std::ifstream in(trace);
     std::string line, scene, stage;
-    int stagesLeft = 0;  // stages left with both candles burning
+    int stagesLeft = 0; // stages left with both candles burning
     bool burnt = false, backAtTitle = false;
     std::string lastCandles;
     while (std::getline(in, line)) {

@@ -1,8 +1,8 @@
 // preview_test.cpp -- overviews of the stages and close-ups of the dragon, drawn by the
 // OpenGL device from the built files and kept as pictures to judge the look by
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,8 +83,8 @@ void Shoot(const std::string &path, Vec3 eye, Vec3 at, int stage, Vec3 dragon, f
         if (!fallen) {
             Mat4 r = MatrixRotationYawPitchRoll(0, -0.6195919f, 0.2007129f);
             for (int k = 0; k < 10; k++)
-                DrawAt(meshRope, MatrixTranslation(0, 5.0f * k, 0) * r *
-                                     MatrixTranslation(-26, 0, 25));
+                DrawAt(meshRope,
+                       MatrixTranslation(0, 5.0f * k, 0) * r * MatrixTranslation(-26, 0, 25));
             DrawAt(meshRope, MatrixTranslation(-34, 22, 2));
             DrawAt(meshRope, MatrixTranslation(-34, 27, 2));
         }
@@ -94,8 +94,8 @@ void Shoot(const std::string &path, Vec3 eye, Vec3 at, int stage, Vec3 dragon, f
     ASSERT_TRUE(device->ReadBackBuffer(&img));
     device->EndScene();
     device->Present();
-    ASSERT_TRUE(stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(),
-                               img.width * 4));
+    ASSERT_TRUE(
+        stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ void BuildReachMap(const WorldStage &w, ReachMap &r)
             int a = (int)((x - w.minX) / 4), b = (int)((z - w.minZ) / 4);
             if (a >= w.cellsX || b >= w.cellsZ)
                 continue;
-            std::vector<std::pair<double, bool>> hits;  // height, faces up
+            std::vector<std::pair<double, bool>> hits; // height, faces up
             for (int ti : w.buckets[(size_t)a * w.cellsZ + b]) {
                 const WorldTri &t = w.tris[ti];
                 if (std::fabs(t.n[1]) < 0.2f)
@@ -93,7 +93,7 @@ static double GlideRange(double drop)
     int k = 40;
     while (fell < drop && k < 2000)
         fell += 0.0013 * k++;
-    return (k - 1) * (1 / 5.2) + 2.0;  // and a little for the run-up
+    return (k - 1) * (1 / 5.2) + 2.0; // and a little for the run-up
 }
 
 // Is there a height the flight can pass column c at, between lowest and highest?
@@ -157,8 +157,8 @@ void Flood(ReachMap &r, const ReachRules &rules, double x, double y, double z)
                     double ht = r.floors[nc][nf];
                     if (r.reached[nc][nf] || ht > h + rules.jumpUp)
                         continue;
-                    double reach = rules.jumpRange > 0 ? rules.jumpRange
-                                                       : GlideRange(h + 2.55 - (ht - 0.2));
+                    double reach =
+                        rules.jumpRange > 0 ? rules.jumpRange : GlideRange(h + 2.55 - (ht - 0.2));
                     if (dist > reach)
                         continue;
                     bool clear = true;

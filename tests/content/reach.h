@@ -5,10 +5,10 @@
 #include "geometry.h"
 
 struct ReachRules {
-    double stepUp;     // a floor this much above the feet is walked onto
-    double jumpUp;     // a ledge this much above the take-off can be jumped onto
-    double jumpRange;  // at most this far across; 0: as far as a fluttering glide carries
-    bool glideOverWalls;  // the flight may pass anywhere below the top of the jump
+    double stepUp;       // a floor this much above the feet is walked onto
+    double jumpUp;       // a ledge this much above the take-off can be jumped onto
+    double jumpRange;    // at most this far across; 0: as far as a fluttering glide carries
+    bool glideOverWalls; // the flight may pass anywhere below the top of the jump
 };
 // What the player can surely do: low steps, jumps of 2 up and 8 across over clear space.
 extern const ReachRules surely;
@@ -20,8 +20,8 @@ extern const ReachRules atMost;
 struct ReachMap {
     double x0, z0, step;
     int nx, nz;
-    std::vector<std::vector<double>> floors;  // per column
-    std::vector<std::vector<double>> tops;    // per column: the next face above each floor
+    std::vector<std::vector<double>> floors; // per column
+    std::vector<std::vector<double>> tops;   // per column: the next face above each floor
     std::vector<std::vector<char>> reached;
 };
 

@@ -12,9 +12,9 @@ TEST(Reach, StagesOneAndTwoCanBeCompleted)
         const char *what;
         double x, y, z;
     } goals[] = {
-        {1, "before candle 1", 12, 0, 29},  {1, "before candle 2", -12, 0, 29},
-        {1, "beyond the door", 0, 0, 55},   {2, "before candle 1", -6, 0, 0},
-        {2, "before candle 2", 4, 12, 23},  {2, "beyond the door", 0, 8, 55},
+        {1, "before candle 1", 12, 0, 29}, {1, "before candle 2", -12, 0, 29},
+        {1, "beyond the door", 0, 0, 55},  {2, "before candle 1", -6, 0, 0},
+        {2, "before candle 2", 4, 12, 23}, {2, "beyond the door", 0, 8, 55},
     };
     for (int stage = 1; stage <= 2; stage++) {
         WorldStage w;
@@ -92,9 +92,8 @@ TEST(Reach, WorkshopGatesHoldUntilTheirPuzzlesAreSolved)
         Flood(r, *c.rules, 2, 8, -30);
         const char *rules = c.rules == &atMost ? "at most" : "surely";
         for (const Spot &s : c.reached)
-            EXPECT_TRUE(Reached(r, s.x, s.y, s.z))
-                << rules << ", stacks " << c.stacksFallen << ", block " << c.blockFallen << ": "
-                << s.what;
+            EXPECT_TRUE(Reached(r, s.x, s.y, s.z)) << rules << ", stacks " << c.stacksFallen
+                                                   << ", block " << c.blockFallen << ": " << s.what;
         for (const Spot &s : c.notReached)
             EXPECT_FALSE(Reached(r, s.x, s.y, s.z))
                 << rules << ", stacks " << c.stacksFallen << ", block " << c.blockFallen << ": "

@@ -1,8 +1,7 @@
 // The routes walked and jumped with the movement rules against the built files: wall
 // push-out through ProbeMesh, the ground rays, the jump, flutter and gravity.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@ namespace {
 struct Solid {
     MeshAsset asset;
     Mat4 world;
-    int group;  // ground group: 1 map slot 0, 2 map slots 1 and 2, 3 box tops and block, 0 none
+    int group; // ground group: 1 map slot 0, 2 map slots 1 and 2, 3 box tops and block, 0 none
 };
 
 struct World {
@@ -35,11 +34,15 @@ struct World {
     }
 };
 
-Mat4 At(float x, float y, float z) { return MatrixScaling(8, 8, 8) * MatrixTranslation(x, y, z); }
+Mat4 At(float x, float y, float z)
+{
+    return MatrixScaling(8, 8, 8) * MatrixTranslation(x, y, z);
+}
 
 void Stage(World &w, int n)
 {
-    const char *maps[3][3] = {{"map1-00.x"}, {"map2-00.x", "map2-01.x", "map2-02.x"},
+    const char *maps[3][3] = {{"map1-00.x"},
+                              {"map2-00.x", "map2-01.x", "map2-02.x"},
                               {"map4-00.x", "map4-01.x", "map4-02.x"}};
     for (int s = 0; s < 3; s++)
         if (maps[n - 1][s])
@@ -134,7 +137,7 @@ void Frame(const World &w, Dragon &g, Vec3 dir, bool jump)
             if (d > 0 && d < 1)
                 Land(g, d);
             if (group > 1)
-                break;  // the first slot that sees ground decides
+                break; // the first slot that sees ground decides
         }
     // Jump key, rise or gravity, flutter and fall.
     if (!g.latch) {
@@ -176,7 +179,7 @@ Vec3 Play(const World &w, Vec3 start, const std::vector<Input> &script)
     Dragon g;
     g.pos = start;
     for (int f = 0; f < 30; f++)
-        Frame(w, g, {0, 0, 0}, false);  // settle on the floor
+        Frame(w, g, {0, 0, 0}, false); // settle on the floor
     for (const Input &in : script)
         for (int f = 0; f < in.frames; f++)
             Frame(w, g, in.dir, in.jump);
@@ -193,10 +196,10 @@ struct Route {
     bool stacksFallen, blockFallen;
     Vec3 start;
     std::vector<Input> script;
-    float wantY;        // height of the floor it must end on
-    int axis;           // 0 x, 2 z: the coordinate that must have passed `beyond`
+    float wantY; // height of the floor it must end on
+    int axis;    // 0 x, 2 z: the coordinate that must have passed `beyond`
     float beyond;
-    bool pastIsMore;    // true: coordinate > beyond; false: coordinate < beyond
+    bool pastIsMore; // true: coordinate > beyond; false: coordinate < beyond
 };
 
 } // namespace
@@ -204,25 +207,96 @@ struct Route {
 TEST(Walk, StairsRampsAndJumpsCarryTheDragonWhereTheRoutesGo)
 {
     const Route routes[] = {
-        {"stage 2: up the slope from the court", 2, false, false, {-29, 0, -2},
-         {{200, north, false}}, 8, 2, 29, true},
-        {"stage 2: across the gap by a held jump", 2, false, false, {-24, 8, 33},
-         {{40, east, false}, {70, east, true}, {20, east, false}}, 8, 0, -5, true},
-        {"stage 2: up the stair onto the terrace", 2, false, false, {11, 8, 37},
-         {{120, south, false}}, 12, 2, 25, false},
-        {"stage 3: down the stair from the start", 3, false, false, {2, 8, -30},
-         {{150, north, false}}, 0, 2, -9, true},
-        {"stage 3: up the stair from the hall", 3, false, false, {2, 0, -5},
-         {{160, south, false}}, 8, 2, -27, false},
-        {"stage 3: up the low stair to the platform", 3, false, false, {-16, 0, 9.5f},
-         {{80, west, false}}, 3, 0, -27, false},
-        {"stage 3: platform, fallen block, west balcony", 3, false, true, {-34, 3, 9},
+        {"stage 2: up the slope from the court",
+         2,
+         false,
+         false,
+         {-29, 0, -2},
+         {{200, north, false}},
+         8,
+         2,
+         29,
+         true},
+        {"stage 2: across the gap by a held jump",
+         2,
+         false,
+         false,
+         {-24, 8, 33},
+         {{40, east, false}, {70, east, true}, {20, east, false}},
+         8,
+         0,
+         -5,
+         true},
+        {"stage 2: up the stair onto the terrace",
+         2,
+         false,
+         false,
+         {11, 8, 37},
+         {{120, south, false}},
+         12,
+         2,
+         25,
+         false},
+        {"stage 3: down the stair from the start",
+         3,
+         false,
+         false,
+         {2, 8, -30},
+         {{150, north, false}},
+         0,
+         2,
+         -9,
+         true},
+        {"stage 3: up the stair from the hall",
+         3,
+         false,
+         false,
+         {2, 0, -5},
+         {{160, south, false}},
+         8,
+         2,
+         -27,
+         false},
+        {"stage 3: up the low stair to the platform",
+         3,
+         false,
+         false,
+         {-16, 0, 9.5f},
+         {{80, west, false}},
+         3,
+         0,
+         -27,
+         false},
+        {"stage 3: platform, fallen block, west balcony",
+         3,
+         false,
+         true,
+         {-34, 3, 9},
          {{20, south, false}, {70, south, true}, {30, south, false}, {50, south, true}},
-         7, 2, -1, false},
-        {"stage 3: up the stair from the balcony to the gallery", 3, false, true, {-33, 7, -9},
-         {{120, east, false}}, 12, 0, -17, true},
-        {"stage 3: over the fallen stacks to the door stair", 3, true, false, {36, 8, -30},
-         {{400, north, false}}, 16, 2, 27, true},
+         7,
+         2,
+         -1,
+         false},
+        {"stage 3: up the stair from the balcony to the gallery",
+         3,
+         false,
+         true,
+         {-33, 7, -9},
+         {{120, east, false}},
+         12,
+         0,
+         -17,
+         true},
+        {"stage 3: over the fallen stacks to the door stair",
+         3,
+         true,
+         false,
+         {36, 8, -30},
+         {{400, north, false}},
+         16,
+         2,
+         27,
+         true},
     };
     for (const Route &r : routes) {
         World w;
@@ -231,8 +305,8 @@ TEST(Walk, StairsRampsAndJumpsCarryTheDragonWhereTheRoutesGo)
             Objects(w, r.stacksFallen, r.blockFallen);
         Vec3 end = Play(w, r.start, r.script);
         float c = r.axis == 0 ? end.x : end.z;
-        EXPECT_NEAR(end.y, r.wantY, 0.05f) << r.what << ": ends at " << end.x << ", " << end.y
-                                           << ", " << end.z;
+        EXPECT_NEAR(end.y, r.wantY, 0.05f)
+            << r.what << ": ends at " << end.x << ", " << end.y << ", " << end.z;
         EXPECT_TRUE(r.pastIsMore ? c > r.beyond : c < r.beyond)
             << r.what << ": ends at " << end.x << ", " << end.y << ", " << end.z;
     }
@@ -242,12 +316,30 @@ TEST(Walk, StairsRampsAndJumpsCarryTheDragonWhereTheRoutesGo)
 TEST(Walk, GatedGoalsStayOutOfReachOfTheSameMoves)
 {
     const Route routes[] = {
-        {"the standing stacks block the bridge", 3, false, false, {36, 8, -30},
-         {{100, north, false}, {70, north, true}, {60, north, false}}, 8, 2, -25, false},
-        {"without the block the balcony is out of reach", 3, false, false, {-34, 3, 9},
-         {{20, south, false}, {70, south, true}, {30, south, false}, {80, south, true},
+        {"the standing stacks block the bridge",
+         3,
+         false,
+         false,
+         {36, 8, -30},
+         {{100, north, false}, {70, north, true}, {60, north, false}},
+         8,
+         2,
+         -25,
+         false},
+        {"without the block the balcony is out of reach",
+         3,
+         false,
+         false,
+         {-34, 3, 9},
+         {{20, south, false},
+          {70, south, true},
+          {30, south, false},
+          {80, south, true},
           {20, south, false}},
-         0, 2, 5, false},
+         0,
+         2,
+         5,
+         false},
     };
     for (const Route &r : routes) {
         World w;
@@ -255,8 +347,8 @@ TEST(Walk, GatedGoalsStayOutOfReachOfTheSameMoves)
         Objects(w, r.stacksFallen, r.blockFallen);
         Vec3 end = Play(w, r.start, r.script);
         float c = r.axis == 0 ? end.x : end.z;
-        EXPECT_NEAR(end.y, r.wantY, 0.05f) << r.what << ": ends at " << end.x << ", " << end.y
-                                           << ", " << end.z;
+        EXPECT_NEAR(end.y, r.wantY, 0.05f)
+            << r.what << ": ends at " << end.x << ", " << end.y << ", " << end.z;
         EXPECT_TRUE(r.pastIsMore ? c > r.beyond : c < r.beyond)
             << r.what << ": ends at " << end.x << ", " << end.y << ", " << end.z;
     }

@@ -243,12 +243,14 @@ struct WindowGame : ::testing::Test {
         return std::system(cmd.c_str()) == 0;
     }
 
-    // Holds the key for about this many frames of the game.
+    // Holds the key for at least this many frames of the game. The last saved frame
+    // may be up to a step behind the game, so one step more.
     void Hold(const char *key, int frames)
     {
         ASSERT_TRUE(Key("keydown", key)) << key;
         int from = seen;
-        EXPECT_TRUE(WaitFrame(from + frames)) << "the game stopped while " << key << " was held";
+        EXPECT_TRUE(WaitFrame(from + frames + kShotStep))
+            << "the game stopped while " << key << " was held";
         Key("keyup", key);
     }
 

@@ -2,11 +2,42 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 
 #include "platform/gl/gl_device.h"
 #include "platform/texture.h"
 #include "platform/window.h"
+
+// Counts the C++ allocations made while `counting` is set.
+static bool counting;
+static int allocations;
+
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept
+{
+    if (counting)
+        allocations++;
+    return std::malloc(n ? n : 1);
+}
+void *operator new(std::size_t n)
+{
+    if (void *p = operator new(n, std::nothrow))
+        return p;
+    throw std::bad_alloc();
+}
+// Every delete that can meet these blocks frees them the same way.
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -387,6 +418,58 @@ TEST_F(GLDeviceTest, PresentPacesAtSixtyFramesPerSecond)
     gl->SetPacing(false);
     EXPECT_GE(paced, 29.0 / 60) << "faster than 60 frames per second";
     EXPECT_LT(paced, 3.0) << "far slower than 60 frames per second";
+}
+
+TEST_F(GLDeviceTest, AWarmFrameAllocatesNothing)
+{
+    MeshVertex v[3] = {{{0, 0, 5}, {0, 0, -1}, 0, 0},
+                       {{0, 1, 5}, {0, 0, -1}, 0, 1},
+                       {{1, 0, 5}, {0, 0, -1}, 1, 0}};
+    uint32_t idx[3] = {0, 1, 2};
+    MeshBuffers *mb = gl->CreateMeshBuffers(v, 3, idx, 3);
+    Image img;
+    img.width = img.height = 1;
+    img.rgba = {255, 255, 255, 255};
+    Texture *tex = gl->CreateTexture(img, 4, 4, FILTER_NONE, 0);
+    ASSERT_TRUE(mb && tex);
+    QuadVertex quad[4] = {};
+    Light light = {};
+    light.Type = LIGHT_POINT;
+    light.Range = 10;
+    light.Attenuation0 = 1;
+    Image shot;
+    auto frame = [&](int i) {
+        gl->BeginScene();
+        gl->Clear(0xFF000000, 1);
+        gl->SetTransform(TS_VIEW, MatrixTranslation(0, 0, (float)i));
+        gl->SetTransform(TS_PROJECTION, MatrixPerspectiveFovLH(1, 4.0f / 3, 1, 100));
+        gl->SetTransform(TS_WORLD, MatrixIdentity());
+        gl->SetLight(2, light);
+        gl->LightEnable(2, i % 2 == 0);
+        gl->SetRenderState(RS_LIGHTING, 1);
+        gl->SetTexture(tex);
+        gl->DrawMeshRange(mb, 0, 3);
+        gl->SetRenderState(RS_LIGHTING, 0);
+        gl->DrawQuadFan(quad);
+        gl->SpriteSetTransform(MatrixTranslation(10, 10, 0));
+        gl->SpriteBegin();
+        gl->SpriteDraw(tex, {0, 0, 4, 4}, 0x80FFFFFF);
+        gl->SpriteEnd();
+        gl->SetRenderState(RS_LIGHTING, 1);
+        gl->EndScene();
+        gl->ReadBackBuffer(&shot);
+        gl->Present();
+        PumpEvents();
+    };
+    frame(0);
+    allocations = 0;
+    counting = true;
+    for (int i = 1; i < 4; i++)
+        frame(i);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    gl->ReleaseTexture(tex);
+    gl->ReleaseMeshBuffers(mb);
 }
 
 TEST(GLDeviceErrors, WithoutOpenGL33TheDeviceSaysSoAndGivesNull)

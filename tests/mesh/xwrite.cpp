@@ -82,18 +82,20 @@ std::vector<float> Flat(const std::vector<Vec3> &p)
     return v;
 }
 
-}  // namespace
+} // namespace
 
-std::string XText(const XDesc &d)
+std::string XText(const XDesc &d, const char *number)
 {
+    std::string n1 = std::string(" ") + number + ";", n2 = std::string(number) + ";",
+                n3 = std::string("  ") + number + ";", n4 = std::string("   ") + number + ";";
     std::string s = "xof 0303txt 0032\n// written by the mesh tests\n";
     s += "template Vector {\n <3D82AB5E-62DA-11cf-AB39-0020AF71E433>\n FLOAT x;\n FLOAT y;\n"
          " FLOAT z;\n}\n\nMesh labyrinth {\n";
     Add(s, " %.0f;\n", (double)d.positions.size());
     for (size_t i = 0; i < d.positions.size(); i++) {
-        Add(s, " %.9g;", d.positions[i].x);
-        Add(s, "%.9g;", d.positions[i].y);
-        Add(s, "%.9g;", d.positions[i].z);
+        Add(s, n1.c_str(), d.positions[i].x);
+        Add(s, n2.c_str(), d.positions[i].y);
+        Add(s, n2.c_str(), d.positions[i].z);
         s += i + 1 < d.positions.size() ? ",\n" : ";\n";
     }
     auto faces = [&](const std::vector<std::vector<uint32_t>> &fs) {
@@ -112,9 +114,9 @@ std::string XText(const XDesc &d)
         s += " MeshNormals {\n";
         Add(s, "  %.0f;\n", (double)d.normals.size());
         for (size_t i = 0; i < d.normals.size(); i++) {
-            Add(s, "  %.9g;", d.normals[i].x);
-            Add(s, "%.9g;", d.normals[i].y);
-            Add(s, "%.9g;", d.normals[i].z);
+            Add(s, n3.c_str(), d.normals[i].x);
+            Add(s, n2.c_str(), d.normals[i].y);
+            Add(s, n2.c_str(), d.normals[i].z);
             s += i + 1 < d.normals.size() ? ",\n" : ";\n";
         }
         faces(d.normalFaces);
@@ -124,8 +126,8 @@ std::string XText(const XDesc &d)
         s += " MeshTextureCoords {\n";
         Add(s, "  %.0f;\n", (double)(d.uv.size() / 2));
         for (size_t i = 0; i < d.uv.size(); i += 2) {
-            Add(s, "  %.9g;", d.uv[i]);
-            Add(s, "%.9g;", d.uv[i + 1]);
+            Add(s, n3.c_str(), d.uv[i]);
+            Add(s, n2.c_str(), d.uv[i + 1]);
             s += i + 2 < d.uv.size() ? ",\n" : ";\n";
         }
         s += " }\n";
@@ -141,13 +143,15 @@ std::string XText(const XDesc &d)
         for (const XDescMaterial &m : d.materials) {
             s += "  Material {\n";
             for (int k = 0; k < 4; k++)
-                Add(s, k ? "%.9g;" : "   %.9g;", m.diffuse[k]);
-            Add(s, ";\n   %.9g;\n", m.power);
+                Add(s, k ? n2.c_str() : n4.c_str(), m.diffuse[k]);
+            s += ";\n";
+            Add(s, n4.c_str(), m.power);
+            s += "\n";
             for (int k = 0; k < 3; k++)
-                Add(s, k ? "%.9g;" : "   %.9g;", m.specular[k]);
+                Add(s, k ? n2.c_str() : n4.c_str(), m.specular[k]);
             s += ";\n";
             for (int k = 0; k < 3; k++)
-                Add(s, k ? "%.9g;" : "   %.9g;", m.emissive[k]);
+                Add(s, k ? n2.c_str() : n4.c_str(), m.emissive[k]);
             s += ";\n";
             if (!m.texture.empty())
                 s += "   TextureFilename { \"" + m.texture + "\"; }\n";
@@ -265,7 +269,8 @@ XDesc Labyrinth(int cells, uint32_t seed)
     XDesc d;
     const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     d.normals.assign(normals, normals + 6);
-    d.materials.push_back({{0.6f, 0.5f, 0.4f, 1}, 5, {0.1f, 0.1f, 0.1f}, {0, 0, 0}, "Texture/floor.bmp"});
+    d.materials.push_back(
+        {{0.6f, 0.5f, 0.4f, 1}, 5, {0.1f, 0.1f, 0.1f}, {0, 0, 0}, "Texture/floor.bmp"});
     d.materials.push_back({{0.8f, 0.8f, 0.7f, 0.5f}, 0, {0, 0, 0}, {0.2f, 0, 0}, ""});
     auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 e, uint32_t normal, uint32_t mat) {
         uint32_t base = (uint32_t)d.positions.size();

@@ -12,7 +12,7 @@ struct XDescMaterial {
     float power;
     float specular[3];
     float emissive[3];
-    std::string texture;  // empty: no TextureFilename
+    std::string texture; // empty: no TextureFilename
 };
 
 // One Mesh object; empty normals / uv / materials leave their child object out.
@@ -21,12 +21,13 @@ struct XDesc {
     std::vector<std::vector<uint32_t>> faces;
     std::vector<Vec3> normals;
     std::vector<std::vector<uint32_t>> normalFaces;
-    std::vector<float> uv;  // two per position
+    std::vector<float> uv; // two per position
     std::vector<uint32_t> faceMaterials;
     std::vector<XDescMaterial> materials;
 };
 
-std::string XText(const XDesc &d);
+// Numbers as %.9g (exact) unless another format is given (exporters write %f).
+std::string XText(const XDesc &d, const char *number = "%.9g");
 std::string XBinary(const XDesc &d, bool doubles);
 
 // A maze of `cells` x `cells` rooms with box walls, floor tiles and a ramp per row:

@@ -1,6 +1,8 @@
 // game_test.cpp -- the game as a whole: its command line, start-up, demos, the stage's Escape
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,7 +10,9 @@
 #include <unistd.h>
 
 #include "assets/mesh_asset.h"
+#include "audio/sound.h"
 #include "platform/headless/headless_gfx.h"
+#include "platform/texture.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -95,6 +99,20 @@ TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
     std::remove(bad.c_str());
 }
 
+TEST(Game, OutputFilesThatCannotBeWrittenStopTheStartWithTheirName)
+{
+    for (const char *args : {"--headless --record /nonexistent/dir/demo.txt",
+                             "--headless --trace /nonexistent/dir/trace.jsonl"}) {
+        GameRun r = RunGame(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("/nonexistent/dir/"), std::string::npos) << r.err;
+    }
+    GameRun r = RunGame("--headless --frames 3 --screenshot 2:/nonexistent/dir/a.png "
+                        "--screenshot 9:b.png");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no picture"), std::string::npos) << r.err;
+}
+
 TEST(Game, MissingContentIsListedInOneMessage)
 {
     char dir[] = "/tmp/qm_empty_XXXXXX";
@@ -152,21 +170,68 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
 {
     std::string demo = Temp("long_demo.txt");
     std::string rec = Temp("signal_record.txt");
+    std::string trace = Temp("signal_trace.jsonl");
     WriteFile(demo, "100000000\n");
+    // The kill comes once the trace shows frames, that is, while the loop runs.
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
-                      demo + "' --record '" + rec +
-                      "' >/dev/null 2>&1 </dev/null & pid=$!; sleep 0.5; kill -TERM $pid; "
-                      "wait $pid; }";
+                      demo + "' --record '" + rec + "' --trace '" + trace +
+                      "' --trace-only fadeAlpha >/dev/null 2>&1 </dev/null & pid=$!; "
+                      "for i in $(seq 300); do [ -s '" +
+                      trace + "' ] && break; sleep 0.1; done; kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-    // The recording's only run is written by the shutdown.
+    // The demo file is written through a buffer that only the shutdown flushes.
     std::vector<DemoRun> runs;
     std::string text = ReadFile(rec), error;
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
-    ASSERT_EQ(runs.size(), 1u) << text;
-    EXPECT_GT(runs[0].count, 1);
-    std::remove(demo.c_str());
-    std::remove(rec.c_str());
+    ASSERT_EQ(runs.size(), 1u) << "the recording was not finished: " << text;
+    std::string lines = ReadFile(trace);
+    EXPECT_EQ(lines.back(), '\n') << "the trace was cut off";
+    EXPECT_EQ(runs[0].count, (long)std::count(lines.begin(), lines.end(), '\n'));
+    for (const std::string &f : {demo, rec, trace})
+        std::remove(f.c_str());
+}
+
+// The integer after "name": in a trace line; -1 when absent.
+static long Field(const std::string &line, const char *name)
+{
+    size_t at = line.find(std::string("\"") + name + "\":");
+    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + std::strlen(name) + 3);
+}
+
+TEST(Game, AfterStageThreeTheTitleComesAtOnceAndTheBlinkGoesOn)
+{
+    std::string demo = Temp("after_stage3.demo");
+    std::string trace = Temp("after_stage3.jsonl");
+    WriteFile(demo, ReadFile(QM_SOURCE_DIR "/demos/full-game.demo") + "\n5\n");
+    GameRun r = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace +
+                        "' --trace-only currentScene,stageNo,fadeAlpha,blinkAlpha,blinkStep");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::string text = ReadFile(trace);
+    for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(text.substr(pos, end - pos));
+    // The last title frame before stage 1 (its line already names the stage, which it
+    // started) and the first title frame after stage 3.
+    long lastBefore = -1, firstAfter = -1;
+    for (size_t i = 1; i < lines.size(); i++) {
+        bool title = lines[i].find("\"TitleFrame\"") != std::string::npos;
+        bool wasStage = lines[i - 1].find("\"StageFrame\"") != std::string::npos;
+        if (!title && lastBefore < 0)
+            lastBefore = (long)i;
+        if (title && wasStage && Field(lines[i - 1], "stageNo") == 3)
+            firstAfter = (long)i + 1; // the frame that ends stage 3 stores the title
+    }
+    ASSERT_GE(lastBefore, 0);
+    ASSERT_GT(firstAfter, 0) << "the demo did not finish stage 3";
+    ASSERT_LT(firstAfter, (long)lines.size());
+    const std::string &before = lines[lastBefore], &after = lines[firstAfter];
+    EXPECT_EQ(Field(after, "fadeAlpha"), 0) << after;
+    long step = Field(before, "blinkStep");
+    EXPECT_EQ(Field(after, "blinkAlpha"), Field(before, "blinkAlpha") + 5 * step) << before << "\n"
+                                                                                  << after;
+    for (const std::string &f : {demo, trace})
+        std::remove(f.c_str());
 }
 
 TEST(Game, TimedemoPrintsFrameFigures)
@@ -322,4 +387,87 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
     EXPECT_GT(lit, 640 * 480 / 10) << "the title picture is not on the screenshot";
     for (const std::string &f : {demo, headless, windowed, shot})
         std::remove(f.c_str());
+}
+
+using StartUpTest = StageEscape;
+
+TEST_F(StartUpTest, LeavesTheDeviceStatesLightsAndResourcesOfTheTable)
+{
+    HeadlessDevice *dev = AsHeadless(device);
+    ASSERT_NE(dev, nullptr);
+    struct {
+        RenderState state;
+        uint32_t value;
+    } states[] = {
+        {RS_ZENABLE, 1},
+        {RS_ZWRITEENABLE, 1},
+        {RS_ALPHABLENDENABLE, 1},
+        {RS_SRCBLEND, BLEND_SRCALPHA},
+        {RS_DESTBLEND, BLEND_INVSRCALPHA},
+        {RS_CULLMODE, CULL_CW},
+        {RS_DIFFUSEMATERIALSOURCE, MCS_MATERIAL},
+        {RS_SPECULARENABLE, 1},
+        {RS_LIGHTING, 1},
+        {RS_AMBIENT, 0x00606060},
+    };
+    for (auto &s : states)
+        EXPECT_EQ(dev->renderStates[s.state], s.value) << s.state;
+
+    // Light 0 is the sun; 1 and 3 the candles; 2 the fire. Only the sun is on.
+    const bool enabled[4] = {true, false, false, false};
+    const int types[4] = {LIGHT_DIRECTIONAL, LIGHT_POINT, LIGHT_POINT, LIGHT_POINT};
+    const float ranges[4] = {0, 30, 15, 30};
+    const Vec3 positions[4] = {{0, 0, 0}, {12, 2, 40}, {0, 0, 0}, {-12, 2, 40}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(dev->lightEnabled[i], enabled[i]) << i;
+        EXPECT_EQ(dev->lights[i].Type, types[i]) << i;
+        EXPECT_EQ(dev->lights[i].Range, ranges[i]) << i;
+        EXPECT_TRUE(dev->lights[i].Position == positions[i]) << i;
+        EXPECT_EQ(dev->lights[i].Attenuation1, i ? 0.01f : 0.0f) << i;
+    }
+    EXPECT_TRUE(dev->lights[0].Direction == (Vec3{1, -1, 0.5f}));
+    EXPECT_EQ(dev->lights[0].Diffuse.r, 0.7f);
+    EXPECT_EQ(dev->lights[1].Diffuse.g, 0.2f);
+    EXPECT_EQ(dev->lights[3].Specular.b, 0.5f);
+    EXPECT_TRUE(candleLight2.Position == positions[3]);
+
+    struct {
+        Texture *tex;
+        int w, h;
+    } textures[] = {{texFire2, 256, 256},    {texFire, 256, 256}, {texFade, 256, 256},
+                    {texPushEnter, 512, 64}, {texShade, 32, 32},  {texTitle, 1024, 1024}};
+    for (auto &t : textures) {
+        ASSERT_NE(t.tex, nullptr);
+        EXPECT_EQ(t.tex->width, t.w);
+        EXPECT_EQ(t.tex->height, t.h);
+    }
+    for (MeshAsset *m :
+         {&meshCandleStand, &meshDoor, &meshRope, &meshBody, &meshHead, &meshTail, &meshLFoot,
+          &meshRFoot, &meshLHand, &meshRHand, &meshLWing, &meshRWing, &meshJaw})
+        EXPECT_NE(m->mesh, nullptr);
+    EXPECT_EQ(meshMap0.mesh, nullptr); // the stages load their own
+    EXPECT_EQ(meshMetalBox.mesh, nullptr);
+    const Mat4 identity = MatrixIdentity();
+    for (const Mat4 &m : rootHistory)
+        EXPECT_EQ(std::memcmp(&m, &identity, sizeof m), 0);
+    EXPECT_NE(sndBgm.buffer, 0);
+    EXPECT_NE(sndFire[9].buffer, 0);
+    EXPECT_EQ(currentScene, TitleFrame);
+}
+
+TEST_F(StartUpTest, ShutdownReleasesWhatStartUpAndTheStagesLoaded)
+{
+    // Through a stage start and back, so that the stage's meshes exist too.
+    EXPECT_EQ(RunDemo({{1, 1}, {90, 0}, {1, 2}}), 0);
+    EXPECT_NE(meshMap0.mesh, nullptr);
+    ShutDown();
+    started = false;
+    for (MeshAsset *m : {&meshMap0, &meshDoor, &meshJaw})
+        EXPECT_EQ(m->mesh, nullptr);
+    for (Texture *t : {texFire2, texFire, texFade, texPushEnter, texShade, texTitle})
+        EXPECT_EQ(t, nullptr);
+    for (SoundSlot *s : {&sndBgm, &sndStart, &sndFire1A, &sndJump, &sndFire[0], &sndFire[9]})
+        EXPECT_EQ(s->buffer, 0) << s->name;
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(chdir(cwd), 0);
 }

@@ -1,6 +1,7 @@
 // demo_bot.cpp -- plays the game on the headless backend toward waypoints and writes the demo
 //
-// Usage: qm_demo_bot GAME_DIR OUT.demo
+// Usage: qm_demo_bot GAME_DIR OUT.demo [pit]
+// "pit" writes instead the way to stage 2 and a walk into its pit, out of the world and back.
 // The game is deterministic in its keys, so the demo written here replays the same run.
 // Each task of the plan below steers the dragon as a player would: arrow keys relative
 // to the camera, X to jump, Z to breathe fire at a target until it catches.
@@ -365,6 +366,28 @@ bool Stage3()
     return Leave("stage 3 door");
 }
 
+// Stage 2's east room has a pit with no floor: in, out of the world, back at 15, and
+// steered back to the floor while falling again.
+bool Pit()
+{
+    rec.Comment("stage 2: east into the room with the pit");
+    if (!Route({{13, -31}}, "stage 2 pit room") || !Goto(25, -31, 0.5f, "stage 2 pit"))
+        return false;
+    rec.Comment("stage 2: falling out of the world, back at 15, steered out of the pit");
+    if (!WaitFor([] { return dragonPos.y == 15; }, 600, "stage 2 fall-out"))
+        return false;
+    taskFrames = 0;
+    while (!(onGround == 1 && dragonPos.y > -1)) {
+        if (taskFrames > 600)
+            return Fail("stage 2 back on the floor");
+        Vec3 want = {18 - dragonPos.x, 0, -31 - dragonPos.z};
+        Frame(Flat(want) > 0.5f ? Arrows(want) : 0);
+    }
+    Stop();
+    Idle(30);
+    return true;
+}
+
 bool Play()
 {
     return Title() && Stage1() && Stage2() && Stage3() &&
@@ -375,8 +398,9 @@ bool Play()
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qm_demo_bot GAME_DIR OUT.demo\n");
+    bool pit = argc == 4 && std::string(argv[3]) == "pit";
+    if (argc != 3 && !pit) {
+        std::fprintf(stderr, "usage: qm_demo_bot GAME_DIR OUT.demo [pit]\n");
         return 2;
     }
     std::string out = argv[2];
@@ -395,10 +419,15 @@ int main(int argc, char **argv)
     opt.headless = true;
     if (int code = StartUp(opt))
         return code;
-    rec.text = "# full-game.demo -- the whole game: title, stages 1 to 3, back to the title\n"
-               "# Written by qm_demo_bot; after a change to the stages write it again with\n"
-               "#   build/tests/stage_play/qm_demo_bot build/game demos/full-game.demo\n";
-    bool ok = Play();
+    if (pit)
+        rec.text = "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"
+                   "# Written by qm_demo_bot; after a change to the stages write it again with\n"
+                   "#   build/tests/stage_play/qm_demo_bot build/game demos/stage2-pit.demo pit\n";
+    else
+        rec.text = "# full-game.demo -- the whole game: title, stages 1 to 3, back to the title\n"
+                   "# Written by qm_demo_bot; after a change to the stages write it again with\n"
+                   "#   build/tests/stage_play/qm_demo_bot build/game demos/full-game.demo\n";
+    bool ok = pit ? Title() && Stage1() && Pit() : Play();
     rec.Flush();
     ShutDown();
     if (!ok)

@@ -18,7 +18,7 @@ namespace {
 const char *const traced =
     "currentScene,stageNo,candle1Lit,candle2Lit,doorTimer,doorPos,woodBoxRemain,woodBoxGone,"
     "ropeBurnt,fallBlockPos,metalBoxPos,breathPose,breathing,fireAlive,dragonPos,onGround,"
-    "jumping,fluttering,walkSpeed,legSwing";
+    "jumping,fluttering,walkSpeed,legSwing,yawSpeed,viewPitch,fallSpeed";
 
 // Plays a demo headless with the trace on; the frames of the trace, or none on failure.
 std::vector<Json> PlayDemo(const std::string &demo, const std::string &extra = "")
@@ -251,6 +251,76 @@ TEST(StageDemos, JumpsAndWalkOnStage1)
     for (int i = walk + 60; i < walk + 75; i++)
         moving += frames[i]["dragonPos"].V().z != frames[i - 1]["dragonPos"].V().z;
     EXPECT_EQ(moving, 7);
+}
+
+struct TraceCheck {
+    const char *what;
+    int frame;        // counted from the first stage update, 1 being the first
+    const char *name; // a traced float, or a dragonPos component "dragonPos.x"
+    float expected, tolerance;
+};
+
+TEST(StageDemos, WalkIntoAWallAndCameraKeysOnStage1)
+{
+    std::vector<Json> frames = PlayDemo(Demo("stage1-moves.demo"));
+    ASSERT_GT(frames.size(), 400u);
+    int first = 0; // index of the first stage update
+    while (first < (int)frames.size() && frames[first]["currentScene"].text != "StageFrame")
+        first++;
+    first++;
+    auto value = [&](int frame, const std::string &name) {
+        const Json &f = frames.at(first + frame - 1);
+        if (name.compare(0, 10, "dragonPos.") == 0) {
+            Vec3 p = f["dragonPos"].V();
+            return name[10] == 'x' ? p.x : name[10] == 'y' ? p.y : p.z;
+        }
+        return f[name].F();
+    };
+    const TraceCheck checks[] = {
+        // Two groups see the wall at z = -42, the facing group probing from before the step:
+        // 2 (3 - d) = 1 + 1 / 5.2 leaves the dragon 2.6 short of it.
+        {"settled short of the wall", 120, "dragonPos.z", -39.404f, 0.01f},
+        // While it coasts the pushes go on and ease it back toward the clearance of 3.
+        {"eased back while coasting", 140, "dragonPos.z", -39.2f, 0.2f},
+        {"no drift along the wall", 140, "dragonPos.x", 0.0f, 0.01f},
+        {"full turning speed after 15 frames of A", 155, "yawSpeed", 1.5000002f, 0},
+        {"the turn coasts out", 170, "yawSpeed", 0.0f, 0},
+        {"S brings the pitch down to 1.46", 259, "viewPitch", 1.46f, 0.01f},
+        {"released, it drifts back a 25th a frame", 260, "viewPitch", 1.46f + (30 - 1.46f) / 25,
+         0.01f},
+    };
+    for (const TraceCheck &c : checks) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(value(c.frame, c.name), c.expected, c.tolerance);
+    }
+    float minX = 0;
+    for (int k = 1; k <= 140; k++)
+        minX = std::min(minX, value(k, "dragonPos.x"));
+    EXPECT_GT(minX, -4.0f); // never closer than 2 to the wall
+}
+
+TEST(StageDemos, FallingOutOfStage2sPitComesBackAt15)
+{
+    std::vector<Json> frames = PlayDemo(Demo("stage2-pit.demo"));
+    ASSERT_GT(frames.size(), 100u);
+    int out = -1;
+    for (size_t i = 1; i < frames.size(); i++)
+        if (frames[i]["stageNo"].I() == 2 && frames[i]["dragonPos"].V().y == 15.0f &&
+            frames[i - 1]["dragonPos"].V().y < -90) {
+            out = (int)i;
+            break;
+        }
+    ASSERT_GT(out, 0);
+    const Json &before = frames[out - 1], &after = frames[out];
+    EXPECT_EQ(after["fallSpeed"].F(), 0.0f);
+    EXPECT_EQ(after["dragonPos"].V().x, before["dragonPos"].V().x); // same x and z
+    EXPECT_EQ(after["dragonPos"].V().z, before["dragonPos"].V().z);
+    EXPECT_EQ(before["viewPitch"].F(), 80.0f); // the long fall looked down on the dragon
+    // Steered out of the pit while falling again, it lands on the floor beside it.
+    const Json &last = frames.back();
+    EXPECT_EQ(last["onGround"].I(), 1);
+    EXPECT_NEAR(last["dragonPos"].V().y, -0.012f, 1e-4f);
+    EXPECT_LT(last["dragonPos"].V().x, 21.0f);
 }
 
 // Windowed: the moments the issues ask to see, taken from the full game and kept as

@@ -634,7 +634,9 @@ TEST_F(MovementTest, WingsBeatFastWhileFluttering)
 
 TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
 {
-    // A 45-degree ramp rising along +z; its upward normal is (0, r, -r).
+    // A 45-degree ramp rising along +z, its faces wound so that their cross product, the
+    // normal the ground probe takes, points up: (0, r, -r). (Faces wound the other way turn
+    // the normal over, and with it the slot-1/2 shadow right side up.)
     const float r = 0.70710677f;
     struct Case {
         int slot;

@@ -191,6 +191,44 @@ TEST_F(WorldTest, AimTurnsAtMostFiveDegreesTowardTheNearestTarget)
     }
 }
 
+TEST_F(WorldTest, AimSeeksBoxesAndTheRopeOnlyInStage3WhileTheyLast)
+{
+    struct Case {
+        const char *name;
+        int stage;
+        bool rope; // the target is the rope (else wooden box 0)
+        bool gone; // burnt already
+        bool turns;
+    };
+    const Case cases[] = {
+        {"box in stage 3", 3, false, false, true}, {"box in stage 2", 2, false, false, false},
+        {"burnt box", 3, false, true, false},      {"rope in stage 3", 3, true, false, true},
+        {"burnt rope", 3, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStage({0, 0, 0});
+        BuildProps();
+        Settle();
+        stageNo = c.stage;
+        MapBuilder far;
+        far.Floor(600, 610, 600, 610, 0);
+        far.Build(meshMap1, 8);
+        far.Build(meshMap2, 8);
+        Vec3 at = {3, 0, 5.196f}; // 30 degrees right, 6 away
+        if (c.rope) {
+            ropeWorld[0] = MatrixTranslation(at.x + 0.3f, 0, at.z + 0.5f); // its aim point
+            ropeBurnt = c.gone;
+        } else {
+            woodBoxPos[0] = at;
+            woodBoxGone[0] = c.gone;
+        }
+        HoldKeys({VK_Z});
+        Step();
+        EXPECT_FLOAT_EQ(dragonHeading, c.turns ? 5.0f : 0.0f);
+    }
+}
+
 TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
 {
     candle1Lit = 1;                             // stage 1: the first one burns

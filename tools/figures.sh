@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# figures.sh -- the README's screenshots and figures, made from a built tree
+#
+#   tools/figures.sh [BUILD_DIR]        (default: build)
+#
+# Writes docs/screenshots/{title,stage1,stage2,stage3}.png (from the full-game demo,
+# 480 pixels wide, 256 colours) and prints a markdown table: the full-game demo's
+# timedemo on both backends, the start-up time, the peak memory and the benchmarks,
+# each beside its target. Runs the windowed parts under an Xvfb of its own when no
+# display is set. Needs the game, the content and the benchmarks built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$(cd "${1:-build}" && pwd)
+game=$build/game
+demo=$root/demos/full-game.demo
+shots=$root/docs/screenshots
+
+die() { echo "figures.sh: $*" >&2; exit 1; }
+[ -x "$game/quillmoor" ] || die "no game in $game; build first (cmake --build $build)"
+[ -f "$demo" ] || die "no $demo"
+for b in stage_frame/qm_bench_stage_frame probe/qm_bench_probe; do
+    [ -x "$build/bench/$b" ] || die "no $build/bench/$b; build the benchmarks first"
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    n=70
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    [ -e "/tmp/.X11-unix/X$n" ] || die "Xvfb did not start"
+    export DISPLAY=":$n"
+fi
+
+# The shrinking tool is small enough to build here, with the stb the game uses.
+c++ -O2 -std=c++17 -I/usr/include/stb "$root/tools/png_shrink.cpp" -o "$tmp/png_shrink" -lm
+
+run() { (cd "$game" && ./quillmoor "$@"); }
+
+# Where each stage is, from a headless trace: a frame three quarters into the
+# part of the stage that is not fading, when its candles burn and its door rises.
+run --headless --playdemo "$demo" --trace "$tmp/trace.jsonl" \
+    --trace-only currentScene,fadeAlpha,stageNo >/dev/null 2>&1
+read -r s1 s2 s3 < <(awk '
+    function field(name,    m) {
+        if (match($0, "\"" name "\":\"?[A-Za-z0-9]+")) {
+            m = substr($0, RSTART, RLENGTH); sub(/.*:"?/, "", m); return m
+        }
+        return ""
+    }
+    field("currentScene") == "StageFrame" && field("fadeAlpha") == 0 {
+        s = field("stageNo"); f = field("frame")
+        if (!(s in first)) first[s] = f
+        last[s] = f
+    }
+    END { for (s = 1; s <= 3; s++) printf "%d ", first[s] + int((last[s] - first[s]) * 3 / 4); print "" }
+' "$tmp/trace.jsonl")
+
+# The pictures: the title once its prompt has faded in, the stages from the demo.
+mkdir -p "$shots"
+run --window --frames 50 --screenshot "50:$tmp/title.png" >/dev/null 2>&1
+run --window --timedemo "$demo" --screenshot "$s1:$tmp/stage1.png" \
+    --screenshot "$s2:$tmp/stage2.png" --screenshot "$s3:$tmp/stage3.png" >/dev/null 2>&1
+for p in title stage1 stage2 stage3; do
+    [ -f "$tmp/$p.png" ] || die "the game saved no $p picture"
+    "$tmp/png_shrink" "$tmp/$p.png" "$shots/$p.png" 480
+done
+
+# The timedemo's lines, as "fps median p99 longest first peak".
+timedemo() {
+    awk '
+        /frames per second/ { fps = $(NF - 3) }
+        /frame times/ { med = $5; p99 = $9; longest = $12 }
+        /first frame presented/ { first = $5; peak = $(NF - 1) }
+        END { print fps, med, p99, longest, first, peak }'
+}
+run --headless --timedemo "$demo" 2>/dev/null >"$tmp/headless.txt"
+read -r h_fps h_med h_p99 h_max _ h_peak < <(timedemo <"$tmp/headless.txt")
+if [ -x /usr/bin/time ]; then
+    (cd "$game" && /usr/bin/time -v -o "$tmp/time.txt" ./quillmoor --window --timedemo "$demo") \
+        2>/dev/null >"$tmp/gl.txt"
+else
+    run --window --timedemo "$demo" 2>/dev/null >"$tmp/gl.txt"
+fi
+read -r g_fps g_med g_p99 g_max g_first g_peak < <(timedemo <"$tmp/gl.txt")
+if [ -f "$tmp/time.txt" ]; then
+    g_peak=$(awk '/Maximum resident set size/ { printf "%.1f", $NF / 1024 }' "$tmp/time.txt")
+fi
+
+# Benchmarks: a stage-3 frame, the stage set-ups, and the probe against the loop over all faces.
+bench() { "$build/bench/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_filter="$2" 2>/dev/null; }
+# The median of a benchmark in microseconds.
+median_us() {
+    awk -v name="$1" 'index($1, name) == 1 && $1 ~ /_median$/ {
+        v = $2; u = $3
+        if (u == "ns") v /= 1000; else if (u == "ms") v *= 1000; else if (u == "s") v *= 1e6
+        printf "%.3f", v }'
+}
+bench stage_frame/qm_bench_stage_frame 'BM_WorkshopFrame|BM_StageLoad' >"$tmp/stage_bench.txt"
+frame3=$(median_us BM_WorkshopFrame <"$tmp/stage_bench.txt")
+load_ms=""
+for s in 1 2 3; do
+    v=$(median_us "BM_StageLoad/$s" <"$tmp/stage_bench.txt")
+    load_ms="$load_ms${load_ms:+ / }$(awk -v v="$v" 'BEGIN { printf "%.1f", v / 1000 }')"
+done
+bench probe/qm_bench_probe 'BM_Probe' >"$tmp/probe_bench.txt"
+lab_tree=$(median_us BM_ProbeLabyrinthTree <"$tmp/probe_bench.txt")
+lab_all=$(median_us BM_ProbeLabyrinthAllFaces <"$tmp/probe_bench.txt")
+s3_tree=$(median_us BM_ProbeStage3Tree <"$tmp/probe_bench.txt")
+s3_all=$(median_us BM_ProbeStage3AllFaces <"$tmp/probe_bench.txt")
+
+# "yes" when value op target holds.
+meets() { awk -v v="$1" -v t="$3" -v op="$2" 'BEGIN {
+    if (v == "") { print "?"; exit }
+    ok = op == "<=" ? v + 0 <= t + 0 : v + 0 >= t + 0; print ok ? "yes" : "no" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.0f", a / b }'; }
+lab_x=$(ratio "$lab_all" "$lab_tree")
+s3_x=$(ratio "$s3_all" "$s3_tree")
+frames=$(awk '/frames per second/ { print $2 }' "$tmp/headless.txt")
+us() { awk -v v="$1" 'BEGIN { printf "%.2f", v }'; }
+
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+renderer=$(glxinfo -B 2>/dev/null | awk -F': ' '/OpenGL renderer/ { print $2 }' || true)
+echo "The full-game demo ($frames frames) on $(nproc) × ${cpu:-an unknown CPU}; OpenGL ${renderer:+on $renderer }under Xvfb."
+echo
+echo "| figure | measured | target | met |"
+echo "|---|---|---|---|"
+echo "| headless: frames per second | $h_fps | | |"
+echo "| headless: median / 99th percentile / longest frame | $h_med / $h_p99 / $h_max ms | | |"
+echo "| headless: a stage-3 frame (benchmark median) | $(us "$frame3") µs | ≤ 50 µs | $(meets "$frame3" "<=" 50) |"
+echo "| OpenGL: frames per second | $g_fps | | |"
+echo "| OpenGL: median frame | $g_med ms | ≤ 4 ms | $(meets "$g_med" "<=" 4) |"
+echo "| OpenGL: 99th percentile / longest frame (a stage loads in it) | $g_p99 / $g_max ms | longest ≤ 16 ms | $(meets "$g_max" "<=" 16) |"
+echo "| stage set-up 1 / 2 / 3 (benchmark median) | $load_ms ms | | |"
+echo "| first title frame presented after start (OpenGL) | $g_first ms | ≤ 300 ms | $(meets "$g_first" "<=" 300) |"
+echo "| peak memory (OpenGL run; headless $h_peak MB) | $g_peak MB | ≤ 150 MB | $(meets "$g_peak" "<=" 150) |"
+echo "| probe, labyrinth / stage 3 (median) | $(us "$lab_tree") / $(us "$s3_tree") µs | ≤ 0.5 µs | $(meets "$(awk -v a="$lab_tree" -v b="$s3_tree" 'BEGIN { print (a > b ? a : b) }')" "<=" 0.5) |"
+echo "| probe against the loop over all faces | ${lab_x}× / ${s3_x}× faster | ≥ 10× | $(meets "$(awk -v a="$lab_x" -v b="$s3_x" 'BEGIN { print (a < b ? a : b) }')" ">=" 10) |"
