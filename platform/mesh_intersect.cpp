@@ -499,6 +499,7 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
                    uint32_t *bestFace)
 {
     const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+    // Divisions, not reciprocals: a tiny component must give a huge distance, not NaN.
     float tEnter = 0.0f, tExit = INFINITY;
     for (int k = 0; k < 3; k++) {
         if (!(std::fabs(o[k]) < 1e30f) || !(std::fabs(d[k]) < 1e30f))
@@ -664,16 +665,6 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
     const float d[3] = {dir.x, dir.y, dir.z};
     float reach = std::max({a->scale, std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2])});
     float pad = 4 * kHitSlack * reach;
-    // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
-    // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
-    // slab is then all or nothing, with no 0 * inf.
-    float oLo[3], oHi[3], inv[3];
-    for (int k = 0; k < 3; k++) {
-        float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
-        inv[k] = 1.0f / dk;
-        oLo[k] = o[k] + pad;
-        oHi[k] = o[k] - pad;
-    }
     // Pruning margin in ray units: the padding plus a relative slack for rounding.
     float tPad = pad / std::max(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1e-30f);
     float best = INFINITY;
@@ -686,6 +677,16 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
         *face = bestFace;
         *dist = best;
         return true;
+    }
+    // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
+    // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
+    // slab is then all or nothing, with no 0 * inf.
+    float oLo[3], oHi[3], inv[3];
+    for (int k = 0; k < 3; k++) {
+        float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
+        inv[k] = 1.0f / dk;
+        oLo[k] = o[k] + pad;
+        oHi[k] = o[k] - pad;
     }
     // Nodes and leaves waiting, with the distance at which the ray enters their box;
     // the nearest is on top.
