@@ -61,7 +61,10 @@ void LoopTimeFrames(long expectedFrames, double since)
     timing = true;
     programStart = since;
     frameTimes.clear();
-    frameTimes.reserve(expectedFrames > 0 ? (size_t)expectedFrames : 4096);
+    // Room for the whole demo up front, within reason: a run longer than about a day of
+    // play grows the list as it goes.
+    const long most = 1L << 23;
+    frameTimes.reserve((size_t)std::min(expectedFrames > 0 ? expectedFrames : 4096, most));
 }
 
 void LoopReset()
