@@ -57,8 +57,11 @@ void FreeMeshAccel(MeshAccel *a); // without one, IntersectMesh tests every face
 void ReleaseMeshObject(Mesh *m);  // frees the buffers, the structure and the mesh; null is fine
 void DrawSubset(Mesh *m, uint32_t subset); // the faces with attribute `subset`, face order
 
-// Nearest both-sided hit of a ray in the mesh's own space; distance in multiples
-// of |dir|; on equal distances the lower face wins.
+// Nearest both-sided hit of a ray in the mesh's own space (Moller-Trumbore: u, v >= 0,
+// u + v <= 1, t >= 0); distance in multiples of |dir|; on equal distances the lower
+// face wins. A "hit" whose point lies off its triangle's box (a ray almost in the
+// triangle's plane, where rounding rules) is no hit. Backed by a grid walk, or a tree
+// for crowded meshes; both give the loop's answer bit for bit.
 bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist);
 // The same by testing every face (the reference the accelerated one must match).
 bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist);
