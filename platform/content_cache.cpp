@@ -6,8 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/texture.h"
 
@@ -134,6 +137,9 @@ void QueueTextures(const Entry *e)
 
 void ReaderThread()
 {
+    // Reading ahead must not take time from the frames: the lowest priority (Linux
+    // gives each thread its own nice value).
+    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19);
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
         while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
