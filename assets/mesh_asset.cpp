@@ -45,7 +45,7 @@ void DrawMesh(MeshAsset &asset)
 void DrawMeshAlpha(MeshAsset &asset, float alpha)
 {
     for (uint32_t i = 0; i < asset.materialCount; i++) {
-        Material m = asset.materials[i];  // the stored materials never change
+        Material m = asset.materials[i]; // the stored materials never change
         m.Diffuse.a = alpha;
         device->SetMaterial(m);
         device->SetTexture(asset.textures[i]);

@@ -31,10 +31,10 @@ bool CachedInverse(Mat4 *out, const Mat4 &world)
     *out = c.inverse;
     return c.invertible;
 }
-}  // namespace
+} // namespace
 
-Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset,
-               const Mat4 &world, float *hitDist)
+Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset, const Mat4 &world,
+               float *hitDist)
 {
     *hitDist = -1.0f;
     Vec3 none = {0.0f, 0.0f, 0.0f};
@@ -56,12 +56,12 @@ Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset
     Vec3 n = Vec3Cross(p1 - p0, p2 - p0);
     n = Vec3Normalize(Vec3TransformNormal(n, world));
     if (n.y != 0.0f)
-        return none;  // floors, ceilings and slopes are the ground's business
+        return none; // floors, ceilings and slopes are the ground's business
 
     float c = -(direction.x * n.x + direction.y * n.y + direction.z * n.z);
     *hitDist = d;
     if (c == 0.0f)
-        return none;  // a ray in the wall's plane: nothing to push against
+        return none; // a ray in the wall's plane: nothing to push against
     float reach = radius / c;
     if (reach < 0.0f)
         reach = -reach;

@@ -13,11 +13,11 @@
 #include "platform/gfx.h"
 #include "platform/math.h"
 
-struct MeshAccel;  // acceleration structure for IntersectMesh
+struct MeshAccel; // acceleration structure for IntersectMesh
 
 struct XMaterial {
-    Material mat;                 // Diffuse, Specular, Emissive, Power from the file; Ambient zero
-    std::string textureFilename;  // as the file gives it; empty when none
+    Material mat;                // Diffuse, Specular, Emissive, Power from the file; Ambient zero
+    std::string textureFilename; // as the file gives it; empty when none
 };
 
 // Attribute of a face whose mesh object had no material list: in no subset, never drawn.
@@ -27,13 +27,13 @@ constexpr uint32_t kMaxMeshVertices = 65535;
 
 struct Mesh {
     std::vector<MeshVertex> vertices;
-    std::vector<uint16_t> indices;      // 3 per face, face order
-    std::vector<uint32_t> attributes;   // material index per face (or kNoMaterial)
+    std::vector<uint16_t> indices;    // 3 per face, face order
+    std::vector<uint32_t> attributes; // material index per face (or kNoMaterial)
     uint32_t materialCount = 0;
-    std::vector<int> subsetFirst;       // per subset: first index in drawIndices
-    std::vector<int> subsetCount;       // per subset: index count
-    std::vector<uint32_t> drawIndices;  // faces regrouped by subset for drawing
-    MeshBuffers *gpu = nullptr;         // uploaded once by LoadMeshFromX
+    std::vector<int> subsetFirst;      // per subset: first index in drawIndices
+    std::vector<int> subsetCount;      // per subset: index count
+    std::vector<uint32_t> drawIndices; // faces regrouped by subset for drawing
+    MeshBuffers *gpu = nullptr;        // uploaded once by LoadMeshFromX
     MeshAccel *accel = nullptr;
 
     uint32_t FaceCount() const { return (uint32_t)(indices.size() / 3); }
@@ -49,13 +49,16 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
 // acceleration structure and uploads to `device` when there is one. LoadMeshFromX
 // calls it; meshes built by hand (tests, tools) call it too.
 void FinishMesh(Mesh *m);
-void BuildMeshAccel(Mesh *m);       // (re)builds m->accel; FinishMesh calls it
-void FreeMeshAccel(MeshAccel *a);   // without one, IntersectMesh tests every face
-void ReleaseMeshObject(Mesh *m);    // frees the buffers, the structure and the mesh; null is fine
-void DrawSubset(Mesh *m, uint32_t subset);  // the faces with attribute `subset`, face order
+void BuildMeshAccel(Mesh *m);     // (re)builds m->accel; FinishMesh calls it
+void FreeMeshAccel(MeshAccel *a); // without one, IntersectMesh tests every face
+void ReleaseMeshObject(Mesh *m);  // frees the buffers, the structure and the mesh; null is fine
+void DrawSubset(Mesh *m, uint32_t subset); // the faces with attribute `subset`, face order
 
-// Nearest both-sided hit of a ray in the mesh's own space; distance in multiples
-// of |dir|; on equal distances the lower face wins.
+// Nearest both-sided hit of a ray in the mesh's own space (Moller-Trumbore: u, v >= 0,
+// u + v <= 1, t >= 0); distance in multiples of |dir|; on equal distances the lower
+// face wins. A "hit" whose point lies off its triangle's box (a ray almost in the
+// triangle's plane, where rounding rules) is no hit. Backed by a grid walk, or a tree
+// for crowded meshes; both give the loop's answer bit for bit.
 bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist);
 // The same by testing every face (the reference the accelerated one must match).
 bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist);

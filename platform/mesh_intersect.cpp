@@ -16,26 +16,26 @@
 // Four triangles side by side, tested at once: p0, e1 = p1 - p0 and e2 = p2 - p0 as the
 // loop computes them. Unused lanes have zero edges, which never hit.
 struct AccelTri4 {
-    float p0[3][4], e1[3][4], e2[3][4];  // [axis][lane]
+    float p0[3][4], e1[3][4], e2[3][4]; // [axis][lane]
     uint32_t face[4];
 };
 
 struct AccelNode {
     float lo[3], hi[3];
-    uint32_t first;  // inner: left child (right is first + 1); leaf: first triangle
-    uint32_t count;  // 0 for an inner node
+    uint32_t first; // inner: left child (right is first + 1); leaf: first triangle
+    uint32_t count; // 0 for an inner node
 };
 
 // The searched tree has four children per node, their boxes side by side so that one
 // ray is tested against all four at once.
 struct AccelNode4 {
-    float lo[3][4], hi[3][4];  // [axis][child]
-    int32_t child[4];          // >= 0: inner node; < 0: leaf ~child
-    uint32_t used;             // bit i: child i in use
+    float lo[3][4], hi[3][4]; // [axis][child]
+    int32_t child[4];         // >= 0: inner node; < 0: leaf ~child
+    uint32_t used;            // bit i: child i in use
 };
 
 struct AccelLeaf {
-    uint32_t first, count;  // groups of four triangles
+    uint32_t first, count; // groups of four triangles
 };
 
 // A uniform grid over the mesh for rays that start inside it (the game's probes): the
@@ -43,10 +43,10 @@ struct AccelLeaf {
 // with no tree to descend. Each cell holds every triangle whose padded box it touches,
 // in groups of four.
 struct AccelGrid {
-    float lo[3], hi[3];     // padded bounds
-    float cell[3], inv[3];  // cell size and its inverse
-    int n[3] = {0, 0, 0};   // cells per axis; 0: no grid
-    std::vector<uint32_t> start;  // groups of cell c: start[c] .. start[c + 1]
+    float lo[3], hi[3];          // padded bounds
+    float cell[3], inv[3];       // cell size and its inverse
+    int n[3] = {0, 0, 0};        // cells per axis; 0: no grid
+    std::vector<uint32_t> start; // groups of cell c: start[c] .. start[c + 1]
     std::vector<AccelTri4> groups;
 };
 
@@ -54,7 +54,7 @@ struct MeshAccel {
     std::vector<AccelNode4> nodes;
     std::vector<AccelLeaf> leaves;
     std::vector<AccelTri4> tris;
-    float scale;  // largest absolute coordinate, for the padding
+    float scale; // largest absolute coordinate, for the padding
     AccelGrid grid;
 };
 
@@ -72,7 +72,10 @@ QM_INLINE Vec3 Cross(Vec3 a, Vec3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-QM_INLINE float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+QM_INLINE float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Relative size of the slack a hit point may have outside its triangle's box. The
 // grid and the tree pad their boxes by several times this, so they always reach a
@@ -151,29 +154,31 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
     __m128 pvx = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
     __m128 pvy = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
     __m128 pvz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
-    __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, pvx), _mm_mul_ps(e1y, pvy)),
-                            _mm_mul_ps(e1z, pvz));
+    __m128 det =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, pvx), _mm_mul_ps(e1y, pvy)), _mm_mul_ps(e1z, pvz));
     // tv = o - p0; u = tv . pv; qv = tv x e1; v = d . qv; w = e2 . qv
     __m128 tvx = _mm_sub_ps(_mm_set1_ps(o.x), _mm_loadu_ps(g.p0[0]));
     __m128 tvy = _mm_sub_ps(_mm_set1_ps(o.y), _mm_loadu_ps(g.p0[1]));
     __m128 tvz = _mm_sub_ps(_mm_set1_ps(o.z), _mm_loadu_ps(g.p0[2]));
-    __m128 u = _mm_add_ps(_mm_add_ps(_mm_mul_ps(tvx, pvx), _mm_mul_ps(tvy, pvy)),
-                          _mm_mul_ps(tvz, pvz));
+    __m128 u =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(tvx, pvx), _mm_mul_ps(tvy, pvy)), _mm_mul_ps(tvz, pvz));
     __m128 qvx = _mm_sub_ps(_mm_mul_ps(tvy, e1z), _mm_mul_ps(tvz, e1y));
     __m128 qvy = _mm_sub_ps(_mm_mul_ps(tvz, e1x), _mm_mul_ps(tvx, e1z));
     __m128 qvz = _mm_sub_ps(_mm_mul_ps(tvx, e1y), _mm_mul_ps(tvy, e1x));
-    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qvx), _mm_mul_ps(dy, qvy)),
-                          _mm_mul_ps(dz, qvz));
-    __m128 w = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qvx), _mm_mul_ps(e2y, qvy)),
-                          _mm_mul_ps(e2z, qvz));
+    __m128 v =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qvx), _mm_mul_ps(dy, qvy)), _mm_mul_ps(dz, qvz));
+    __m128 w =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qvx), _mm_mul_ps(e2y, qvy)), _mm_mul_ps(e2z, qvz));
     const __m128 zero = _mm_setzero_ps();
     __m128 uv = _mm_add_ps(u, v);
-    __m128 pos = _mm_and_ps(
-        _mm_and_ps(_mm_cmpgt_ps(det, zero), _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, det))),
-        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(uv, det)), _mm_cmpge_ps(w, zero)));
-    __m128 neg = _mm_and_ps(
-        _mm_and_ps(_mm_cmplt_ps(det, zero), _mm_and_ps(_mm_cmple_ps(u, zero), _mm_cmpge_ps(u, det))),
-        _mm_and_ps(_mm_and_ps(_mm_cmple_ps(v, zero), _mm_cmpge_ps(uv, det)), _mm_cmple_ps(w, zero)));
+    __m128 pos = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(det, zero),
+                                       _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, det))),
+                            _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(uv, det)),
+                                       _mm_cmpge_ps(w, zero)));
+    __m128 neg = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(det, zero),
+                                       _mm_and_ps(_mm_cmple_ps(u, zero), _mm_cmpge_ps(u, det))),
+                            _mm_and_ps(_mm_and_ps(_mm_cmple_ps(v, zero), _mm_cmpge_ps(uv, det)),
+                                       _mm_cmple_ps(w, zero)));
     int mask = _mm_movemask_ps(_mm_or_ps(pos, neg));
     if (!mask)
         return;
@@ -182,7 +187,8 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
     for (int l = 0; l < 4; l++)
         if (((mask >> l) & 1) && t[l] <= 3.4e38f &&
             NearTriangle(o, d, t[l], {g.p0[0][l], g.p0[1][l], g.p0[2][l]},
-                         {g.e1[0][l], g.e1[1][l], g.e1[2][l]}, {g.e2[0][l], g.e2[1][l], g.e2[2][l]}))
+                         {g.e1[0][l], g.e1[1][l], g.e1[2][l]},
+                         {g.e2[0][l], g.e2[1][l], g.e2[2][l]}))
             Take(t[l], g.face[l], best, bestFace);
 #else
     for (int l = 0; l < 4; l++) {
@@ -201,7 +207,7 @@ struct BuildTri {
 };
 
 struct Builder {
-    std::vector<AccelNode> nodes;  // the binary tree, collapsed into the four-way one after
+    std::vector<AccelNode> nodes; // the binary tree, collapsed into the four-way one after
     std::vector<BuildTri> bt;
     std::vector<uint32_t> order;
 
@@ -326,12 +332,11 @@ struct Builder {
         uint32_t left = (uint32_t)nodes.size();
         nodes.emplace_back();
         nodes.emplace_back();
-        nodes[node].first = left;  // `n` may have moved
+        nodes[node].first = left; // `n` may have moved
         nodes[node].count = 0;
         Build(left, first, mid - first, depth + 1);
         Build(left + 1, mid, first + count - mid, depth + 1);
     }
-
 
     // Four-way node for binary node `b`: its children, the largest opened up until
     // there are four.
@@ -381,7 +386,7 @@ struct Builder {
     }
 };
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -440,7 +445,7 @@ void BuildGrid(MeshAccel *a, const Mesh *m)
         }
         refs += (uint64_t)(b[3] - b[0] + 1) * (b[4] - b[1] + 1) * (b[5] - b[2] + 1);
     }
-    if (refs > 32ull * faces + 4096) {  // huge triangles everywhere: the tree does better
+    if (refs > 32ull * faces + 4096) { // huge triangles everywhere: the tree does better
         g.n[0] = g.n[1] = g.n[2] = 0;
         return;
     }
@@ -494,13 +499,14 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
                    uint32_t *bestFace)
 {
     const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
+    // Divisions, not reciprocals: a tiny component must give a huge distance, not NaN.
     float tEnter = 0.0f, tExit = INFINITY;
     for (int k = 0; k < 3; k++) {
         if (!(std::fabs(o[k]) < 1e30f) || !(std::fabs(d[k]) < 1e30f))
             return false;
         if (d[k] == 0.0f) {
             if (o[k] < g.lo[k] || o[k] > g.hi[k])
-                return true;  // beside the grid, running parallel to it
+                return true; // beside the grid, running parallel to it
             continue;
         }
         float t0 = (g.lo[k] - o[k]) / d[k], t1 = (g.hi[k] - o[k]) / d[k];
@@ -510,12 +516,12 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
         tExit = std::min(tExit, t1);
     }
     if (!(tEnter <= tExit))
-        return true;  // misses the grid, so every face
+        return true; // misses the grid, so every face
     int c[3], step[3];
     float tMax[3], tDelta[3];
     for (int k = 0; k < 3; k++) {
         float e = tEnter > 0.0f ? o[k] + d[k] * tEnter : o[k];
-        c[k] = Bucket((e - g.lo[k]) * g.inv[k], g.n[k]);  // e may be infinite
+        c[k] = Bucket((e - g.lo[k]) * g.inv[k], g.n[k]); // e may be infinite
         if (d[k] > 0.0f) {
             step[k] = 1;
             tMax[k] = (g.lo[k] + (c[k] + 1) * g.cell[k] - o[k]) / d[k];
@@ -547,9 +553,12 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void FreeMeshAccel(MeshAccel *a) { delete a; }
+void FreeMeshAccel(MeshAccel *a)
+{
+    delete a;
+}
 
 void BuildMeshAccel(Mesh *m)
 {
@@ -656,16 +665,6 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
     const float d[3] = {dir.x, dir.y, dir.z};
     float reach = std::max({a->scale, std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2])});
     float pad = 4 * kHitSlack * reach;
-    // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
-    // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
-    // slab is then all or nothing, with no 0 * inf.
-    float oLo[3], oHi[3], inv[3];
-    for (int k = 0; k < 3; k++) {
-        float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
-        inv[k] = 1.0f / dk;
-        oLo[k] = o[k] + pad;
-        oHi[k] = o[k] - pad;
-    }
     // Pruning margin in ray units: the padding plus a relative slack for rounding.
     float tPad = pad / std::max(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1e-30f);
     float best = INFINITY;
@@ -678,6 +677,16 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
         *face = bestFace;
         *dist = best;
         return true;
+    }
+    // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
+    // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
+    // slab is then all or nothing, with no 0 * inf.
+    float oLo[3], oHi[3], inv[3];
+    for (int k = 0; k < 3; k++) {
+        float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
+        inv[k] = 1.0f / dk;
+        oLo[k] = o[k] + pad;
+        oHi[k] = o[k] - pad;
     }
     // Nodes and leaves waiting, with the distance at which the ray enters their box;
     // the nearest is on top.

@@ -3,13 +3,14 @@
 // Content files are outside input, so every count is checked against what is left
 // of the file before anything is sized by it, nesting is bounded, and every loop
 // consumes input. Any fault throws XError after writing the message.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "platform/mesh.h"
@@ -25,14 +26,14 @@ enum TokKind {
     T_GUID,
     T_OBRACE,
     T_CBRACE,
-    T_SEP,  // ';' or ','
+    T_SEP, // ';' or ','
     T_TEMPLATE,
-    T_OTHER,  // brackets, dots and the type words inside templates
+    T_OTHER, // brackets, dots and the type words inside templates
 };
 
 struct Token {
     TokKind kind = T_END;
-    uint32_t pos = 0;  // line (text) or byte offset (binary)
+    uint32_t pos = 0; // line (text) or byte offset (binary)
     const char *str = nullptr;
     uint32_t len = 0;
     int64_t ival = 0;
@@ -48,21 +49,35 @@ struct XError {};
 
 constexpr int kMaxDepth = 64;
 constexpr float kMaxCoordinate = 1e15f;
+// Arrays are sized up front only so far; beyond it they grow with what is really read,
+// so a count that lies costs nothing.
+constexpr uint32_t kReserveCap = 1u << 16;
 
 const char *KindName(TokKind k)
 {
     switch (k) {
-    case T_END: return "end of file";
-    case T_NAME: return "a name";
-    case T_STRING: return "a string";
-    case T_INT: return "an integer";
-    case T_FLOAT: return "a number";
-    case T_GUID: return "a GUID";
-    case T_OBRACE: return "'{'";
-    case T_CBRACE: return "'}'";
-    case T_SEP: return "a separator";
-    case T_TEMPLATE: return "'template'";
-    case T_OTHER: return "a template word";
+    case T_END:
+        return "end of file";
+    case T_NAME:
+        return "a name";
+    case T_STRING:
+        return "a string";
+    case T_INT:
+        return "an integer";
+    case T_FLOAT:
+        return "a number";
+    case T_GUID:
+        return "a GUID";
+    case T_OBRACE:
+        return "'{'";
+    case T_CBRACE:
+        return "'}'";
+    case T_SEP:
+        return "a separator";
+    case T_TEMPLATE:
+        return "'template'";
+    case T_OTHER:
+        return "a template word";
     }
     return "?";
 }
@@ -135,8 +150,8 @@ struct Lexer {
     }
     uint32_t U32()
     {
-        uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                     (uint32_t)p[3] << 24;
+        uint32_t v =
+            (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
         p += 4;
         return v;
     }
@@ -144,8 +159,8 @@ struct Lexer {
 
 bool NameChar(uint8_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c >= 0x80;  // exporters write local-code-page names
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c >= 0x80; // exporters write local-code-page names
 }
 
 Token Lexer::NextText()
@@ -315,8 +330,8 @@ Token Lexer::NextBinary()
         uint16_t tok = (uint16_t)(p[0] | p[1] << 8);
         p += 2;
         switch (tok) {
-        case 1:  // name
-        case 2:  // string
+        case 1: // name
+        case 2: // string
         {
             if (Left() < 4)
                 Fail(t.pos, "truncated %s", tok == 1 ? "name" : "string");
@@ -355,13 +370,21 @@ Token Lexer::NextBinary()
                 Fail(t.pos, "list of %u elements runs past the end of the file", n);
             listLeft = n;
             listFloats = tok == 7;
-            continue;  // an empty list gives no token
+            continue; // an empty list gives no token
         }
-        case 10: t.kind = T_OBRACE; return t;
-        case 11: t.kind = T_CBRACE; return t;
+        case 10:
+            t.kind = T_OBRACE;
+            return t;
+        case 11:
+            t.kind = T_CBRACE;
+            return t;
         case 19:
-        case 20: t.kind = T_SEP; return t;
-        case 31: t.kind = T_TEMPLATE; return t;
+        case 20:
+            t.kind = T_SEP;
+            return t;
+        case 31:
+            t.kind = T_TEMPLATE;
+            return t;
         default:
             if ((tok >= 12 && tok <= 18) || (tok >= 40 && tok <= 52)) {
                 t.kind = T_OTHER;
@@ -392,8 +415,8 @@ bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
             continue;
         }
         if (m == 0 && *s == '0' && frac < 0)
-            continue;  // leading zeros
-        if (++digits > 15)  // keeps m below 2^53, exact in a double
+            continue;      // leading zeros
+        if (++digits > 15) // keeps m below 2^53, exact in a double
             return false;
         m = m * 10 + (*s - '0');
         if (frac >= 0)
@@ -405,7 +428,7 @@ bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
         return false;
     double d = (double)m / kPow10[frac];
     if (d != 0.0 && !(d >= 1.2e-38 && d <= 3.4e38))
-        return false;  // below the normal floats or beyond them
+        return false; // below the normal floats or beyond them
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
     if ((bits & 0x1fffffffu) == 0x10000000u)
@@ -416,15 +439,15 @@ bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
 
 // What the objects of a file come to before they are merged.
 struct MatRef {
-    int pool = -1;      // index into Reader::pool, or -1 for a reference by name
-    std::string name;   // the referenced name
+    int pool = -1;    // index into Reader::pool, or -1 for a reference by name
+    std::string name; // the referenced name
     uint32_t pos = 0;
 };
 
 struct RawMesh {
     uint32_t pos = 0;
     std::vector<Vec3> positions;
-    std::vector<uint32_t> faceStart;  // faceStart[f] .. faceStart[f + 1] in corners
+    std::vector<uint32_t> faceStart; // faceStart[f] .. faceStart[f + 1] in corners
     std::vector<uint32_t> corners;
     bool hasNormals = false;
     std::vector<Vec3> normals;
@@ -617,14 +640,22 @@ struct Reader {
         for (;;) {
             Token t = lx.Next();
             switch (t.kind) {
-            case T_SEP: continue;
-            case T_CBRACE: return;
-            case T_OBRACE: ref(ReadReference(t.pos), t.pos); continue;
-            case T_NAME: child(t); continue;
-            case T_TEMPLATE: SkipTemplate(t); continue;
+            case T_SEP:
+                continue;
+            case T_CBRACE:
+                return;
+            case T_OBRACE:
+                ref(ReadReference(t.pos), t.pos);
+                continue;
+            case T_NAME:
+                child(t);
+                continue;
+            case T_TEMPLATE:
+                SkipTemplate(t);
+                continue;
             case T_END:
-                lx.Fail(ident.pos, "%.*s is not closed before the end of the file",
-                        (int)ident.len, ident.str);
+                lx.Fail(ident.pos, "%.*s is not closed before the end of the file", (int)ident.len,
+                        ident.str);
             default:
                 lx.Fail(t.pos, "unexpected %s in %.*s", KindName(t.kind), (int)ident.len,
                         ident.str);
@@ -679,8 +710,9 @@ struct Reader {
                     for (int i = 0; i < 16; i++)
                         (&m._11)[i] = ReadFloat("frame matrix");
                     has = true;
-                    Children(c, [&](const Token &cc) { SkipObject(cc); },
-                             [](const std::string &, uint32_t) {});
+                    Children(
+                        c, [&](const Token &cc) { SkipObject(cc); },
+                        [](const std::string &, uint32_t) {});
                 } else if (c.Is("Frame")) {
                     ParseFrame(c, depth + 1);
                 } else if (c.Is("Mesh")) {
@@ -707,12 +739,15 @@ struct Reader {
         {
             RawMesh &rm = meshes[me];
             rm.pos = ident.pos;
-            uint32_t nv = ReadCount("vertex count");
-            rm.positions.reserve(nv);
+            uint32_t nvPos;
+            uint32_t nv = ReadCount("vertex count", &nvPos);
+            if (nv > kMaxMeshVertices)
+                lx.Fail(nvPos, "%u vertices; at most %u fit 16-bit indices", nv, kMaxMeshVertices);
+            rm.positions.reserve(std::min(nv, kReserveCap));
             for (uint32_t i = 0; i < nv; i++)
                 rm.positions.push_back(ReadVec3("vertex"));
             uint32_t nf = ReadCount("face count");
-            rm.faceStart.reserve((size_t)nf + 1);
+            rm.faceStart.reserve(std::min(nf, kReserveCap) + 1);
             rm.faceStart.push_back(0);
             for (uint32_t f = 0; f < nf; f++) {
                 uint32_t k = ReadCount("face corner count");
@@ -747,7 +782,7 @@ struct Reader {
         OpenObject(ident);
         uint32_t nn = ReadCount("normal count");
         rm.normals.clear();
-        rm.normals.reserve(nn);
+        rm.normals.reserve(std::min(nn, kReserveCap));
         for (uint32_t i = 0; i < nn; i++)
             rm.normals.push_back(ReadVec3("normal"));
         uint32_t pos;
@@ -772,8 +807,8 @@ struct Reader {
             }
         }
         rm.hasNormals = true;
-        Children(ident, [&](const Token &c) { SkipObject(c); },
-                 [](const std::string &, uint32_t) {});
+        Children(
+            ident, [&](const Token &c) { SkipObject(c); }, [](const std::string &, uint32_t) {});
     }
 
     void ParseTexCoords(const Token &ident, RawMesh &rm)
@@ -782,14 +817,15 @@ struct Reader {
         uint32_t pos;
         uint32_t n = ReadCount("texture coordinate count", &pos);
         if (n != rm.positions.size())
-            lx.Fail(pos, "%u texture coordinates for %u vertices", n, (uint32_t)rm.positions.size());
+            lx.Fail(pos, "%u texture coordinates for %u vertices", n,
+                    (uint32_t)rm.positions.size());
         rm.uv.clear();
-        rm.uv.reserve((size_t)n * 2);
+        rm.uv.reserve(2 * (size_t)std::min(n, kReserveCap));
         for (uint32_t i = 0; i < n * 2; i++)
             rm.uv.push_back(ReadFloat("texture coordinate"));
         rm.hasUV = true;
-        Children(ident, [&](const Token &c) { SkipObject(c); },
-                 [](const std::string &, uint32_t) {});
+        Children(
+            ident, [&](const Token &c) { SkipObject(c); }, [](const std::string &, uint32_t) {});
     }
 
     void ParseMaterialList(const Token &ident, RawMesh &rm)
@@ -799,7 +835,7 @@ struct Reader {
         uint32_t ni = ReadCount("material face count");
         uint32_t faces = (uint32_t)rm.faceStart.size() - 1;
         rm.faceMaterial.clear();
-        rm.faceMaterial.reserve(faces);
+        rm.faceMaterial.reserve(std::min(faces, kReserveCap));
         for (uint32_t i = 0; i < ni; i++) {
             uint32_t pos;
             uint32_t idx = ReadUInt("face material", &pos);
@@ -863,8 +899,9 @@ struct Reader {
                     if (!haveTexture)
                         pm.m.textureFilename.assign(s.str, s.len);
                     haveTexture = true;
-                    Children(c, [&](const Token &cc) { SkipObject(cc); },
-                             [](const std::string &, uint32_t) {});
+                    Children(
+                        c, [&](const Token &cc) { SkipObject(cc); },
+                        [](const std::string &, uint32_t) {});
                 } else {
                     SkipObject(c);
                 }
@@ -905,12 +942,12 @@ Vec3 MoveNormal(Vec3 n, const Mat4 &m, const Mat4 &inv, bool invertible)
 void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
 {
     std::vector<XMaterial> mats;
-    std::unordered_map<uint64_t, uint32_t> extra;  // (position, normal) -> vertex
+    std::unordered_map<uint64_t, uint32_t> extra; // (position, normal) -> vertex
     std::vector<int64_t> firstNormal;
     size_t nv = 0, nt = 0;
     for (const RawMesh &rm : rd.meshes) {
         nv += rm.positions.size();
-        nt += rm.corners.size();  // at least the triangle count
+        nt += rm.corners.size(); // at least the triangle count
     }
     out->vertices.reserve(std::min(nv, (size_t)kMaxMeshVertices));
     out->indices.reserve(3 * nt);
@@ -1000,7 +1037,7 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
         *materials = std::move(mats);
 }
 
-}  // namespace
+} // namespace
 
 Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error)
@@ -1042,6 +1079,13 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
         delete m;
         if (materials)
             materials->clear();
+        return nullptr;
+    } catch (std::bad_alloc &) {
+        delete m;
+        if (materials)
+            materials->clear();
+        if (error)
+            *error = std::string(lx.name) + ": out of memory";
         return nullptr;
     }
     FinishMesh(m);

@@ -61,7 +61,10 @@ void LoopTimeFrames(long expectedFrames, double since)
     timing = true;
     programStart = since;
     frameTimes.clear();
-    frameTimes.reserve(expectedFrames > 0 ? (size_t)expectedFrames : 4096);
+    // Room for the whole demo up front, within reason: a run longer than about a day of
+    // play grows the list as it goes.
+    const long most = 1L << 23;
+    frameTimes.reserve((size_t)std::min(expectedFrames > 0 ? expectedFrames : 4096, most));
 }
 
 void LoopReset()
@@ -116,23 +119,34 @@ static void PrintFrameTimes(double seconds)
     std::fflush(stdout);
 }
 
-// Ctrl-C or a kill quits like the close button, so traces and recordings are complete;
-// a second one stops the program at once.
+// In the loop, Ctrl-C or a kill quits like the close button, so traces and recordings are
+// complete; a second one, or one outside the loop (a message box may be waiting), stops
+// the program at once.
+static volatile std::sig_atomic_t loopRunning;
+
 static void OnSignal(int sig)
 {
-    interrupted = 1;
     std::signal(sig, SIG_DFL);
+    if (!loopRunning)
+        std::raise(sig);
+    interrupted = 1;
 }
 
-void LoopCatchSignals()
+void LoopCatchSignals(bool on)
 {
-    interrupted = 0;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    if (on) {
+        interrupted = 0;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    } else {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
 }
 
 int RunLoop()
 {
+    loopRunning = 1;
     double loopStart = Seconds();
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
@@ -160,8 +174,12 @@ int RunLoop()
             frameTimes.push_back(done - start);
         }
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    loopRunning = 0;
+    if (!warnedNoPicture)
+        for (const Screenshot &s : screenshots)
+            if (s.frame > frameCount)
+                std::fprintf(stderr, "quillmoor: warning: %s: frame %ld never ran (%ld did)\n",
+                             s.path.c_str(), s.frame, frameCount);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
     return quitCode;

@@ -119,6 +119,7 @@ static void ReleaseAll()
 // A fatal content error after the window exists: the box, then nothing left open.
 static void FatalRelease(const char *text)
 {
+    LoopCatchSignals(false); // a kill must still work while the box waits
     ShowError("ERROR", text);
     InputClose();
     TraceClose();
@@ -321,11 +322,12 @@ int GameMain(int argc, char **argv)
         PrintUsage(stdout);
         return 0;
     }
-    LoopCatchSignals();
+    LoopCatchSignals(true);
     int code = StartUp(opt);
     if (code)
         return code;
     code = RunLoop();
+    LoopCatchSignals(false);
     ShutDown();
     return code;
 }

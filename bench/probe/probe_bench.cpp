@@ -3,7 +3,6 @@
 // Run with --benchmark_repetitions=10 for medians. The labyrinth is generated; the
 // stage-3 map is measured as well when the content builder has made it.
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -139,10 +138,22 @@ void Probe(benchmark::State &state, Scene *s, bool tree)
     state.counters["triangles"] = asset.mesh->FaceCount();
 }
 
-void BM_ProbeLabyrinthTree(benchmark::State &st) { Probe(st, &LabyrinthScene(), true); }
-void BM_ProbeLabyrinthAllFaces(benchmark::State &st) { Probe(st, &LabyrinthScene(), false); }
-void BM_ProbeStage3Tree(benchmark::State &st) { Probe(st, StageMap(), true); }
-void BM_ProbeStage3AllFaces(benchmark::State &st) { Probe(st, StageMap(), false); }
+void BM_ProbeLabyrinthTree(benchmark::State &st)
+{
+    Probe(st, &LabyrinthScene(), true);
+}
+void BM_ProbeLabyrinthAllFaces(benchmark::State &st)
+{
+    Probe(st, &LabyrinthScene(), false);
+}
+void BM_ProbeStage3Tree(benchmark::State &st)
+{
+    Probe(st, StageMap(), true);
+}
+void BM_ProbeStage3AllFaces(benchmark::State &st)
+{
+    Probe(st, StageMap(), false);
+}
 
 void ReadAll(benchmark::State &state, const std::vector<std::string> &files)
 {
@@ -177,10 +188,11 @@ void BM_ReadGameFiles(benchmark::State &state)
     static std::vector<std::string> files;
     if (files.empty()) {
         for (const char *n :
-             {"map1-00.x", "map2-00.x", "map2-01.x", "map2-02.x", "map4-00.x", "map4-01.x",
-              "map4-02.x", "doragon_body.x", "doragon_head.x", "doragon_tail.x", "doragon_jaw.x",
-              "doragon_Lfoot.x", "doragon_Rfoot.x", "doragon_Lhand.x", "doragon_Rhand.x",
-              "doragon_Lwing.x", "doragon_Rwing.x", "candlestand.x", "door.x", "rope.x"}) {
+             {"map1-00.x",       "map2-00.x",       "map2-01.x",       "map2-02.x",
+              "map4-00.x",       "map4-01.x",       "map4-02.x",       "doragon_body.x",
+              "doragon_head.x",  "doragon_tail.x",  "doragon_jaw.x",   "doragon_Lfoot.x",
+              "doragon_Rfoot.x", "doragon_Lhand.x", "doragon_Rhand.x", "doragon_Lwing.x",
+              "doragon_Rwing.x", "candlestand.x",   "door.x",          "rope.x"}) {
             std::ifstream f(std::string(QM_GAME_DIR) + "/XFile/" + n, std::ios::binary);
             if (!f)
                 continue;
@@ -203,4 +215,4 @@ BENCHMARK(BM_ProbeStage3AllFaces);
 BENCHMARK(BM_ReadTextX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGameFiles)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

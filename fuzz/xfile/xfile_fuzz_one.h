@@ -4,4 +4,4 @@
 #include <cstddef>
 #include <cstdint>
 
-void XFileFuzzOne(const uint8_t *data, size_t size);  // aborts on a fault
+void XFileFuzzOne(const uint8_t *data, size_t size); // aborts on a fault

@@ -1,9 +1,9 @@
-// intersect_test.cpp -- ray against mesh: grid and tree give exactly what the loop over all faces gives
-#include <gtest/gtest.h>
-
+// intersect_test.cpp -- ray against mesh: grid and tree give exactly what the loop over all faces
+// gives
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 
 #include "platform/mesh.h"
@@ -89,25 +89,26 @@ void CompareOnMesh(const Mesh *m, uint32_t seed, int rays)
         Vec3 o = {uni(lo.x - 2, hi.x + 2), uni(lo.y - 1, hi.y + 1), uni(lo.z - 2, hi.z + 2)};
         Vec3 d = Vec3Normalize({uni(-1, 1), uni(-1, 1), uni(-1, 1)});
         switch (i % 6) {
-        case 1: {  // axis-aligned from a whole-number point (on the walls' planes)
+        case 1: { // axis-aligned from a whole-number point (on the walls' planes)
             o = {std::round(o.x), std::round(o.y * 2) / 2, std::round(o.z)};
             Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
             d = axes[rng() % 6];
             break;
         }
-        case 2:  // horizontal, as the wall probes cast
+        case 2: // horizontal, as the wall probes cast
             d = Vec3Normalize({d.x, 0, d.z}) * 0.125f;
             break;
-        case 3:  // a world ray brought into the mesh's space
+        case 3: // a world ray brought into the mesh's space
             o = Vec3TransformCoord(Vec3TransformCoord(o, world), inverse);
             d = Vec3TransformNormal(Vec3TransformNormal(d, world), inverse);
             break;
-        case 4:  // from a vertex
+        case 4: // from a vertex
             o = m->vertices[rng() % m->vertices.size()].pos;
             break;
-        case 5: {  // from far outside, toward a point inside
+        case 5: { // from far outside, toward a point inside
             Vec3 size = hi - lo;
-            o = {lo.x + size.x * uni(-3, 4), lo.y + size.y * uni(-3, 4), lo.z + size.z * uni(-3, 4)};
+            o = {lo.x + size.x * uni(-3, 4), lo.y + size.y * uni(-3, 4),
+                 lo.z + size.z * uni(-3, 4)};
             Vec3 at = {uni(lo.x, hi.x), uni(lo.y, hi.y), uni(lo.z, hi.z)};
             d = Vec3Normalize(at - o);
             break;
@@ -158,8 +159,8 @@ TEST(Intersect, TreeMatchesTheLoopOverAllFacesOnATriangleSoup)
 
 TEST(Intersect, TreeMatchesTheLoopOverAllFacesOnTheStageMaps)
 {
-    const char *maps[] = {"map1-00.x", "map2-00.x", "map2-01.x", "map2-02.x",
-                          "map4-00.x", "map4-01.x", "map4-02.x", "fallblock.x",
+    const char *maps[] = {"map1-00.x", "map2-00.x",  "map2-01.x", "map2-02.x",
+                          "map4-00.x", "map4-01.x",  "map4-02.x", "fallblock.x",
                           "woodbox.x", "metalbox.x", "door.x"};
     int found = 0;
     for (const char *name : maps) {
@@ -178,4 +179,4 @@ TEST(Intersect, TreeMatchesTheLoopOverAllFacesOnTheStageMaps)
         GTEST_SKIP() << "no stage maps in " << QM_GAME_DIR << "/XFile yet";
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,9 @@
 // mesh_asset_test.cpp -- loading, drawing and releasing mesh assets on the headless device
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "assets/mesh_asset.h"
 #include "platform/headless/headless_gfx.h"
@@ -47,7 +45,8 @@ std::string ThreeMaterials(const std::string &texture)
            texture +
            "\"; } }\n"
            "  Material { 0.4;0.5;0.6;0.5;; 5; 1;1;1;; 0;0;0;; TextureFilename { \"" +
-           texture + ".missing\"; } }\n"
+           texture +
+           ".missing\"; } }\n"
            "  Material { 0.7;0.8;0.9;1;; 5; 1;1;1;; 0;0;0;; }\n"
            " }\n}\n";
 }
@@ -67,7 +66,8 @@ struct AssetTest : testing::Test {
         plainPath = dir + "plain.x";
         WriteFile(tex, TinyBmp());
         WriteFile(meshPath, ThreeMaterials(tex));
-        WriteFile(plainPath, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n");
+        WriteFile(plainPath,
+                  "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n");
     }
     void TearDown() override
     {
@@ -167,7 +167,7 @@ TEST_F(AssetTest, ReloadAndReleaseFreeWhatTheAssetHeld)
     EXPECT_FALSE(a.materials);
     EXPECT_FALSE(a.textures);
     EXPECT_EQ(a.materialCount, 0u);
-    ReleaseMesh(a);  // an empty asset is left alone
+    ReleaseMesh(a); // an empty asset is left alone
     EXPECT_FALSE(a.mesh);
 }
 
@@ -182,4 +182,4 @@ TEST_F(AssetTest, MissingOrBrokenFileStopsTheGameWithTheReadersMessage)
                 "broken.x: line 4: face 0 uses vertex 9 of 3");
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,7 @@
 // probe_test.cpp -- the ray probe: distances to walls and the push that keeps a radius from them
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "assets/probe.h"
 
@@ -45,8 +44,8 @@ TEST(ProbeMesh, TableOfWallsFloorsAndWorlds)
     const float s60 = 0.8660254f;
     const Mat4 id = MatrixIdentity();
     // Scaled by 8 and turned a quarter: the wall at local x = 10 stands at world z = -80 + 4.
-    const Mat4 scaled = MatrixScaling(8, 8, 8) * MatrixRotationY(1.5707964f) *
-                        MatrixTranslation(0, 0, 4);
+    const Mat4 scaled =
+        MatrixScaling(8, 8, 8) * MatrixRotationY(1.5707964f) * MatrixTranslation(0, 0, 4);
     struct Case {
         const char *name;
         Vec3 origin, dir;
@@ -56,7 +55,13 @@ TEST(ProbeMesh, TableOfWallsFloorsAndWorlds)
         Vec3 push;
     } cases[] = {
         {"miss", {0, 0, 0}, {0, 1, 0}, 3, id, -1, {0, 0, 0}},
-        {"floor first, wall behind", {0, 0, 0}, {0.9805807f, -0.19611613f, 0}, 3, id, -1, {0, 0, 0}},
+        {"floor first, wall behind",
+         {0, 0, 0},
+         {0.9805807f, -0.19611613f, 0},
+         3,
+         id,
+         -1,
+         {0, 0, 0}},
         {"wall beyond the radius", {0, 0, 0}, {1, 0, 0}, 3, id, 10, {0, 0, 0}},
         {"wall exactly at the radius", {7, 0, 0}, {1, 0, 0}, 3, id, 3, {0, 0, 0}},
         {"head-on at 2 with radius 3", {8, 0, 0}, {1, 0, 0}, 3, id, 2, {-1, 0, 0}},
@@ -92,7 +97,7 @@ TEST(ProbeMesh, WallHitWithZeroCosineGivesNoPush)
         // The wall's world normal, as the probe works it out.
         Vec3 p0 = m->vertices[0].pos, p1 = m->vertices[1].pos, p2 = m->vertices[2].pos;
         Vec3 n = Vec3Normalize(Vec3TransformNormal(Vec3Cross(p1 - p0, p2 - p0), world));
-        Vec3 dir = {n.z, 0, -n.x};  // n.x * dir.x + n.z * dir.z is exactly 0
+        Vec3 dir = {n.z, 0, -n.x}; // n.x * dir.x + n.z * dir.z is exactly 0
         Vec3 onWall = Vec3TransformCoord({10, 0, -5}, world);
         for (float off : {-1e-6f, 0.0f, 1e-6f}) {
             Vec3 o = {onWall.x + off * n.x, 0, onWall.z + off * n.z};
@@ -100,8 +105,8 @@ TEST(ProbeMesh, WallHitWithZeroCosineGivesNoPush)
             float d;
             Mat4 inv;
             MatrixInverse(&inv, world);
-            if (!IntersectMesh(m, Vec3TransformCoord(o, inv), Vec3TransformNormal(dir, inv),
-                               &face, &d) ||
+            if (!IntersectMesh(m, Vec3TransformCoord(o, inv), Vec3TransformNormal(dir, inv), &face,
+                               &d) ||
                 face > 1)
                 continue;
             found++;
@@ -129,4 +134,4 @@ TEST(ProbeMesh, EmptyAssetOrSingularWorldIsAMiss)
     EXPECT_TRUE((push == Vec3{0, 0, 0}));
 }
 
-}  // namespace
+} // namespace

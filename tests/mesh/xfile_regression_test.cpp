@@ -1,8 +1,7 @@
 // xfile_regression_test.cpp -- replays the X fuzzer's seeds and the inputs it once tripped over
 #include <dirent.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>

@@ -1,9 +1,8 @@
 // xfile_test.cpp -- the X-file reader: what exporters write, text against binary, broken files
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 
 #include "platform/mesh.h"
@@ -117,7 +116,7 @@ XDesc SmallMesh()
     d.normalFaces.push_back({5, 5, 5, 5, 5});
     d.faces.push_back({b, b + 2, b + 4});
     d.normalFaces.push_back({4, 4, 4});
-    d.faceMaterials.resize(d.faceMaterials.size() - 3);  // the rest repeat the last
+    d.faceMaterials.resize(d.faceMaterials.size() - 3); // the rest repeat the last
     return d;
 }
 
@@ -160,9 +159,17 @@ TEST(XFile, TextAndBinaryGiveTheSameMesh)
 TEST(XFile, NumbersReadToTheNearestFloat)
 {
     std::mt19937 rng(4);
-    std::vector<std::string> nums = {"0.1", "-0.0", "16777217", "16777217.0", "0.000000",
-                                     "2.5e14", "1.17549435e-38", "123456789012345.6", "900719925474099.3",
-                                     "0.30000001192092896", "1.00000005960464477539"};
+    std::vector<std::string> nums = {"0.1",
+                                     "-0.0",
+                                     "16777217",
+                                     "16777217.0",
+                                     "0.000000",
+                                     "2.5e14",
+                                     "1.17549435e-38",
+                                     "123456789012345.6",
+                                     "900719925474099.3",
+                                     "0.30000001192092896",
+                                     "1.00000005960464477539"};
     char b[64];
     while (nums.size() < 3000) {
         uint32_t r = rng();
@@ -171,7 +178,7 @@ TEST(XFile, NumbersReadToTheNearestFloat)
             std::snprintf(b, sizeof b, "%f", v);
         else if (r % 3 == 1)
             std::snprintf(b, sizeof b, "%.*f", (int)(r % 12), v);
-        else  // a float's exact midpoint with its upper neighbour, written out in full
+        else // a float's exact midpoint with its upper neighbour, written out in full
             std::snprintf(b, sizeof b, "%.40g",
                           ((double)(float)v + (double)std::nextafter((float)v, 1e9f)) / 2);
         nums.push_back(b);
@@ -214,10 +221,12 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
 {
     const std::string tri = "3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;";
     const std::string binHead = "xof 0303bin 0032";
-    std::string tooMany = "xof 0303txt 0032\nMesh {\n65536;\n" + Repeat("0;0;0;,", 65536) +
-                          "\n1;3;0,1,2;;\n}\n";
-    std::string tooDeep = "xof 0303txt 0032\n" + Repeat("Frame{", 100) + "Mesh{" + tri + "}" +
-                          Repeat("}", 100);
+    std::string tooMany =
+        "xof 0303txt 0032\nMesh {\n65536;\n" + Repeat("0;0;0;,", 65536) + "\n1;3;0,1,2;;\n}\n";
+    std::string half = "Mesh {\n40000;\n" + Repeat("0;0;0;,", 40000) + "\n1;3;0,1,2;;\n}\n";
+    std::string tooManyMerged = "xof 0303txt 0032\n" + half + half;
+    std::string tooDeep =
+        "xof 0303txt 0032\n" + Repeat("Frame{", 100) + "Mesh{" + tri + "}" + Repeat("}", 100);
     struct Case {
         const char *name;
         std::string data;
@@ -230,9 +239,11 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
         {"no mesh", "xof 0303txt 0032\nHeader { 1; 0; 1; }\n", "the file holds no mesh"},
         {"vertices cut short", "xof 0303txt 0032\nMesh {\n3;\n0;0;0;,\n1;0;",
          "line 5: expected a number (vertex), found end of file"},
-        {"face index out of range", "xof 0303txt 0032\nMesh {\n3;0;0;0;,1;0;0;,0;1;0;;\n1;\n3;0,1,7;;\n}",
+        {"face index out of range",
+         "xof 0303txt 0032\nMesh {\n3;0;0;0;,1;0;0;,0;1;0;;\n1;\n3;0,1,7;;\n}",
          "line 5: face 0 uses vertex 7 of 3"},
-        {"object not closed", "xof 0303txt 0032\nMesh {\n" + tri + "\n", "line 2: Mesh is not closed"},
+        {"object not closed", "xof 0303txt 0032\nMesh {\n" + tri + "\n",
+         "line 2: Mesh is not closed"},
         {"count beyond the file", "xof 0303txt 0032\nMesh {\n4000000000;\n}",
          "line 3: vertex count 4000000000 is more than the rest of the file can hold"},
         {"normals for other faces",
@@ -247,17 +258,21 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
         {"material index out of range",
          "xof 0303txt 0032\nMesh {" + tri + "\nMeshMaterialList { 1; 1; 3;; { A } } }",
          "face 0 uses material 3 of 1"},
-        {"missing material", "xof 0303txt 0032\nMesh {" + tri + "\nMeshMaterialList { 2; 1; 0;; { A } } }",
+        {"missing material",
+         "xof 0303txt 0032\nMesh {" + tri + "\nMeshMaterialList { 2; 1; 0;; { A } } }",
          "material list declares 2 materials but gives 1"},
-        {"unknown material name", "xof 0303txt 0032\nMesh {" + tri + "\nMeshMaterialList { 1; 1; 0;;\n{ Nowhere } } }",
+        {"unknown material name",
+         "xof 0303txt 0032\nMesh {" + tri + "\nMeshMaterialList { 1; 1; 0;;\n{ Nowhere } } }",
          "line 4: no material named 'Nowhere'"},
-        {"unterminated string", "xof 0303txt 0032\nMaterial M { 1;1;1;1;;0;0;0;0;;0;0;0;;\nTextureFilename { \"a.bmp; } }",
+        {"unterminated string",
+         "xof 0303txt 0032\nMaterial M { 1;1;1;1;;0;0;0;0;;0;0;0;;\nTextureFilename { \"a.bmp; } }",
          "line 3: unterminated string"},
         {"stray character", "xof 0303txt 0032\nMesh { 3; @ }", "line 2: unexpected character 0x40"},
         {"text in place of a count", "xof 0303txt 0032\nMesh { \"three\"; }",
          "expected an integer (vertex count), found a string"},
-        {"too many vertices", tooMany,
-         "line 2: more than 65535 vertices; the mesh does not fit 16-bit indices"},
+        {"too many vertices", tooMany, "line 3: 65536 vertices; at most 65535 fit 16-bit indices"},
+        {"too many vertices merged", tooManyMerged,
+         "line 7: more than 65535 vertices; the mesh does not fit 16-bit indices"},
         {"frames too deep", tooDeep, "frames nested more than 64 deep"},
         {"binary list past the end", binHead + Bytes({1, 4, 0}) + "Mesh" + Bytes({10, 7, 100, 0}),
          "byte offset 28: list of 100 elements runs past the end of the file"},
@@ -288,4 +303,4 @@ TEST(XFile, MissingFileNamesThePath)
     EXPECT_EQ(err.rfind("no/such/file.x: cannot open", 0), 0u) << err;
 }
 
-}  // namespace
+} // namespace

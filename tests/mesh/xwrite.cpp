@@ -82,7 +82,7 @@ std::vector<float> Flat(const std::vector<Vec3> &p)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 std::string XText(const XDesc &d, const char *number)
 {
@@ -269,7 +269,8 @@ XDesc Labyrinth(int cells, uint32_t seed)
     XDesc d;
     const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     d.normals.assign(normals, normals + 6);
-    d.materials.push_back({{0.6f, 0.5f, 0.4f, 1}, 5, {0.1f, 0.1f, 0.1f}, {0, 0, 0}, "Texture/floor.bmp"});
+    d.materials.push_back(
+        {{0.6f, 0.5f, 0.4f, 1}, 5, {0.1f, 0.1f, 0.1f}, {0, 0, 0}, "Texture/floor.bmp"});
     d.materials.push_back({{0.8f, 0.8f, 0.7f, 0.5f}, 0, {0, 0, 0}, {0.2f, 0, 0}, ""});
     auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 e, uint32_t normal, uint32_t mat) {
         uint32_t base = (uint32_t)d.positions.size();

@@ -12,7 +12,7 @@ struct XDescMaterial {
     float power;
     float specular[3];
     float emissive[3];
-    std::string texture;  // empty: no TextureFilename
+    std::string texture; // empty: no TextureFilename
 };
 
 // One Mesh object; empty normals / uv / materials leave their child object out.
@@ -21,7 +21,7 @@ struct XDesc {
     std::vector<std::vector<uint32_t>> faces;
     std::vector<Vec3> normals;
     std::vector<std::vector<uint32_t>> normalFaces;
-    std::vector<float> uv;  // two per position
+    std::vector<float> uv; // two per position
     std::vector<uint32_t> faceMaterials;
     std::vector<XDescMaterial> materials;
 };

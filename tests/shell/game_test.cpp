@@ -1,4 +1,5 @@
 // game_test.cpp -- the game as a whole: its command line, start-up, demos, the stage's Escape
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,20 @@ TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
     std::remove(bad.c_str());
 }
 
+TEST(Game, OutputFilesThatCannotBeWrittenStopTheStartWithTheirName)
+{
+    for (const char *args : {"--headless --record /nonexistent/dir/demo.txt",
+                             "--headless --trace /nonexistent/dir/trace.jsonl"}) {
+        GameRun r = RunGame(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("/nonexistent/dir/"), std::string::npos) << r.err;
+    }
+    GameRun r = RunGame("--headless --frames 3 --screenshot 2:/nonexistent/dir/a.png "
+                        "--screenshot 9:b.png");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no picture"), std::string::npos) << r.err;
+}
+
 TEST(Game, MissingContentIsListedInOneMessage)
 {
     char dir[] = "/tmp/qm_empty_XXXXXX";
@@ -155,24 +170,68 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
 {
     std::string demo = Temp("long_demo.txt");
     std::string rec = Temp("signal_record.txt");
+    std::string trace = Temp("signal_trace.jsonl");
     WriteFile(demo, "100000000\n");
+    // The kill comes once the trace shows frames, that is, while the loop runs.
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
-                      demo + "' --record '" + rec +
-                      "' >/dev/null 2>&1 </dev/null & pid=$!; "
-                      "for i in $(seq 200); do [ -e '" +
-                      rec +
-                      "' ] && break; sleep 0.1; done; sleep 0.3; kill -TERM $pid; wait $pid; }";
+                      demo + "' --record '" + rec + "' --trace '" + trace +
+                      "' --trace-only fadeAlpha >/dev/null 2>&1 </dev/null & pid=$!; "
+                      "for i in $(seq 300); do [ -s '" +
+                      trace + "' ] && break; sleep 0.1; done; kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-    // The demo file is written through a buffer that only the shutdown flushes; a loaded
-    // machine may not have run a frame yet, so there may be no run in it.
+    // The demo file is written through a buffer that only the shutdown flushes.
     std::vector<DemoRun> runs;
     std::string text = ReadFile(rec), error;
-    EXPECT_EQ(text.compare(0, 16, "# quillmoor demo"), 0) << "the recording was not finished";
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
-    EXPECT_LE(runs.size(), 1u) << text;
-    std::remove(demo.c_str());
-    std::remove(rec.c_str());
+    ASSERT_EQ(runs.size(), 1u) << "the recording was not finished: " << text;
+    std::string lines = ReadFile(trace);
+    EXPECT_EQ(lines.back(), '\n') << "the trace was cut off";
+    EXPECT_EQ(runs[0].count, (long)std::count(lines.begin(), lines.end(), '\n'));
+    for (const std::string &f : {demo, rec, trace})
+        std::remove(f.c_str());
+}
+
+// The integer after "name": in a trace line; -1 when absent.
+static long Field(const std::string &line, const char *name)
+{
+    size_t at = line.find(std::string("\"") + name + "\":");
+    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + std::strlen(name) + 3);
+}
+
+TEST(Game, AfterStageThreeTheTitleComesAtOnceAndTheBlinkGoesOn)
+{
+    std::string demo = Temp("after_stage3.demo");
+    std::string trace = Temp("after_stage3.jsonl");
+    WriteFile(demo, ReadFile(QM_SOURCE_DIR "/demos/full-game.demo") + "\n5\n");
+    GameRun r = RunGame("--headless --playdemo '" + demo + "' --trace '" + trace +
+                        "' --trace-only currentScene,stageNo,fadeAlpha,blinkAlpha,blinkStep");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::string text = ReadFile(trace);
+    for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(text.substr(pos, end - pos));
+    // The last title frame before stage 1 (its line already names the stage, which it
+    // started) and the first title frame after stage 3.
+    long lastBefore = -1, firstAfter = -1;
+    for (size_t i = 1; i < lines.size(); i++) {
+        bool title = lines[i].find("\"TitleFrame\"") != std::string::npos;
+        bool wasStage = lines[i - 1].find("\"StageFrame\"") != std::string::npos;
+        if (!title && lastBefore < 0)
+            lastBefore = (long)i;
+        if (title && wasStage && Field(lines[i - 1], "stageNo") == 3)
+            firstAfter = (long)i + 1; // the frame that ends stage 3 stores the title
+    }
+    ASSERT_GE(lastBefore, 0);
+    ASSERT_GT(firstAfter, 0) << "the demo did not finish stage 3";
+    ASSERT_LT(firstAfter, (long)lines.size());
+    const std::string &before = lines[lastBefore], &after = lines[firstAfter];
+    EXPECT_EQ(Field(after, "fadeAlpha"), 0) << after;
+    long step = Field(before, "blinkStep");
+    EXPECT_EQ(Field(after, "blinkAlpha"), Field(before, "blinkAlpha") + 5 * step) << before << "\n"
+                                                                                  << after;
+    for (const std::string &f : {demo, trace})
+        std::remove(f.c_str());
 }
 
 TEST(Game, TimedemoPrintsFrameFigures)

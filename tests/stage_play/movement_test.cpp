@@ -60,6 +60,19 @@ TEST_F(MovementTest, CameraKeysRampAndCoast)
     EXPECT_EQ(viewYaw, before);
 }
 
+TEST_F(MovementTest, AAndDTogetherEachTurnInTheSameFrame)
+{
+    // A makes the speed positive and adds it, then D makes it negative and adds it.
+    FlatMap();
+    HoldKeys({VK_A, VK_D});
+    Step();
+    EXPECT_FLOAT_EQ(yawSpeed, -0.2f);
+    EXPECT_FLOAT_EQ(viewYaw, 0.1f - 0.2f);
+    Step();
+    EXPECT_FLOAT_EQ(yawSpeed, -0.4f);
+    EXPECT_FLOAT_EQ(viewYaw, 0.1f - 0.2f + 0.3f - 0.4f);
+}
+
 TEST_F(MovementTest, PitchKeysApproachTheirLimitsAndDriftBack)
 {
     FlatMap();
