@@ -1,0 +1,351 @@
+// sound_mix_test.cpp -- the full-game demo played with sound; its mix checked against the trace
+//
+// OpenAL Soft's wave driver writes what the game mixes to a file, in real time. The
+// trace says in which frame each sound was played; saved frames give, by their file
+// times, when each frame ended. The title music found at the start of the mix ties the
+// two clocks together; the music, which covers the quieter sounds, is then taken out
+// piece by piece, and every other sound must be found in what is left where its frame
+// puts it, by normalised cross-correlation with its own file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "audio/wave_file.h"
+
+namespace {
+
+const int kRate = 22050;    // both sides are averaged down to this
+const int kShotStep = 30;   // frames between saved frames
+const long kFrames = 3300;  // past the first breaths of fire in stage 3
+const double kSlack = 0.35; // seconds either side of where a sound should start
+
+// The file as mono at kRate: channels averaged, sample pairs averaged.
+bool ReadMono(const std::string &path, std::vector<float> *out, std::string *why)
+{
+    WaveFile w;
+    if (w.Open(path.c_str()) != WAVE_OK) {
+        *why = w.error ? w.error : "cannot open";
+        return false;
+    }
+    const WAVEFORMATEX &f = *w.format;
+    bool isFloat =
+        f.bitsPerSample == 32 && (f.formatTag == WAVE_FORMAT_IEEE_FLOAT || f.formatTag == 0xFFFE);
+    bool isPcm16 =
+        f.bitsPerSample == 16 && (f.formatTag == WAVE_FORMAT_PCM || f.formatTag == 0xFFFE);
+    if (f.samplesPerSec != 44100 || !(isFloat || isPcm16) || f.channels < 1) {
+        *why = "not 44.1 kHz 16-bit or float";
+        return false;
+    }
+    std::vector<uint8_t> bytes(w.dataChunk.size);
+    uint32_t got = 0;
+    if (w.Read((uint32_t)bytes.size(), bytes.data(), &got) != WAVE_OK) {
+        *why = "cannot read the samples";
+        return false;
+    }
+    size_t step = f.channels * (f.bitsPerSample / 8), n = got / step;
+    out->clear();
+    out->reserve(n / 2);
+    double pair = 0;
+    for (size_t i = 0; i < n; i++) {
+        double sum = 0;
+        for (int c = 0; c < f.channels; c++) {
+            const uint8_t *p = &bytes[i * step + c * (f.bitsPerSample / 8)];
+            if (isFloat) {
+                float v;
+                std::memcpy(&v, p, 4);
+                sum += v;
+            } else {
+                sum += (int16_t)(p[0] | p[1] << 8) / 32768.0;
+            }
+        }
+        pair += sum / f.channels;
+        if (i % 2) {
+            out->push_back((float)(pair / 2));
+            pair = 0;
+        }
+    }
+    return true;
+}
+
+struct Match {
+    double score = 0, at = 0; // the best correlation and where (seconds) it starts
+};
+
+// The best normalised correlation of the first `seconds` of src with the mix, for
+// starts between from and to (seconds).
+Match BestMatch(const std::vector<float> &mix, const std::vector<float> &src, double seconds,
+                double from, double to)
+{
+    size_t len = std::min(src.size(), (size_t)(seconds * kRate));
+    double srcEnergy = 0;
+    for (size_t i = 0; i < len; i++)
+        srcEnergy += (double)src[i] * src[i];
+    long a = std::max(0L, (long)(from * kRate)), b = (long)(to * kRate);
+    b = std::min(b, (long)mix.size() - (long)len);
+    Match best;
+    if (srcEnergy <= 0)
+        return best;
+    double mixEnergy = 0;
+    for (size_t i = 0; i < len && a + (long)i < (long)mix.size(); i++)
+        mixEnergy += (double)mix[a + i] * mix[a + i];
+    for (long lag = a; lag <= b; lag++) {
+        if (lag > a) { // slide the window's energy along
+            mixEnergy -= (double)mix[lag - 1] * mix[lag - 1];
+            mixEnergy += (double)mix[lag + len - 1] * mix[lag + len - 1];
+        }
+        if (mixEnergy <= 1e-12)
+            continue;
+        double dot = 0;
+        const float *m = &mix[lag];
+        for (size_t i = 0; i < len; i++)
+            dot += (double)m[i] * src[i];
+        double score = dot / std::sqrt(mixEnergy * srcEnergy);
+        if (score > best.score) {
+            best.score = score;
+            best.at = (double)lag / kRate;
+        }
+    }
+    return best;
+}
+
+// Finds the sound near `near` (seconds), fits its level over `span` seconds and takes
+// it out of the mix.
+Match Subtract(std::vector<float> *mix, const std::vector<float> &src, double near, double span)
+{
+    Match m = BestMatch(*mix, src, 1.0, near - kSlack, near + kSlack);
+    long start = std::lround(m.at * kRate);
+    long n = std::min({(long)src.size(), (long)(span * kRate), (long)mix->size() - start});
+    double num = 0, den = 0;
+    for (long i = 0; i < n; i++) {
+        num += (double)(*mix)[start + i] * src[i];
+        den += (double)src[i] * src[i];
+    }
+    double gain = den > 0 ? num / den : 0;
+    for (long i = 0; i < n; i++)
+        (*mix)[start + i] -= (float)(gain * src[i]);
+    return m;
+}
+
+struct SoundOp {
+    long frame;
+    std::string op, slot, arg; // arg: the first string argument, if any
+};
+
+// The sound operations of every frame, from the trace's "sounds".
+std::vector<SoundOp> ReadSoundOps(const std::string &path)
+{
+    std::vector<SoundOp> ops;
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return ops;
+    static char line[1 << 16];
+    long frame = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        frame++;
+        const char *s = std::strstr(line, "\"sounds\":[");
+        while (s && (s = std::strstr(s, "[\""))) {
+            SoundOp op = {frame, "", "", ""};
+            std::string *field[] = {&op.op, &op.slot, &op.arg};
+            for (std::string *out : field) {
+                if (*s == ',')
+                    s++;
+                if (*s != '"' && std::strncmp(s, "[\"", 2) != 0)
+                    break;
+                s += *s == '[' ? 2 : 1;
+                out->assign(s, std::strcspn(s, "\""));
+                s += out->size() + 1;
+            }
+            ops.push_back(op);
+            s = std::strchr(s, ']');
+        }
+    }
+    std::fclose(f);
+    return ops;
+}
+
+std::string ReadText(const std::string &path)
+{
+    std::string text;
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+double FileTime(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return st.st_mtim.tv_sec + st.st_mtim.tv_nsec * 1e-9;
+}
+
+TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (DISPLAY is not set)";
+    std::string demo = QM_SOURCE_DIR "/demos/full-game.demo";
+    if (access(demo.c_str(), R_OK) != 0 || access(QM_GAME_DIR "/Sound/Start.wav", R_OK) != 0)
+        GTEST_SKIP() << "no full-game demo or no content yet";
+
+    char tmpl[] = "/tmp/qm_mix_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
+    std::string trace = dir + "/trace.jsonl";
+    FILE *c = std::fopen(conf.c_str(), "w");
+    ASSERT_NE(c, nullptr);
+    std::fprintf(c, "[general]\ndrivers = wave\n[wave]\nfile = %s\n", wav.c_str());
+    std::fclose(c);
+
+    auto shot = [&dir](long frame) { return dir + "/f" + std::to_string(frame) + ".png"; };
+    std::vector<long> shotFrames = {1};
+    for (long f = kShotStep; f <= kFrames; f += kShotStep)
+        shotFrames.push_back(f);
+    std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf +
+                      "' '" QM_GAME_BINARY "' --window --playdemo '" + demo + "' --frames " +
+                      std::to_string(kFrames) + " --trace '" + trace + "' --trace-only stageNo";
+    for (long f : shotFrames)
+        cmd += " --screenshot " + std::to_string(f) + ":" + shot(f);
+    cmd += " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+    int raw = std::system(cmd.c_str());
+    std::string err = ReadText(dir + "/err.txt");
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
+    if (access(wav.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "this OpenAL has no wave driver: " << err;
+
+    // When each saved frame ended, from its file time; frames between are interpolated.
+    std::vector<double> ends;
+    for (long f : shotFrames) {
+        double t = FileTime(shot(f));
+        ASSERT_GT(t, 0) << "frame " << f << " was not saved";
+        ends.push_back(t);
+    }
+    auto FrameTime = [&](long frame) { // seconds after frame 1
+        size_t i = 1;
+        while (i + 1 < shotFrames.size() && shotFrames[i] < frame)
+            i++;
+        double f0 = shotFrames[i - 1], f1 = shotFrames[i];
+        return ends[i - 1] - ends[0] + (frame - f0) / (f1 - f0) * (ends[i] - ends[i - 1]);
+    };
+
+    std::vector<float> mix;
+    std::string why;
+    ASSERT_TRUE(ReadMono(wav, &mix, &why)) << wav << ": " << why;
+    double mixSeconds = (double)mix.size() / kRate;
+    ASSERT_GT(mixSeconds, FrameTime(kFrames) * 0.9) << "the mix is shorter than the run";
+
+    std::map<std::string, std::vector<float>> sources;
+    for (const char *name : {"TitleBGM", "Start", "Walk1", "Walk2", "fire"}) {
+        std::string path = QM_GAME_DIR "/Sound/" + std::string(name) + ".wav";
+        ASSERT_TRUE(ReadMono(path, &sources[name], &why)) << path << ": " << why;
+    }
+    std::vector<SoundOp> ops = ReadSoundOps(trace);
+    std::map<std::string, std::vector<long>> plays;
+    for (const SoundOp &op : ops)
+        if (op.op == "Play")
+            plays[op.slot].push_back(op.frame);
+    // Breaths of fire come every few frames and overlap; a burst's first one stands alone.
+    std::vector<long> fire;
+    for (const SoundOp &op : ops)
+        if (op.op == "Play" && op.slot.rfind("sndFire[", 0) == 0)
+            fire.push_back(op.frame);
+    for (size_t i = 0; i < fire.size(); i++)
+        if (i == 0 || fire[i] - fire[i - 1] > 40)
+            plays["burst of fire"].push_back(fire[i]);
+
+    // The clocks tied: the title music starts in frame 1, in the first seconds of the mix.
+    ASSERT_FALSE(plays["sndBgm"].empty());
+    ASSERT_EQ(plays["sndBgm"][0], 1);
+    Match title = BestMatch(mix, sources["TitleBGM"], 1.0, 0, 5);
+    std::printf("title music (frame 1): best match %.2f at %.3f s\n", title.score, title.at);
+    ASSERT_GT(title.score, 0.5) << "no title music in the first seconds of the mix";
+    auto MixTime = [&](long frame) { return title.at + FrameTime(frame); };
+
+    // The music covers the quieter sounds: each piece is found where it was started,
+    // fitted and taken out, up to its next stop or start.
+    std::string music;
+    for (size_t i = 0; i < ops.size(); i++) {
+        const SoundOp &op = ops[i];
+        if (op.slot != "sndBgm")
+            continue;
+        if (op.op == "LoadSound")
+            music = op.arg.substr(op.arg.rfind('/') + 1, op.arg.rfind('.') - op.arg.rfind('/') - 1);
+        if (op.op != "Play")
+            continue;
+        long until = kFrames;
+        for (size_t j = i + 1; j < ops.size(); j++)
+            if (ops[j].slot == "sndBgm" && (ops[j].op == "Stop" || ops[j].op == "Play")) {
+                until = ops[j].frame;
+                break;
+            }
+        if (!sources.count(music)) {
+            ASSERT_TRUE(ReadMono(QM_GAME_DIR "/Sound/" + music + ".wav", &sources[music], &why))
+                << music << ": " << why;
+        }
+        double t = MixTime(op.frame), span = FrameTime(until) - FrameTime(op.frame);
+        Match m = Subtract(&mix, sources[music], t, span);
+        std::printf("%s (frame %ld): expected at %.3f s, best match %.2f at %.3f s\n",
+                    music.c_str(), op.frame, t, m.score, m.at);
+        EXPECT_GT(m.score, 0.5) << music << " is not in the mix at frame " << op.frame;
+    }
+
+    struct Check {
+        const char *what, *slot, *file;
+        int nth;        // which play of that slot
+        double seconds; // how much of the file to match
+    } checks[] = {
+        {"start jingle", "sndStart", "Start", 0, 0.5},
+        {"first footstep", "sndWalk2", "Walk2", 0, 0.24},
+        {"second footstep", "sndWalk1", "Walk1", 0, 0.24},
+        {"a later footstep", "sndWalk2", "Walk2", 5, 0.24},
+        {"first burst of fire", "burst of fire", "fire", 0, 0.25},
+    };
+    for (const Check &k : checks) {
+        ASSERT_GT(plays[k.slot].size(), (size_t)k.nth) << k.what << ": never played";
+        long frame = plays[k.slot][k.nth];
+        double t = MixTime(frame);
+        Match m = BestMatch(mix, sources[k.file], k.seconds, t - kSlack, t + kSlack);
+        std::printf("%s (frame %ld): expected at %.3f s, best match %.2f at %.3f s\n", k.what,
+                    frame, t, m.score, m.at);
+        EXPECT_GT(m.score, 0.5) << k.what << " is not in the mix at frame " << frame;
+    }
+
+    // The same search where a sound was not played finds nothing like it.
+    struct Absent {
+        const char *what, *file;
+        long frame;
+        double seconds;
+    } absent[] = {
+        {"footsteps on the title", "Walk2", 40, 0.24},
+        {"breath of fire before the first", "fire", plays["burst of fire"].front() - 60, 0.25},
+    };
+    for (const Absent &k : absent) {
+        double t = MixTime(k.frame);
+        Match m = BestMatch(mix, sources[k.file], k.seconds, t - kSlack, t + kSlack);
+        std::printf("%s (frame %ld): best match %.2f at %.3f s\n", k.what, k.frame, m.score, m.at);
+        EXPECT_LT(m.score, 0.5) << k.what << " found in the mix";
+    }
+    if (!HasFailure())
+        std::system(("rm -rf '" + dir + "'").c_str());
+    else
+        std::fprintf(stderr, "the mix, trace and frames are kept in %s\n", dir.c_str());
+}
+
+} // namespace
