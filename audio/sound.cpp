@@ -138,6 +138,43 @@ static void Warn(const char *path, const char *why)
 static std::vector<uint8_t> fileBytes; // reused between loads
 static std::vector<int16_t> samples;
 
+static const bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Converts n frames of file samples into `samples`.
+static void DecodeSamples(const uint8_t *p, uint32_t n, int inChannels, int outChannels, int bits,
+                          bool flt)
+{
+    if (bits == 16 && inChannels == 2 && outChannels == 1) {
+        for (uint32_t i = 0; i < n; i++, p += 4) {
+            int l = int16_t(uint16_t(p[0] | p[1] << 8)), r = int16_t(uint16_t(p[2] | p[3] << 8));
+            samples[i] = int16_t((l + r) / 2);
+        }
+        return;
+    }
+    int bytesPerSample = bits / 8;
+    for (uint32_t i = 0; i < n; i++) {
+        int v[2];
+        for (int c = 0; c < inChannels; c++, p += bytesPerSample) {
+            if (flt) {
+                float x;
+                memcpy(&x, p, 4);
+                x = x != x ? 0.0f : x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x;
+                v[c] = int(lrintf(x * 32767.0f));
+            } else if (bits == 8) {
+                v[c] = (int(p[0]) - 128) * 256;
+            } else {
+                // The top 16 bits of a little-endian signed sample.
+                v[c] = int16_t(uint16_t(p[bytesPerSample - 2] | p[bytesPerSample - 1] << 8));
+            }
+        }
+        if (outChannels == 1 && inChannels == 2)
+            samples[i] = int16_t((v[0] + v[1]) / 2);
+        else
+            for (int c = 0; c < outChannels; c++)
+                samples[size_t(i) * outChannels + c] = int16_t(v[c]);
+    }
+}
+
 // Reads the whole data chunk and turns it into 16-bit samples, mono when asked.
 static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *channels, uint32_t *rate,
                        uint16_t *blockAlign)
@@ -184,44 +221,31 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
         Warn(path, "no sample data");
         return false;
     }
-    fileBytes.resize(size_t(n) * f.blockAlign);
-    uint32_t got = 0;
-    if (wf.Read(uint32_t(fileBytes.size()), fileBytes.data(), &got) != WAVE_OK ||
-        got != fileBytes.size()) {
-        Warn(path, wf.error ? wf.error : "sample data cut off");
-        return false;
-    }
     int inChannels = f.channels;
     int outChannels = mono ? 1 : inChannels;
     samples.resize(size_t(n) * outChannels);
-    const uint8_t *p = fileBytes.data();
-    for (uint32_t i = 0; i < n; i++) {
-        int v[2];
-        for (int c = 0; c < inChannels; c++, p += bytesPerSample) {
-            if (flt) {
-                float x;
-                memcpy(&x, p, 4);
-                x = x != x ? 0.0f : x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x;
-                v[c] = int(lrintf(x * 32767.0f));
-            } else if (bits == 8) {
-                v[c] = (int(p[0]) - 128) * 256;
-            } else {
-                // The top 16 bits of a little-endian signed sample.
-                v[c] = int16_t(uint16_t(p[bytesPerSample - 2] | p[bytesPerSample - 1] << 8));
-            }
-        }
-        if (outChannels == 1 && inChannels == 2)
-            samples[i] = int16_t((v[0] + v[1]) / 2);
-        else
-            for (int c = 0; c < outChannels; c++)
-                samples[size_t(i) * outChannels + c] = int16_t(v[c]);
+    // 16-bit samples kept as they are go straight from the file into the samples: the
+    // music is several megabytes, read at start-up and at stage changes.
+    bool direct = bits == 16 && outChannels == inChannels && kLittleEndian;
+    uint8_t *dst = direct ? reinterpret_cast<uint8_t *>(samples.data()) : nullptr;
+    if (!direct) {
+        fileBytes.resize(size_t(n) * f.blockAlign);
+        dst = fileBytes.data();
     }
+    uint32_t want = n * f.blockAlign, got = 0;
+    if (wf.Read(want, dst, &got) != WAVE_OK || got != want) {
+        Warn(path, wf.error ? wf.error : "sample data cut off");
+        return false;
+    }
+    if (!direct)
+        DecodeSamples(fileBytes.data(), n, inChannels, outChannels, bits, flt);
     *frames = n;
     *channels = outChannels;
     *rate = f.samplesPerSec;
     *blockAlign = f.blockAlign;
     return true;
 }
+
 
 static void Load(SoundSlot &slot, const char *path, bool positioned)
 {

@@ -1,6 +1,7 @@
 // gfx.cpp -- the one device and the texture loaders on top of it
 #include <cstdio>
 
+#include "platform/content_cache.h"
 #include "platform/texture.h"
 
 Device *device;
@@ -8,12 +9,15 @@ Device *device;
 Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
                                  uint32_t colorKey)
 {
-    Image img;
+    // A picture read ahead is used in place, without a copy.
+    Image decoded;
+    const Image *cached = CachedImage(path);
     const char *why = "";
-    if (!LoadImageFile(path, &img, &why)) {
+    if (!cached && !ReadImageFile(path, &decoded, &why)) {
         std::fprintf(stderr, "quillmoor: warning: texture \"%s\": %s\n", path, why);
         return nullptr;
     }
+    const Image &img = cached ? *cached : decoded;
     if (width <= 0 || height <= 0) { // the file's own size
         width = img.width;
         height = img.height;

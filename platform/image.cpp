@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stb/stb_image.h>
 
+#include "platform/content_cache.h"
 #include "platform/texture.h"
 
 // Reads the whole file; content files are small enough to hold at once.
@@ -59,9 +60,9 @@ static bool BmpLongEnough(const uint8_t *d, size_t size)
     return w <= 0 || (int64_t)size >= (int64_t)offset + stride * h;
 }
 
-bool LoadImageFile(const char *path, Image *out, const char **why)
+bool ReadImageFile(const char *path, Image *out, const char **why)
 {
-    static const char *unused;
+    const char *unused;
     if (!why)
         why = &unused;
     std::vector<uint8_t> data;
@@ -70,9 +71,18 @@ bool LoadImageFile(const char *path, Image *out, const char **why)
     return LoadImageMemory(data.data(), data.size(), out, why);
 }
 
+bool LoadImageFile(const char *path, Image *out, const char **why)
+{
+    if (const Image *cached = CachedImage(path)) {
+        *out = *cached;
+        return true;
+    }
+    return ReadImageFile(path, out, why);
+}
+
 bool LoadImageMemory(const uint8_t *bytes, size_t size, Image *out, const char **why)
 {
-    static const char *unused;
+    const char *unused;
     if (!why)
         why = &unused;
     if (size > (size_t)256 << 20) {

@@ -45,6 +45,9 @@ Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::st
 // The same from memory; `name` is used in error messages.
 Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error);
+// LoadMeshFromX without the cache and without FinishMesh: the file's vertices, indices,
+// attributes and materials only.
+Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error);
 // Given vertices, indices, attributes and materialCount: builds the subsets and the
 // acceleration structure and uploads to `device` when there is one. LoadMeshFromX
 // calls it; meshes built by hand (tests, tools) call it too.

@@ -27,6 +27,8 @@ struct MeshBuffers {
     unsigned vao = 0, vbo = 0, ibo = 0; // the GL backend's buffers
 };
 
+// LoadImageFile without the cache: always reads the file.
+bool ReadImageFile(const char *path, Image *out, const char **why);
 // LoadImageFile on bytes in memory; `why` as there.
 bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, const char **why);
 

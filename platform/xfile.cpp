@@ -13,6 +13,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/content_cache.h"
 #include "platform/mesh.h"
 
 namespace {
@@ -1039,8 +1040,9 @@ void Merge(Reader &rd, Mesh *out, std::vector<XMaterial> *materials)
 
 } // namespace
 
-Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
-                          std::vector<XMaterial> *materials, std::string *error)
+// The parse of an X file in memory, not yet finished.
+static Mesh *ParseX(const char *data, size_t size, const char *name,
+                    std::vector<XMaterial> *materials, std::string *error)
 {
     if (materials)
         materials->clear();
@@ -1088,11 +1090,19 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
             *error = std::string(lx.name) + ": out of memory";
         return nullptr;
     }
-    FinishMesh(m);
     return m;
 }
 
-Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
+Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
+                          std::vector<XMaterial> *materials, std::string *error)
+{
+    Mesh *m = ParseX(data, size, name, materials, error);
+    if (m)
+        FinishMesh(m);
+    return m;
+}
+
+Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
 {
     FILE *f = std::fopen(path, "rb");
     if (!f) {
@@ -1112,5 +1122,15 @@ Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::st
             *error = std::string(path) + ": read error";
         return nullptr;
     }
-    return LoadMeshFromXMemory(data.data(), data.size(), path, materials, error);
+    return ParseX(data.data(), data.size(), path, materials, error);
+}
+
+Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
+{
+    Mesh *m = CachedMesh(path, materials);
+    if (!m)
+        m = ReadMeshFromX(path, materials, error);
+    if (m)
+        FinishMesh(m);
+    return m;
 }

@@ -105,13 +105,15 @@ static void PrintFrameTimes(double seconds)
                 seconds > 0 ? n / seconds : 0.0);
     if (n == 0)
         return;
+    // The longest is normally a frame that loads a stage; its number says which.
+    size_t longest = std::max_element(frameTimes.begin(), frameTimes.end()) - frameTimes.begin();
     std::sort(frameTimes.begin(), frameTimes.end());
     double median = n % 2 ? frameTimes[n / 2] : (frameTimes[n / 2 - 1] + frameTimes[n / 2]) / 2;
     size_t rank = (size_t)((n * 99 + 99) / 100); // nearest rank, at least 1
     double p99 = frameTimes[std::min(rank, n) - 1];
     std::printf("timedemo: frame times: median %.3f ms, 99th percentile %.3f ms, "
-                "longest %.3f ms\n",
-                median * 1000, p99 * 1000, frameTimes[n - 1] * 1000);
+                "longest %.3f ms (frame %zu)\n",
+                median * 1000, p99 * 1000, frameTimes[n - 1] * 1000, longest + 1);
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     std::printf("timedemo: first frame presented %.1f ms after start, peak memory %.1f MB\n",

@@ -7,6 +7,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
+#include "platform/content_cache.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/window.h"
@@ -252,6 +253,10 @@ int StartUp(const Options &opt)
         TraceClose();
         return 1;
     }
+
+    // Read the pictures and meshes ahead while the window and device come up, and the
+    // stages' ones before they are entered.
+    PrefetchContent(contentFiles, int(sizeof contentFiles / sizeof contentFiles[0]));
 
     bool fullscreen = opt.display == DISPLAY_FULLSCREEN;
     if (!opt.headless && opt.display == DISPLAY_ASK)

@@ -1,0 +1,239 @@
+// content_cache.cpp -- the read-ahead thread and the cache of pictures and parsed X files
+#include "platform/content_cache.h"
+
+#include <cctype>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/texture.h"
+
+namespace {
+
+enum EntryKind { ENTRY_IMAGE, ENTRY_MESH };
+enum EntryState { QUEUED, READING, DONE, FAILED };
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime = {};
+    bool operator==(const FileId &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+struct Entry {
+    std::string path;
+    EntryKind kind;
+    EntryState state = QUEUED;
+    FileId id;
+    Image image;
+    Mesh mesh;
+    std::vector<XMaterial> materials;
+};
+
+std::mutex lock;
+std::condition_variable changed;             // an entry finished reading
+std::condition_variable work;                // entries were queued, or the reader must stop
+std::vector<std::unique_ptr<Entry>> entries; // in reading order
+size_t nextEntry;                            // the first the thread has not looked at
+bool stopping;
+std::thread reader;
+
+bool Identify(const char *path, FileId *id)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    id->dev = st.st_dev;
+    id->ino = st.st_ino;
+    id->size = st.st_size;
+    id->mtime = st.st_mtim;
+    return true;
+}
+
+bool EndsWith(const std::string &s, const char *tail)
+{
+    size_t n = std::strlen(tail);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower((unsigned char)s[s.size() - n + i]) != tail[i])
+            return false;
+    return true;
+}
+
+Entry *Find(const char *path)
+{
+    for (auto &e : entries)
+        if (e->path == path)
+            return e.get();
+    return nullptr;
+}
+
+// Adds path at `at` in the reading order unless it is already there; true when added.
+bool Queue(const std::string &path, size_t at)
+{
+    EntryKind kind;
+    if (EndsWith(path, ".x"))
+        kind = ENTRY_MESH;
+    else if (EndsWith(path, ".png") || EndsWith(path, ".bmp"))
+        kind = ENTRY_IMAGE;
+    else
+        return false;
+    if (Find(path.c_str()))
+        return false;
+    std::unique_ptr<Entry> e(new Entry);
+    e->path = path;
+    e->kind = kind;
+    entries.insert(entries.begin() + (ptrdiff_t)at, std::move(e));
+    return true;
+}
+
+// Reads the entry's file into it, without the lock; the caller has marked it READING.
+void Read(Entry *e)
+{
+    FileId id;
+    bool ok = Identify(e->path.c_str(), &id);
+    const char *why;
+    std::string error;
+    if (ok && e->kind == ENTRY_IMAGE) {
+        ok = ReadImageFile(e->path.c_str(), &e->image, &why);
+    } else if (ok) {
+        Mesh *m = ReadMeshFromX(e->path.c_str(), &e->materials, &error);
+        ok = m != nullptr;
+        if (m)
+            e->mesh = std::move(*m);
+        delete m;
+    }
+    e->id = id;
+    e->state = ok ? DONE : FAILED;
+    if (!ok) {
+        e->image = Image();
+        e->mesh = Mesh();
+        e->materials.clear();
+    }
+}
+
+// A mesh's textures are wanted right after it: they go first in what is left to read,
+// in the order of its materials. With the lock held.
+void QueueTextures(const Entry *e)
+{
+    size_t at = nextEntry;
+    if (e->kind == ENTRY_MESH && e->state == DONE)
+        for (const XMaterial &m : e->materials)
+            if (!m.textureFilename.empty() && Queue(m.textureFilename, at))
+                at++;
+}
+
+void ReaderThread()
+{
+    // Reading ahead must not take time from the frames: the lowest priority (Linux
+    // gives each thread its own nice value).
+    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19);
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
+            nextEntry++;
+        if (stopping)
+            return;
+        if (nextEntry == entries.size()) {
+            work.wait(hold);
+            continue;
+        }
+        Entry *e = entries[nextEntry].get();
+        e->state = READING;
+        hold.unlock();
+        Read(e);
+        hold.lock();
+        QueueTextures(e);
+        changed.notify_all();
+    }
+}
+
+void StopReader()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stopping = true;
+    }
+    work.notify_all();
+    if (reader.joinable())
+        reader.join();
+    stopping = false;
+}
+
+// The program's exit must not leave the thread running.
+struct JoinAtExit {
+    ~JoinAtExit() { StopReader(); }
+} joinAtExit;
+
+// The entry for path, read and current, or null; with the lock held.
+Entry *Current(std::unique_lock<std::mutex> &hold, const char *path, EntryKind kind)
+{
+    Entry *e = Find(path);
+    if (!e || e->kind != kind)
+        return nullptr;
+    while (e->state == READING)
+        changed.wait(hold);
+    FileId id;
+    bool same = Identify(path, &id) && e->state == DONE && id == e->id;
+    if (e->state == QUEUED || (e->state == DONE && !same)) {
+        // Not read yet, or changed on disk since: read it here and now.
+        e->state = READING;
+        hold.unlock();
+        Read(e);
+        hold.lock();
+        QueueTextures(e);
+        changed.notify_all();
+        work.notify_all();
+    }
+    return e->state == DONE ? e : nullptr;
+}
+
+} // namespace
+
+void PrefetchContent(const char *const *paths, int count)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    for (int i = 0; i < count; i++)
+        Queue(paths[i], entries.size());
+    if (!reader.joinable())
+        reader = std::thread(ReaderThread);
+    work.notify_all();
+}
+
+const Image *CachedImage(const char *path)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    Entry *e = Current(hold, path, ENTRY_IMAGE);
+    return e ? &e->image : nullptr;
+}
+
+Mesh *CachedMesh(const char *path, std::vector<XMaterial> *materials)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    Entry *e = Current(hold, path, ENTRY_MESH);
+    if (!e)
+        return nullptr;
+    if (materials)
+        *materials = e->materials;
+    return new Mesh(e->mesh);
+}
+
+void ContentCacheClear()
+{
+    StopReader();
+    std::lock_guard<std::mutex> hold(lock);
+    entries.clear();
+    nextEntry = 0;
+}

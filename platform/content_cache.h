@@ -1,0 +1,31 @@
+// content_cache.h -- decoded pictures and parsed X files kept by path, read ahead off the frame
+//
+// Decoding a stage's textures and parsing its maps takes tens of milliseconds; done at
+// the stage change it makes that frame stutter. PrefetchContent hands a list of files to
+// one background thread, which reads them in order (an X file's textures right after
+// it) into the cache; the loaders take what is there. Each entry remembers the file's
+// identity (device, inode, size, modification time) and is used only while the file on
+// disk still matches, so the results are always those of reading the file now. Failures
+// are not kept: a broken file is read again by the loader, which reports it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "platform/mesh.h"
+
+// Queues the files (.x, .png, .bmp; others are ignored) for the reader thread.
+void PrefetchContent(const char *const *paths, int count);
+
+// The cached picture of `path`, or null. A file queued but not yet read is read now on
+// the calling thread; one being read is waited for. Only files given to PrefetchContent
+// are cached. The pointer stays valid until the next cache call.
+const Image *CachedImage(const char *path);
+
+// A copy of the cached parse of `path` (not yet finished: no subsets, structure or
+// upload), or null, as for CachedImage.
+Mesh *CachedMesh(const char *path, std::vector<XMaterial> *materials);
+
+// Stops the reader and empties the cache (tests; the program's exit does it too).
+void ContentCacheClear();
