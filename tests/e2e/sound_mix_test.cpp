@@ -202,6 +202,9 @@ double FileTime(const std::string &path)
 
 TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
 {
+#ifdef QM_E2E_SANITIZED
+    GTEST_SKIP() << "a sanitized game's frames are too slow and uneven to place in a real-time mix";
+#endif
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display (DISPLAY is not set)";
     std::string demo = QM_SOURCE_DIR "/demos/full-game.demo";
