@@ -4,5 +4,5 @@
 #include "assets/mesh_asset.h"
 #include "platform/math.h"
 
-Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset,
-               const Mat4 &world, float *hitDist);
+Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset, const Mat4 &world,
+               float *hitDist);

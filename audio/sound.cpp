@@ -246,7 +246,6 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
     return true;
 }
 
-
 static void Load(SoundSlot &slot, const char *path, bool positioned)
 {
     ReleaseSound(slot);

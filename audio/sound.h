@@ -11,10 +11,10 @@
 #include "platform/math.h"
 
 struct SoundSlot {
-    const char *name;   // the slot's name in the trace, e.g. "sndFire[3]"
-    int buffer;         // platform buffer handle; 0 while empty
+    const char *name; // the slot's name in the trace, e.g. "sndFire[3]"
+    int buffer;       // platform buffer handle; 0 while empty
     bool positioned;
-    uint16_t blockAlign;  // bytes per sample frame of the file, for SetCurrentPosition
+    uint16_t blockAlign; // bytes per sample frame of the file, for SetCurrentPosition
 };
 
 enum { DSBSTATUS_PLAYING = 1 };
@@ -23,24 +23,24 @@ extern SoundSlot sndBgm, sndStart;
 extern SoundSlot sndFire1A, sndFire1B, sndWalk1, sndWalk2, sndDoor1, sndDoor2, sndBfall, sndJump;
 extern SoundSlot sndFire[10];
 
-bool SoundStartup(bool headless);            // device, primary format, listener; false: silent
-void SoundShutdown();                        // releases every slot, the listener, the device
-void LoadSound(SoundSlot &slot, const char *path);     // plain buffer; replaces what the slot held
-void LoadSound3D(SoundSlot &slot, const char *path);   // positioned buffer (mono)
+bool SoundStartup(bool headless); // device, primary format, listener; false: silent
+void SoundShutdown();             // releases every slot, the listener, the device
+void LoadSound(SoundSlot &slot, const char *path);   // plain buffer; replaces what the slot held
+void LoadSound3D(SoundSlot &slot, const char *path); // positioned buffer (mono)
 void ReleaseSound(SoundSlot &slot);
 
-void Play(SoundSlot &slot);                            // once from the current position; no-op if playing
-void Stop(SoundSlot &slot);                            // keeps the position
-void SetCurrentPosition(SoundSlot &slot, uint32_t pos);  // 0 rewinds
-uint32_t GetStatus(SoundSlot &slot);                   // DSBSTATUS_PLAYING while it plays
-void SetPosition(SoundSlot &slot, Vec3 p);             // world units, positioned slots only
+void Play(SoundSlot &slot); // once from the current position; no-op if playing
+void Stop(SoundSlot &slot); // keeps the position
+void SetCurrentPosition(SoundSlot &slot, uint32_t pos); // 0 rewinds
+uint32_t GetStatus(SoundSlot &slot);                    // DSBSTATUS_PLAYING while it plays
+void SetPosition(SoundSlot &slot, Vec3 p);              // world units, positioned slots only
 
 void ListenerSetPosition(Vec3 p);
 void ListenerSetOrientation(Vec3 front, Vec3 top);
 void ListenerSetRolloffFactor(float f);
 
-void SoundFramePresented();                  // lets 1/60 s of playback pass on the headless backend
+void SoundFramePresented(); // lets 1/60 s of playback pass on the headless backend
 
 // The trace's "sounds" field: the operations of the current frame, as JSON arrays.
-const char *SoundLogJson();                  // e.g. [["Play","sndStart"],["SetPosition","sndFire[3]",[1,2,3]]]
+const char *SoundLogJson(); // e.g. [["Play","sndStart"],["SetPosition","sndFire[3]",[1,2,3]]]
 void SoundLogClear();

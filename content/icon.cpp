@@ -9,7 +9,7 @@
 static float Disc(float x, float y, float cx, float cy, float r)
 {
     float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-    float a = r - d + 0.5f;   // one pixel of antialiasing
+    float a = r - d + 0.5f; // one pixel of antialiasing
     return a < 0 ? 0 : a > 1 ? 1 : a;
 }
 

@@ -43,14 +43,15 @@ inline float FastExp(float x)
 {
     if (x < -80.0f)
         return 0.0f;
-    float y = x * 1.44269504f;  // to base 2
+    float y = x * 1.44269504f; // to base 2
     float fl = (float)(int)y;
     if (fl > y)
         fl -= 1.0f;
     float f = y - fl;
     // 2^f on 0..1, times 2^fl built straight into the exponent bits
-    float p = 1.0f + f * (0.69314718f + f * (0.24022650f + f * (0.05550411f +
-                                                                f * (0.00961813f + f * 0.00133336f))));
+    float p =
+        1.0f + f * (0.69314718f +
+                    f * (0.24022650f + f * (0.05550411f + f * (0.00961813f + f * 0.00133336f))));
     uint32_t bits = (uint32_t)((int)fl + 127) << 23;
     float scale;
     std::memcpy(&scale, &bits, sizeof scale);

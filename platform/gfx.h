@@ -20,8 +20,8 @@ enum RenderState {
     RS_CULLMODE,
     RS_LIGHTING,
     RS_SPECULARENABLE,
-    RS_AMBIENT,                  // ARGB, alpha ignored
-    RS_DIFFUSEMATERIALSOURCE,    // only MCS_MATERIAL (0) is supported
+    RS_AMBIENT,               // ARGB, alpha ignored
+    RS_DIFFUSEMATERIALSOURCE, // only MCS_MATERIAL (0) is supported
     RS_COUNT
 };
 
@@ -69,8 +69,8 @@ static_assert(sizeof(MeshVertex) == 32, "mesh vertex is 32 bytes");
 // gets a full mip chain sampled trilinearly (what the plain file loader makes).
 enum { FILTER_NONE = 1, FILTER_POINT = 2, MIP_CHAIN = 0x100 };
 
-struct Texture;        // backend-owned
-struct MeshBuffers;    // backend-owned copy of a mesh's vertices and indices
+struct Texture;     // backend-owned
+struct MeshBuffers; // backend-owned copy of a mesh's vertices and indices
 
 struct SourceRect {
     int left, top, right, bottom;
@@ -87,36 +87,37 @@ struct Image {
 struct Device {
     virtual ~Device() {}
 
-    virtual void BeginScene() = 0;                                              // start a frame's drawing
-    virtual void Clear(uint32_t argb, float depth) = 0;                         // target and depth buffer
-    virtual void EndScene() = 0;                                                // end a frame's drawing
-    virtual void Present() = 0;                                                 // show the frame; paced at 60 Hz
-    virtual void SetTransform(TransformType t, const Mat4 &m) = 0;              // kept until set again
-    virtual void SetRenderState(RenderState s, uint32_t value) = 0;             // see RenderState
-    virtual void SetLight(int index, const Light &light) = 0;                   // index 0..3
-    virtual void LightEnable(int index, bool enable) = 0;                       // index 0..3
-    virtual void SetMaterial(const Material &m) = 0;                            // for lit draws
-    virtual void SetTexture(Texture *t) = 0;                                    // stage 0; null: untextured
-    virtual void DrawQuadFan(const QuadVertex v[4]) = 0;                        // 2-triangle fan, unlit or lit
+    virtual void BeginScene() = 0;                                 // start a frame's drawing
+    virtual void Clear(uint32_t argb, float depth) = 0;            // target and depth buffer
+    virtual void EndScene() = 0;                                   // end a frame's drawing
+    virtual void Present() = 0;                                    // show the frame; paced at 60 Hz
+    virtual void SetTransform(TransformType t, const Mat4 &m) = 0; // kept until set again
+    virtual void SetRenderState(RenderState s, uint32_t value) = 0; // see RenderState
+    virtual void SetLight(int index, const Light &light) = 0;       // index 0..3
+    virtual void LightEnable(int index, bool enable) = 0;           // index 0..3
+    virtual void SetMaterial(const Material &m) = 0;                // for lit draws
+    virtual void SetTexture(Texture *t) = 0;                        // stage 0; null: untextured
+    virtual void DrawQuadFan(const QuadVertex v[4]) = 0;            // 2-triangle fan, unlit or lit
 
     virtual Texture *CreateTexture(const Image &img, int width, int height, int filter,
-                                   uint32_t colorKey) = 0;                      // place or scale img, key to 0
+                                   uint32_t colorKey) = 0; // place or scale img, key to 0
     virtual void ReleaseTexture(Texture *t) = 0;
 
     virtual MeshBuffers *CreateMeshBuffers(const MeshVertex *v, int vertexCount,
-                                           const uint32_t *indices, int indexCount) = 0;  // upload once
-    virtual void DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount) = 0;        // triangles
+                                           const uint32_t *indices,
+                                           int indexCount) = 0;                      // upload once
+    virtual void DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount) = 0; // triangles
     virtual void ReleaseMeshBuffers(MeshBuffers *mb) = 0;
 
-    virtual bool ReadBackBuffer(Image *out) = 0;                                // the frame being drawn
+    virtual bool ReadBackBuffer(Image *out) = 0; // the frame being drawn
 
     // Sprite drawing (pixels, top-left origin, y down); depth, lighting and culling off inside.
     virtual void SpriteSetTransform(const Mat4 &m) = 0;
-    virtual void SpriteBegin() = 0;                                             // alpha-blended
+    virtual void SpriteBegin() = 0; // alpha-blended
     virtual void SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb) = 0;
-    virtual void SpriteEnd() = 0;                                               // states come back
+    virtual void SpriteEnd() = 0; // states come back
 
-    virtual void SetPacing(bool paced) = 0;                                     // false: run flat out
+    virtual void SetPacing(bool paced) = 0; // false: run flat out
 };
 
 extern Device *device;

@@ -3,14 +3,20 @@
 
 #include <cmath>
 
-float Vec3Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Vec3Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vec3 Vec3Cross(Vec3 a, Vec3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float Vec3Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Vec3Length(Vec3 v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 Vec3 Vec3Normalize(Vec3 v)
 {
@@ -51,7 +57,10 @@ Mat4 MatrixTranslation(float x, float y, float z)
     return m;
 }
 
-Mat4 MatrixTranslation(Vec3 v) { return MatrixTranslation(v.x, v.y, v.z); }
+Mat4 MatrixTranslation(Vec3 v)
+{
+    return MatrixTranslation(v.x, v.y, v.z);
+}
 
 Mat4 MatrixScaling(float sx, float sy, float sz)
 {
@@ -156,8 +165,8 @@ bool MatrixInverse(Mat4 *out, const Mat4 &m)
              a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
     inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] +
               a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] +
-             a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
     inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] -
              a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
     inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] +
@@ -166,12 +175,12 @@ bool MatrixInverse(Mat4 *out, const Mat4 &m)
               a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
     inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] -
              a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] +
-             a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] -
-              a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] +
-              a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
 
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     if (det == 0.0f || !std::isfinite(det))
@@ -189,9 +198,15 @@ Mat4 MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up)
     Vec3 x = Vec3Normalize(Vec3Cross(up, z));
     Vec3 y = Vec3Cross(z, x);
     Mat4 m = {};
-    m._11 = x.x; m._12 = y.x; m._13 = z.x;
-    m._21 = x.y; m._22 = y.y; m._23 = z.y;
-    m._31 = x.z; m._32 = y.z; m._33 = z.z;
+    m._11 = x.x;
+    m._12 = y.x;
+    m._13 = z.x;
+    m._21 = x.y;
+    m._22 = y.y;
+    m._23 = z.y;
+    m._31 = x.z;
+    m._32 = y.z;
+    m._33 = z.z;
     m._41 = -Vec3Dot(x, eye);
     m._42 = -Vec3Dot(y, eye);
     m._43 = -Vec3Dot(z, eye);

@@ -38,6 +38,11 @@ struct AccelLeaf {
     uint32_t first, count; // groups of four triangles
 };
 
+// One triangle as the loop computes it, padded for aligned loads: p0, e1, e2.
+struct AccelRow {
+    float p0[4], e1[4], e2[4];
+};
+
 // A uniform grid over the mesh for rays that start inside it (the game's probes): the
 // ray walks the cells in order and stops once the best hit lies before the next cell,
 // with no tree to descend. Each cell holds every triangle whose padded box it touches,
@@ -46,8 +51,9 @@ struct AccelGrid {
     float lo[3], hi[3];          // padded bounds
     float cell[3], inv[3];       // cell size and its inverse
     int n[3] = {0, 0, 0};        // cells per axis; 0: no grid
-    std::vector<uint32_t> start; // groups of cell c: start[c] .. start[c + 1]
-    std::vector<AccelTri4> groups;
+    std::vector<uint32_t> start; // faces of cell c: refs[start[c]] .. refs[start[c + 1] - 1]
+    std::vector<uint32_t> refs;  // in fours; a short four is filled up with the dummy row
+    std::vector<AccelRow> rows;  // one per face, and a dummy with zero edges at the end
 };
 
 struct MeshAccel {
@@ -142,14 +148,12 @@ QM_INLINE void Take(float t, uint32_t f, float *best, uint32_t *bestFace)
 
 // HitTriangle on four triangles at once, lane by lane the same operations in the same
 // order, so the same bits come out.
-QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, uint32_t *bestFace)
-{
 #if defined(__SSE2__)
+QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z, __m128 e1x,
+                             __m128 e1y, __m128 e1z, __m128 e2x, __m128 e2y, __m128 e2z,
+                             const uint32_t face[4], float *best, uint32_t *bestFace)
+{
     const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
-    const __m128 e1x = _mm_loadu_ps(g.e1[0]), e1y = _mm_loadu_ps(g.e1[1]),
-                 e1z = _mm_loadu_ps(g.e1[2]);
-    const __m128 e2x = _mm_loadu_ps(g.e2[0]), e2y = _mm_loadu_ps(g.e2[1]),
-                 e2z = _mm_loadu_ps(g.e2[2]);
     // pv = d x e2; det = e1 . pv
     __m128 pvx = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
     __m128 pvy = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
@@ -157,9 +161,9 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
     __m128 det =
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, pvx), _mm_mul_ps(e1y, pvy)), _mm_mul_ps(e1z, pvz));
     // tv = o - p0; u = tv . pv; qv = tv x e1; v = d . qv; w = e2 . qv
-    __m128 tvx = _mm_sub_ps(_mm_set1_ps(o.x), _mm_loadu_ps(g.p0[0]));
-    __m128 tvy = _mm_sub_ps(_mm_set1_ps(o.y), _mm_loadu_ps(g.p0[1]));
-    __m128 tvz = _mm_sub_ps(_mm_set1_ps(o.z), _mm_loadu_ps(g.p0[2]));
+    __m128 tvx = _mm_sub_ps(_mm_set1_ps(o.x), p0x);
+    __m128 tvy = _mm_sub_ps(_mm_set1_ps(o.y), p0y);
+    __m128 tvz = _mm_sub_ps(_mm_set1_ps(o.z), p0z);
     __m128 u =
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(tvx, pvx), _mm_mul_ps(tvy, pvy)), _mm_mul_ps(tvz, pvz));
     __m128 qvx = _mm_sub_ps(_mm_mul_ps(tvy, e1z), _mm_mul_ps(tvz, e1y));
@@ -182,14 +186,26 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
     int mask = _mm_movemask_ps(_mm_or_ps(pos, neg));
     if (!mask)
         return;
-    float t[4];
+    float t[4], p[9][4];
     _mm_storeu_ps(t, _mm_div_ps(w, det));
+    const __m128 rows[9] = {p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z};
+    for (int k = 0; k < 9; k++)
+        _mm_storeu_ps(p[k], rows[k]);
     for (int l = 0; l < 4; l++)
         if (((mask >> l) & 1) && t[l] <= 3.4e38f &&
-            NearTriangle(o, d, t[l], {g.p0[0][l], g.p0[1][l], g.p0[2][l]},
-                         {g.e1[0][l], g.e1[1][l], g.e1[2][l]},
-                         {g.e2[0][l], g.e2[1][l], g.e2[2][l]}))
-            Take(t[l], g.face[l], best, bestFace);
+            NearTriangle(o, d, t[l], {p[0][l], p[1][l], p[2][l]}, {p[3][l], p[4][l], p[5][l]},
+                         {p[6][l], p[7][l], p[8][l]}))
+            Take(t[l], face[l], best, bestFace);
+}
+#endif
+
+QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, uint32_t *bestFace)
+{
+#if defined(__SSE2__)
+    HitTriangles4(o, d, _mm_loadu_ps(g.p0[0]), _mm_loadu_ps(g.p0[1]), _mm_loadu_ps(g.p0[2]),
+                  _mm_loadu_ps(g.e1[0]), _mm_loadu_ps(g.e1[1]), _mm_loadu_ps(g.e1[2]),
+                  _mm_loadu_ps(g.e2[0]), _mm_loadu_ps(g.e2[1]), _mm_loadu_ps(g.e2[2]), g.face, best,
+                  bestFace);
 #else
     for (int l = 0; l < 4; l++) {
         Vec3 p0 = {g.p0[0][l], g.p0[1][l], g.p0[2][l]};
@@ -198,6 +214,33 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
         float t;
         if (HitTriangle(o, d, p0, e1, e2, &t))
             Take(t, g.face[l], best, bestFace);
+    }
+#endif
+}
+
+// The same on four triangles named by face from the grid's one copy of each.
+QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelRow *rows, const uint32_t face[4],
+                             float *best, uint32_t *bestFace)
+{
+#if defined(__SSE2__)
+    const AccelRow &a = rows[face[0]], &b = rows[face[1]], &c = rows[face[2]], &e = rows[face[3]];
+    __m128 p0x = _mm_loadu_ps(a.p0), p0y = _mm_loadu_ps(b.p0), p0z = _mm_loadu_ps(c.p0),
+           p0w = _mm_loadu_ps(e.p0);
+    _MM_TRANSPOSE4_PS(p0x, p0y, p0z, p0w);
+    __m128 e1x = _mm_loadu_ps(a.e1), e1y = _mm_loadu_ps(b.e1), e1z = _mm_loadu_ps(c.e1),
+           e1w = _mm_loadu_ps(e.e1);
+    _MM_TRANSPOSE4_PS(e1x, e1y, e1z, e1w);
+    __m128 e2x = _mm_loadu_ps(a.e2), e2y = _mm_loadu_ps(b.e2), e2z = _mm_loadu_ps(c.e2),
+           e2w = _mm_loadu_ps(e.e2);
+    _MM_TRANSPOSE4_PS(e2x, e2y, e2z, e2w);
+    HitTriangles4(o, d, p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z, face, best, bestFace);
+#else
+    for (int l = 0; l < 4; l++) {
+        const AccelRow &r = rows[face[l]];
+        float t;
+        if (HitTriangle(o, d, {r.p0[0], r.p0[1], r.p0[2]}, {r.e1[0], r.e1[1], r.e1[2]},
+                        {r.e2[0], r.e2[1], r.e2[2]}, &t))
+            Take(t, face[l], best, bestFace);
     }
 #endif
 }
@@ -470,27 +513,23 @@ void BuildGrid(MeshAccel *a, const Mesh *m)
                 for (int x = b[0]; x <= b[3]; x++)
                     list[fill[cellIndex(x, y, z)]++] = f;
     }
-    g.start.assign(cells + 1, 0);
-    for (size_t c = 0; c < cells; c++) {
-        g.start[c] = (uint32_t)g.groups.size();
-        for (uint32_t k = first[c]; k < first[c + 1]; k += 4) {
-            AccelTri4 q = {};
-            for (uint32_t l = 0; l < 4 && k + l < first[c + 1]; l++) {
-                uint32_t f = list[k + l];
-                Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-                Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
-                Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
-                for (int ax = 0; ax < 3; ax++) {
-                    q.p0[ax][l] = (&p0.x)[ax];
-                    q.e1[ax][l] = (&e1.x)[ax];
-                    q.e2[ax][l] = (&e2.x)[ax];
-                }
-                q.face[l] = f;
-            }
-            g.groups.push_back(q);
-        }
+    g.rows.resize((size_t)faces + 1);
+    for (uint32_t f = 0; f < faces; f++) {
+        Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
+        Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
+        Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+        g.rows[f] = {{p0.x, p0.y, p0.z, 0}, {e1.x, e1.y, e1.z, 0}, {e2.x, e2.y, e2.z, 0}};
     }
-    g.start[cells] = (uint32_t)g.groups.size();
+    g.rows[faces] = {};
+    g.start.assign(cells + 1, 0);
+    g.refs.reserve(first[cells] + 3 * cells / 4);
+    for (size_t c = 0; c < cells; c++) {
+        g.start[c] = (uint32_t)g.refs.size();
+        g.refs.insert(g.refs.end(), list.begin() + first[c], list.begin() + first[c + 1]);
+        while (g.refs.size() % 4)
+            g.refs.push_back(faces);
+    }
+    g.start[cells] = (uint32_t)g.refs.size();
 }
 
 // Walks the grid cell by cell (Amanatides and Woo), from the origin or from where the
@@ -539,8 +578,8 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
     const size_t sy = (size_t)g.n[0], sz = (size_t)g.n[0] * g.n[1];
     for (;;) {
         size_t cell = c[2] * sz + c[1] * sy + c[0];
-        for (uint32_t j = g.start[cell]; j < g.start[cell + 1]; j++)
-            HitTriangles4(origin, dir, g.groups[j], best, bestFace);
+        for (uint32_t j = g.start[cell]; j < g.start[cell + 1]; j += 4)
+            HitTriangles4(origin, dir, g.rows.data(), &g.refs[j], best, bestFace);
         int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         // The next cell starts at tMax[k]: past the best hit (with a margin), or no next cell.
         if (step[k] == 0 || tMax[k] > *best + *best * 1e-3f + tPad)

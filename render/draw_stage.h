@@ -3,7 +3,7 @@
 
 #include "platform/math.h"
 
-extern float pendulumAngle;   // degrees, 7 at start
+extern float pendulumAngle; // degrees, 7 at start
 extern float pendulumSpeed;
 extern int pendulumDir;
 extern Mat4 pendulumMatrix;

@@ -14,4 +14,4 @@ extern Vec3 flame2Rise[16];
 extern Mat4 flame2Base[16];
 
 void DrawParticles();
-int GameRand();               // the C runtime's generator: state*214013+2531011, seed 1
+int GameRand(); // the C runtime's generator: state*214013+2531011, seed 1

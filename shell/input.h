@@ -15,23 +15,23 @@
 
 #include "platform/window.h"
 
-short GetAsyncKeyState(int vk);   // bit 15 set while the key is down
+short GetAsyncKeyState(int vk); // bit 15 set while the key is down
 
 enum { DEMO_KEY_COUNT = 12 };
-extern const char *const demoKeyNames[DEMO_KEY_COUNT];  // "RETURN", "ESCAPE", ...
-extern const int demoKeyCodes[DEMO_KEY_COUNT];          // VK_RETURN, VK_ESCAPE, ...
+extern const char *const demoKeyNames[DEMO_KEY_COUNT]; // "RETURN", "ESCAPE", ...
+extern const int demoKeyCodes[DEMO_KEY_COUNT];         // VK_RETURN, VK_ESCAPE, ...
 
 struct DemoRun {
-    long count;      // frames
-    uint16_t keys;   // bit i: demoKeyCodes[i] held
+    long count;    // frames
+    uint16_t keys; // bit i: demoKeyCodes[i] held
 };
 
 // False with "name:line: reason" in *error when the text is not a demo.
 bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
                std::string *error);
-bool InputPlayDemo(const char *path, std::string *error);  // replay the file instead of the keys
-void InputPlayRuns(const std::vector<DemoRun> &runs);      // the same from runs in memory
-bool InputRecord(const char *path, std::string *error);    // write every frame's keys there
-long InputDemoFrames();      // frames of the demo being replayed; 0 without one
-bool InputBeginFrame();      // takes the frame's keys; false once the replayed demo has ended
-void InputClose();           // ends replay and recording (the recording is flushed)
+bool InputPlayDemo(const char *path, std::string *error); // replay the file instead of the keys
+void InputPlayRuns(const std::vector<DemoRun> &runs);     // the same from runs in memory
+bool InputRecord(const char *path, std::string *error);   // write every frame's keys there
+long InputDemoFrames(); // frames of the demo being replayed; 0 without one
+bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo has ended
+void InputClose();      // ends replay and recording (the recording is flushed)

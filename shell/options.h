@@ -8,20 +8,20 @@
 enum DisplayChoice { DISPLAY_ASK, DISPLAY_WINDOW, DISPLAY_FULLSCREEN };
 
 struct ScreenshotRequest {
-    long frame;          // 1 is the first frame
-    std::string path;    // PNG file
+    long frame;       // 1 is the first frame
+    std::string path; // PNG file
 };
 
 struct Options {
     DisplayChoice display = DISPLAY_ASK;
     bool headless = false;
     bool help = false;
-    std::string record;     // empty: no recording
-    std::string playdemo;   // the demo replayed, by --playdemo or --timedemo
+    std::string record;   // empty: no recording
+    std::string playdemo; // the demo replayed, by --playdemo or --timedemo
     bool timedemo = false;
-    long frames = 0;        // 0: no limit
+    long frames = 0; // 0: no limit
     std::string trace;
-    std::string traceOnly;  // comma-separated global names; empty: all
+    std::string traceOnly; // comma-separated global names; empty: all
     std::vector<ScreenshotRequest> screenshots;
 };
 

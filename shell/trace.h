@@ -7,11 +7,11 @@ struct TraceVar {
     const char *name;
     TraceKind kind;
     const void *ptr;
-    int count;   // 0: a single value; n: an array of n
+    int count; // 0: a single value; n: an array of n
 };
 
-extern const TraceVar traceVars[];   // every traced global, ending with a null name
+extern const TraceVar traceVars[]; // every traced global, ending with a null name
 
-bool TraceOpen(const char *path, const char *only);  // only: comma-separated names or null
-void TraceFrame(int frame);                          // writes the line of a finished frame
+bool TraceOpen(const char *path, const char *only); // only: comma-separated names or null
+void TraceFrame(int frame);                         // writes the line of a finished frame
 void TraceClose();

@@ -17,8 +17,14 @@
 #include "stage/wall.h"
 #include "title/title.h"
 
-#define V(name, kind) {#name, kind, &name, 0}
-#define A(name, kind, n) {#name, kind, name, n}
+#define V(name, kind)                                                                              \
+    {                                                                                              \
+#name, kind, &name, 0                                                                      \
+    }
+#define A(name, kind, n)                                                                           \
+    {                                                                                              \
+#name, kind, name, n                                                                       \
+    }
 
 const TraceVar traceVars[] = {
     // frame loop and title

@@ -9,7 +9,7 @@ extern int legSwing, legDir, bodySway;
 
 extern Mat4 bodyWorld;
 extern Mat4 tailMatrix, rWingMatrix, lWingMatrix, rFootMatrix, lHandMatrix, lFootMatrix,
-    rHandMatrix, headMatrix, jawMatrix;   // body-local; made world by the drawing
+    rHandMatrix, headMatrix, jawMatrix; // body-local; made world by the drawing
 extern Mat4 dragonTranslation;
 extern Mat4 rootMatrix;
 

@@ -3,8 +3,8 @@
 
 #include "platform/math.h"
 
-extern Mat4 mapWorld0;        // world matrix of map slot 0 (scaling 8)
-extern Vec3 probeOrigin;      // origin of the facing group, before the walking step
+extern Mat4 mapWorld0;   // world matrix of map slot 0 (scaling 8)
+extern Vec3 probeOrigin; // origin of the facing group, before the walking step
 
 void PrepareWallProbes();
 void PushOut();

@@ -1,7 +1,7 @@
 // title.h -- the title scene
 #pragma once
 
-extern int blinkAlpha;   // opacity of "PUSH ENTER", never reset
-extern int blinkStep;    // +1 or -1
+extern int blinkAlpha; // opacity of "PUSH ENTER", never reset
+extern int blinkStep;  // +1 or -1
 
 void TitleFrame();

@@ -3,7 +3,8 @@
 // OpenAL Soft's wave driver writes what the game mixes to a file, in real time. The
 // trace says in which frame each sound was played; saved frames give, by their file
 // times, when each frame ended. The title music found at the start of the mix ties the
-// two clocks together; the music, which covers the quieter sounds, is then taken out
+// two clocks together, and each sound found ties them again from there; the music,
+// which covers the quieter sounds, is taken out
 // piece by piece, and every other sound must be found in what is left where its frame
 // puts it, by normalised cross-correlation with its own file.
 #include <algorithm>
@@ -28,6 +29,10 @@ const int kRate = 22050;    // both sides are averaged down to this
 const int kShotStep = 30;   // frames between saved frames
 const long kFrames = 3300;  // past the first breaths of fire in stage 3
 const double kSlack = 0.35; // seconds either side of where a sound should start
+// A frame that sets up a stage is long, and the saved frames around it cannot tell
+// where in it the music was started; the music is long and alone, so it is looked
+// for wider.
+const double kMusicSlack = 1.0;
 
 // The file as mono at kRate: channels averaged, sample pairs averaged.
 bool ReadMono(const std::string &path, std::vector<float> *out, std::string *why)
@@ -122,7 +127,7 @@ Match BestMatch(const std::vector<float> &mix, const std::vector<float> &src, do
 // it out of the mix.
 Match Subtract(std::vector<float> *mix, const std::vector<float> &src, double near, double span)
 {
-    Match m = BestMatch(*mix, src, 1.0, near - kSlack, near + kSlack);
+    Match m = BestMatch(*mix, src, 1.0, near - kMusicSlack, near + kMusicSlack);
     long start = std::lround(m.at * kRate);
     long n = std::min({(long)src.size(), (long)(span * kRate), (long)mix->size() - start});
     double num = 0, den = 0;
@@ -197,6 +202,9 @@ double FileTime(const std::string &path)
 
 TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
 {
+#ifdef QM_E2E_SANITIZED
+    GTEST_SKIP() << "a sanitized game's frames are too slow and uneven to place in a real-time mix";
+#endif
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display (DISPLAY is not set)";
     std::string demo = QM_SOURCE_DIR "/demos/full-game.demo";
@@ -276,7 +284,12 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     Match title = BestMatch(mix, sources["TitleBGM"], 1.0, 0, 5);
     std::printf("title music (frame 1): best match %.2f at %.3f s\n", title.score, title.at);
     ASSERT_GT(title.score, 0.5) << "no title music in the first seconds of the mix";
-    auto MixTime = [&](long frame) { return title.at + FrameTime(frame); };
+    // Where a frame falls in the mix, counted from the latest sound found before it.
+    std::map<long, double> found = {{1, title.at}};
+    auto MixTime = [&](long frame) {
+        auto it = --found.upper_bound(frame);
+        return it->second + FrameTime(frame) - FrameTime(it->first);
+    };
 
     // The music covers the quieter sounds: each piece is found where it was started,
     // fitted and taken out, up to its next stop or start.
@@ -304,6 +317,8 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         std::printf("%s (frame %ld): expected at %.3f s, best match %.2f at %.3f s\n",
                     music.c_str(), op.frame, t, m.score, m.at);
         EXPECT_GT(m.score, 0.5) << music << " is not in the mix at frame " << op.frame;
+        if (m.score > 0.5)
+            found[op.frame] = m.at;
     }
 
     struct Check {
@@ -325,6 +340,8 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         std::printf("%s (frame %ld): expected at %.3f s, best match %.2f at %.3f s\n", k.what,
                     frame, t, m.score, m.at);
         EXPECT_GT(m.score, 0.5) << k.what << " is not in the mix at frame " << frame;
+        if (m.score > 0.5)
+            found[frame] = m.at;
     }
 
     // The same search where a sound was not played finds nothing like it.

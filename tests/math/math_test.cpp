@@ -1,7 +1,6 @@
 // Row-vector, left-handed math checked against values worked out by hand.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "platform/math.h"
 
@@ -13,7 +12,7 @@ static void ExpectMat(const Mat4 &m, const float (&want)[16], float tol = 1e-6f)
 
 TEST(Math, RotationsTurnAxesTheLeftHandedWay)
 {
-    const float q = 1.5707964f;  // a quarter turn
+    const float q = 1.5707964f; // a quarter turn
     struct Case {
         const char *name;
         Mat4 m;
@@ -55,8 +54,9 @@ TEST(Math, LookAtAndPerspectiveMatchTheirFormulas)
 
     Mat4 p = MatrixPerspectiveFovLH(1.0471976f, 4.0f / 3.0f, 1.0f, 2000.0f);
     float ys = 1.0f / std::tan(1.0471976f / 2.0f);
-    const float wantProj[16] = {ys / (4.0f / 3.0f), 0, 0, 0, 0, ys, 0, 0,
-                                0, 0, 2000.0f / 1999.0f, 1, 0, 0, -2000.0f / 1999.0f, 0};
+    const float wantProj[16] = {
+        ys / (4.0f / 3.0f), 0, 0, 0, 0, ys, 0, 0, 0, 0, 2000.0f / 1999.0f, 1, 0, 0,
+        -2000.0f / 1999.0f, 0};
     ExpectMat(p, wantProj);
 }
 

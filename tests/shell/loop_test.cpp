@@ -105,8 +105,14 @@ void *operator new(size_t n)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, size_t) noexcept
+{
+    std::free(p);
+}
 
 TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
 {
@@ -121,7 +127,7 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     for (int i = 0; i < 20; i++)
         runs.push_back({5, i % 2 ? Keys({VK_UP, VK_Z}) : Keys({VK_LEFT})});
     for (int i = 0; i < 10; i++)
-        Frame(i % 2 ? Keys({VK_UP, VK_Z}) : 0);   // warm: buffers reach their sizes
+        Frame(i % 2 ? Keys({VK_UP, VK_Z}) : 0); // warm: buffers reach their sizes
     InputPlayRuns(runs);
     countAllocations = true;
     allocations = 0;

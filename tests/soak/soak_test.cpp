@@ -40,7 +40,9 @@ const long kDefaultFrames = 150000;
 const long kDefaultFrames = 1000000;
 #endif
 const long kSettleFrames = 100000; // the resident set is taken as reference here
+#ifndef QM_SOAK_SANITIZED
 const long kMemoryMarginKb = 4096;
+#endif
 
 static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 is three floats");
 static_assert(sizeof(Mat4) == 16 * sizeof(float), "Mat4 is sixteen floats");
