@@ -81,6 +81,22 @@ int64_t MmioRead(HMMIO f, void *dst, int64_t count)
     uint8_t *out = static_cast<uint8_t *>(dst);
     int64_t done = 0;
     while (done < count) {
+        if (f->pos >= f->bufferLen && count - done >= MMIO_BUFFER_SIZE) {
+            // A long read goes straight into the caller's memory (the music is megabytes).
+            int64_t at = Offset(f);
+            ssize_t n = pread(f->fd, out + done, size_t(count - done), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            f->bufferStart = at + n;
+            f->bufferLen = 0;
+            f->pos = 0;
+            if (n == 0)
+                break;
+            done += n;
+            continue;
+        }
         if (f->pos >= f->bufferLen) {
             if (!Refill(f))
                 return -1;

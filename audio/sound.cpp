@@ -223,7 +223,9 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
     }
     int inChannels = f.channels;
     int outChannels = mono ? 1 : inChannels;
-    samples.resize(size_t(n) * outChannels);
+    // Grown, never shrunk: refilling megabytes of zeros first would cost as much as the read.
+    if (samples.size() < size_t(n) * outChannels)
+        samples.resize(size_t(n) * outChannels);
     // 16-bit samples kept as they are go straight from the file into the samples: the
     // music is several megabytes, read at start-up and at stage changes.
     bool direct = bits == 16 && outChannels == inChannels && kLittleEndian;

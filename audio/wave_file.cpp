@@ -103,24 +103,19 @@ int32_t WaveFile::Read(uint32_t count, uint8_t *buffer, uint32_t *bytesRead)
         return Fail(this, "the file is not open");
     uint32_t n = count < dataChunk.size ? count : dataChunk.size;
     dataChunk.size -= n;
-    // Copy straight out of the reader's buffer, one refill per buffer's worth.
-    uint32_t done = 0;
-    while (done < n) {
-        if (info.next == info.endRead) {
-            if (!MmioAdvance(hmmio, &info) || info.next == info.endRead) {
-                MmioSetInfo(hmmio, &info);
-                return Fail(this, "sample data cut off by the end of the file");
-            }
-        }
-        uint32_t run = uint32_t(info.endRead - info.next);
-        if (run > n - done)
-            run = n - done;
-        memcpy(buffer + done, info.next, run);
-        info.next += run;
-        done += run;
-    }
+    // What the reader's buffer holds first, then the rest read straight from the file.
+    uint32_t done = uint32_t(info.endRead - info.next);
+    if (done > n)
+        done = n;
+    memcpy(buffer, info.next, done);
+    info.next += done;
     if (!MmioSetInfo(hmmio, &info))
         return Fail(this, "the file's buffer was lost");
+    if (done < n) {
+        int64_t got = MmioRead(hmmio, buffer + done, n - done);
+        if (got != int64_t(n - done))
+            return Fail(this, "sample data cut off by the end of the file");
+    }
     *bytesRead = n;
     return WAVE_OK;
 }
