@@ -3,9 +3,11 @@
 #include "platform/gl/gl_device.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <epoxy/gl.h>
+#include <vector>
 
 #include "platform/gfx_defaults.h"
 #include "platform/gl/gl_pacing.h"
@@ -14,6 +16,7 @@
 #include "platform/texture.h"
 
 static const int kWidth = 640, kHeight = 480;
+static const int kQuadRing = 4096; // quads in the streaming vertex buffer
 
 // Uniform locations of the one program.
 struct Uniforms {
@@ -28,6 +31,7 @@ struct GLDevice : Device {
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
     GLuint program = 0, fbo = 0, colorTex = 0, depthRb = 0, quadVao = 0, quadVbo = 0;
+    int quadNext = 0; // the ring's next free quad
     Uniforms u;
 
     Mat4 world, view, proj, spriteTransform;
@@ -177,12 +181,13 @@ bool GLDevice::Init(std::string *error)
     }
     glViewport(0, 0, kWidth, kHeight);
 
-    // One small buffer for the quads and sprites, rewritten per draw.
+    // One ring of quads for the quad fans and sprites.
     glGenVertexArrays(1, &quadVao);
     glBindVertexArray(quadVao);
     glGenBuffers(1, &quadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kQuadRing * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+    quadNext = 0;
     glEnableVertexAttribArray(ATTR_POS);
     glVertexAttribPointer(ATTR_POS, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                           (void *)offsetof(QuadVertex, x));
@@ -348,10 +353,15 @@ void GLDevice::Present()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Bars only where the picture leaves some; at its own size it is copied, not filtered.
+    bool fills = r.x == 0 && r.y == 0 && r.w == w && r.h == h;
+    if (!fills) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    bool same = r.w == kWidth && r.h == kHeight;
     glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kWidth, kHeight);
     PacingBeforeSwap();
@@ -404,18 +414,66 @@ void GLDevice::SetMaterial(const Material &m)
     materialDirty = true;
 }
 
+// Each quad goes to the next free place of the ring: rewriting vertices a queued draw
+// still reads makes a software renderer finish the whole frame so far first. When the
+// ring is full it gets fresh storage; the draws in flight keep the old one.
 void GLDevice::DrawFan(const QuadVertex v[4])
 {
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, 4 * sizeof(QuadVertex), v);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    if (quadNext == kQuadRing) {
+        glBufferData(GL_ARRAY_BUFFER, kQuadRing * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+        quadNext = 0;
+    }
+    const GLsizeiptr size = 4 * sizeof(QuadVertex);
+    void *p = glMapBufferRange(GL_ARRAY_BUFFER, quadNext * size, size,
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
+                                   GL_MAP_UNSYNCHRONIZED_BIT);
+    if (!p)
+        return;
+    std::memcpy(p, v, size);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glDrawArrays(GL_TRIANGLE_FAN, quadNext * 4, 4);
+    quadNext++;
 }
 
 void GLDevice::DrawQuadFan(const QuadVertex v[4])
 {
     Flush3D();
     DrawFan(v);
+}
+
+// Levels 1 and down of the bound texture, each texel the rounded mean of the 2 x 2
+// above it (an odd edge repeats its last texel). Made here rather than by the
+// driver: a software renderer draws every level as a separate pass, which made
+// loading a stage's textures take tens of milliseconds.
+static void UploadMipChain(const Image &top)
+{
+    static std::vector<uint8_t> levels[2]; // kept between loads: no allocation once grown
+    const uint8_t *src = top.rgba.data();
+    int w = top.width, h = top.height;
+    for (int level = 1; w > 1 || h > 1; level++) {
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        std::vector<uint8_t> &dst = levels[level & 1];
+        if (dst.size() < (size_t)nw * nh * 4)
+            dst.resize((size_t)nw * nh * 4);
+        for (int y = 0; y < nh; y++) {
+            const uint8_t *r0 = src + (size_t)std::min(2 * y, h - 1) * w * 4;
+            const uint8_t *r1 = src + (size_t)std::min(2 * y + 1, h - 1) * w * 4;
+            uint8_t *d = &dst[(size_t)y * nw * 4];
+            for (int x = 0; x < nw; x++) {
+                int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+                for (int c = 0; c < 4; c++)
+                    d[x * 4 + c] =
+                        (uint8_t)((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) >> 2);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     dst.data());
+        src = dst.data();
+        w = nw;
+        h = nh;
+    }
 }
 
 Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int filter,
@@ -435,7 +493,7 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  placed.rgba.data());
     if (filter & MIP_CHAIN) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipChain(placed);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -554,7 +612,10 @@ void GLDevice::SpriteBegin()
 
 void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
-    if (!inSprite)
+    // Sprites blend by their alpha and write no depth: one with alpha 0 (a fade at
+    // rest) changes no pixel, and filling the screen with it costs a software
+    // renderer a whole pass.
+    if (!inSprite || (argb >> 24) == 0)
         return;
     float tw = t ? (float)t->width : 1.0f, th = t ? (float)t->height : 1.0f;
     float w = (float)(src.right - src.left), h = (float)(src.bottom - src.top);

@@ -403,6 +403,36 @@ TEST_F(GLDeviceTest, SpriteShowsPlacedTexelsAtPixelsWithColourMultiplied)
     gl->ReleaseTexture(tex);
 }
 
+TEST_F(GLDeviceTest, MipmappedTextureSeenFromAfarShowsTheMeanOfItsTexels)
+{
+    // An 8 x 4 checker of red and blue texels, drawn an eighth of its size: the sampler
+    // reads the deepest levels, which must exist and hold the mean (an incomplete
+    // chain samples black).
+    Image pic;
+    pic.width = 8;
+    pic.height = 4;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++) {
+            uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+            const uint8_t *c = (x + y) % 2 ? blue : red;
+            pic.rgba.insert(pic.rgba.end(), c, c + 4);
+        }
+    Texture *tex = gl->CreateTexture(pic, 8, 4, FILTER_NONE | MIP_CHAIN, 0);
+    ASSERT_TRUE(tex);
+    gl->BeginScene();
+    gl->Clear(0xFF00FF00, 1);
+    gl->SpriteSetTransform(MatrixScaling(0.125f, 0.125f, 1) * MatrixTranslation(40, 40, 0));
+    gl->SpriteBegin();
+    gl->SpriteDraw(tex, {0, 0, 8, 4}, 0xFFFFFFFF);
+    gl->SpriteEnd();
+    gl->EndScene();
+    Image shot;
+    ASSERT_TRUE(gl->ReadBackBuffer(&shot));
+    ExpectNear(shot, 40, 40, {128 / 255.0, 0, 128 / 255.0}, "the far checker");
+    gl->Present();
+    gl->ReleaseTexture(tex);
+}
+
 TEST_F(GLDeviceTest, PresentPacesAtSixtyFramesPerSecond)
 {
     gl->SetPacing(true);
