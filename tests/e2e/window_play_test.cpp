@@ -1,7 +1,7 @@
 // window_play_test.cpp -- the real game in a window, played with real X key events
 //
 // The game runs under the X display with --window, saving every tenth frame as a
-// PNG and tracing its scene and fade; xdotool presses the keys on its window.
+// PNG and tracing its scene and fade; xdotool focuses its window and presses the keys.
 // Saved frames also tell how far the game has got, so the keys follow the game's
 // own frames and not a wall clock that a loaded machine would stretch.
 #include <cmath>
@@ -224,7 +224,7 @@ struct WindowGame : ::testing::Test {
 
     bool FindWindow()
     {
-        std::string cmd = "timeout 30 xdotool search --sync --pid " + std::to_string(pid) +
+        std::string cmd = "timeout 30 xdotool search --all --sync --pid " + std::to_string(pid) +
                           " --name '^Quillmoor$' 2>/dev/null";
         FILE *p = popen(cmd.c_str(), "r");
         if (!p)
@@ -236,11 +236,17 @@ struct WindowGame : ::testing::Test {
         return !window.empty();
     }
 
+    // Real key events go to the window with the focus (SDL does not take the synthetic
+    // ones xdotool sends to a window without it), so the window is focused first.
     bool Key(const char *action, const char *key)
     {
-        std::string cmd =
-            std::string("xdotool ") + action + " --window " + window + " " + key + " 2>/dev/null";
-        return std::system(cmd.c_str()) == 0;
+        // A window opening elsewhere may take the focus meanwhile; then again.
+        std::string cmd = "timeout 10 xdotool windowfocus --sync " + window + " " + action + " " +
+                          key + " 2>/dev/null";
+        for (int attempt = 0; attempt < 5; attempt++, usleep(100000))
+            if (std::system(cmd.c_str()) == 0)
+                return true;
+        return false;
     }
 
     // Holds the key for at least this many frames of the game. The last saved frame
