@@ -4,6 +4,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
+#include "platform/content_cache.h"
 #include "platform/headless/headless_gfx.h"
 #include "render/draw_stage.h"
 #include "shell/loop.h"
@@ -72,3 +73,25 @@ static void BM_StageLoad(benchmark::State &state)
         load[state.range(0) - 1]();
 }
 BENCHMARK(BM_StageLoad)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+// The same with the stage files read ahead, as the game does from start-up on: what
+// the frame that changes stages costs in the game.
+static void BM_StageLoadReadAhead(benchmark::State &state)
+{
+    if (chdir(QM_GAME_DIR) != 0) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    if (!device)
+        device = CreateHeadlessDevice();
+    static const char *const files[] = {
+        "XFile/map1-00.x", "XFile/map2-00.x",      "XFile/map2-01.x", "XFile/map2-02.x",
+        "XFile/map4-00.x", "XFile/map4-01.x",      "XFile/map4-02.x", "XFile/fallblock.x",
+        "XFile/woodbox.x", "XFile/woodbox_burn.x", "XFile/metalbox.x"};
+    PrefetchContent(files, int(sizeof files / sizeof files[0]));
+    void (*const load[])() = {StartStage1, LoadStage2, LoadStage3};
+    load[state.range(0) - 1](); // waits for the reader once
+    for (auto _ : state)
+        load[state.range(0) - 1]();
+}
+BENCHMARK(BM_StageLoadReadAhead)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
