@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/content_cache.h"
 #include "platform/texture.h"
@@ -12,7 +13,8 @@ namespace {
 
 std::string TempPath(const char *name)
 {
-    return testing::TempDir() + "qm_cache_" + name;
+    // Per process: other test runs may use the same temporary folder at the same time.
+    return testing::TempDir() + "qm_cache_" + std::to_string(getpid()) + "_" + name;
 }
 
 void WriteBytes(const std::string &path, const std::string &bytes)

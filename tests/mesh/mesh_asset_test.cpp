@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "assets/mesh_asset.h"
 #include "platform/headless/headless_gfx.h"
@@ -12,7 +13,9 @@ namespace {
 
 std::string TempDir()
 {
-    std::string d = testing::TempDir() + "mesh_asset_test/";
+    // One folder per process: ctest runs these tests side by side, and one rewriting
+    // the fixture files while another reads them made both flaky.
+    std::string d = testing::TempDir() + "mesh_asset_test_" + std::to_string(getpid()) + "/";
     mkdir(d.c_str(), 0755);
     return d;
 }
