@@ -20,4 +20,4 @@ extern float fallBlockSpeed;
 void StartStage1();
 void LoadStage2();
 void LoadStage3();
-void ReturnToTitle();   // after stage 3
+void ReturnToTitle(); // after stage 3

@@ -27,7 +27,7 @@ struct Rgb {
 };
 
 struct Box {
-    size_t begin, end;   // range of the colour list
+    size_t begin, end; // range of the colour list
     int axis;
     int range;
 };
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     std::string raw;
     raw.reserve((size_t)(ow + 1) * oh);
     for (int y = 0; y < oh; y++) {
-        raw.push_back(0);   // no row filter: indices are not amounts
+        raw.push_back(0); // no row filter: indices are not amounts
         for (int x = 0; x < ow; x++) {
             const Rgb &p = px[(size_t)y * ow + x];
             int key = p.c[0] << 16 | p.c[1] << 8 | p.c[2];
@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     for (uint32_t v : {(uint32_t)ow, (uint32_t)oh})
         for (int s = 24; s >= 0; s -= 8)
             ihdr.push_back((char)(v >> s));
-    ihdr += std::string("\x08\x03\x00\x00\x00", 5);   // 8-bit indices, palette
+    ihdr += std::string("\x08\x03\x00\x00\x00", 5); // 8-bit indices, palette
     Chunk(&png, "IHDR", ihdr);
     std::string plte;
     for (const Rgb &c : palette)
