@@ -39,3 +39,13 @@ Texture *CreateTextureFromFile(const char *path)
     // The file's own size; mipmapped, as meshes' textures are seen from afar.
     return CreateTextureFromFileEx(path, 0, 0, FILTER_NONE | MIP_CHAIN, 0);
 }
+
+bool MeshDataValid(const MeshVertex *v, int vertexCount, const uint32_t *indices, int indexCount)
+{
+    if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
+        return false;
+    for (int i = 0; i < indexCount; i++)
+        if (indices[i] >= (uint32_t)vertexCount)
+            return false;
+    return true;
+}

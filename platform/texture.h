@@ -37,3 +37,7 @@ bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, const char **
 // to fit. Every texel equal to colorKey (ARGB; 0 for none) becomes transparent black.
 // False when the size is out of range.
 bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t colorKey, Image *out);
+
+// Whether vertex and index data can be uploaded: counts not negative, arrays present,
+// and no index past the vertices (which would make the GPU read outside the buffer).
+bool MeshDataValid(const MeshVertex *v, int vertexCount, const uint32_t *indices, int indexCount);

@@ -518,12 +518,8 @@ void GLDevice::ReleaseTexture(Texture *t)
 MeshBuffers *GLDevice::CreateMeshBuffers(const MeshVertex *v, int vertexCount,
                                          const uint32_t *indices, int indexCount)
 {
-    if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
+    if (!MeshDataValid(v, vertexCount, indices, indexCount))
         return nullptr;
-    // An index past the vertices would make the GPU read outside the buffer.
-    for (int i = 0; i < indexCount; i++)
-        if (indices[i] >= (uint32_t)vertexCount)
-            return nullptr;
     MeshBuffers *mb = new MeshBuffers;
     mb->vertexCount = vertexCount;
     mb->indexCount = indexCount;

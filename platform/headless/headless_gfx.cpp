@@ -131,12 +131,8 @@ void HeadlessDevice::ReleaseTexture(Texture *t)
 MeshBuffers *HeadlessDevice::CreateMeshBuffers(const MeshVertex *v, int vertexCount,
                                                const uint32_t *indices, int indexCount)
 {
-    if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
+    if (!MeshDataValid(v, vertexCount, indices, indexCount))
         return nullptr;
-    // As the GL device: an index past the vertices is refused.
-    for (int i = 0; i < indexCount; i++)
-        if (indices[i] >= (uint32_t)vertexCount)
-            return nullptr;
     MeshBuffers *mb = new MeshBuffers;
     mb->vertices.assign(v, v + vertexCount);
     mb->indices.assign(indices, indices + indexCount);
