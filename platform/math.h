@@ -5,6 +5,8 @@
 // precision and evaluated in a fixed order so results are reproducible bit for bit.
 #pragma once
 
+#include <cmath>
+
 struct Vec3 {
     float x, y, z;
 };
@@ -49,12 +51,39 @@ inline bool operator==(Vec3 a, Vec3 b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-float Vec3Dot(Vec3 a, Vec3 b);                   // a.x*b.x + a.y*b.y + a.z*b.z
-Vec3 Vec3Cross(Vec3 a, Vec3 b);                  // a x b
-float Vec3Length(Vec3 v);                        // |v|
-Vec3 Vec3Normalize(Vec3 v);                      // v / |v|; the zero vector stays zero
-Vec3 Vec3TransformCoord(Vec3 v, const Mat4 &m);  // (v, 1) * m, divided by w
-Vec3 Vec3TransformNormal(Vec3 v, const Mat4 &m); // (v, 0) * m
+// The vector operations are inline: the ray probes call them in their inner steps.
+inline float Vec3Dot(Vec3 a, Vec3 b) // a.x*b.x + a.y*b.y + a.z*b.z
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 Vec3Cross(Vec3 a, Vec3 b) // a x b
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Vec3Length(Vec3 v) // |v|
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline Vec3 Vec3Normalize(Vec3 v) // v / |v|; the zero vector stays zero
+{
+    float len = Vec3Length(v);
+    if (len == 0.0f)
+        return {0.0f, 0.0f, 0.0f};
+    return {v.x / len, v.y / len, v.z / len};
+}
+inline Vec3 Vec3TransformCoord(Vec3 v, const Mat4 &m) // (v, 1) * m, divided by w
+{
+    float x = v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41;
+    float y = v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42;
+    float z = v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43;
+    float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
+    return {x / w, y / w, z / w};
+}
+inline Vec3 Vec3TransformNormal(Vec3 v, const Mat4 &m) // (v, 0) * m
+{
+    return {v.x * m._11 + v.y * m._21 + v.z * m._31, v.x * m._12 + v.y * m._22 + v.z * m._32,
+            v.x * m._13 + v.y * m._23 + v.z * m._33};
+}
 
 Mat4 MatrixIdentity();
 Mat4 MatrixTranslation(float x, float y, float z);

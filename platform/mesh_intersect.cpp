@@ -38,22 +38,17 @@ struct AccelLeaf {
     uint32_t first, count; // groups of four triangles
 };
 
-// One triangle as the loop computes it, padded for aligned loads: p0, e1, e2.
-struct AccelRow {
-    float p0[4], e1[4], e2[4];
-};
-
 // A uniform grid over the mesh for rays that start inside it (the game's probes): the
 // ray walks the cells in order and stops once the best hit lies before the next cell,
 // with no tree to descend. Each cell holds every triangle whose padded box it touches,
-// in groups of four.
+// in its own groups of four, so a cell's triangles are read in one run.
 struct AccelGrid {
-    float lo[3], hi[3];          // padded bounds
-    float cell[3], inv[3];       // cell size and its inverse
-    int n[3] = {0, 0, 0};        // cells per axis; 0: no grid
-    std::vector<uint32_t> start; // faces of cell c: refs[start[c]] .. refs[start[c + 1] - 1]
-    std::vector<uint32_t> refs;  // in fours; a short four is filled up with the dummy row
-    std::vector<AccelRow> rows;  // one per face, and a dummy with zero edges at the end
+    float lo[3], hi[3];    // padded bounds
+    float cell[3], inv[3]; // cell size and its inverse
+    int n[3] = {0, 0, 0};  // cells per axis; 0: no grid
+    // Groups of cell c in slot j: groups[start[3c + j]] .. groups[start[3c + j + 1] - 1]
+    std::vector<uint32_t> start;
+    std::vector<AccelTri4> groups;
 };
 
 struct MeshAccel {
@@ -186,16 +181,57 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z,
     int mask = _mm_movemask_ps(_mm_or_ps(pos, neg));
     if (!mask)
         return;
-    float t[4], p[9][4];
-    _mm_storeu_ps(t, _mm_div_ps(w, det));
-    const __m128 rows[9] = {p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z};
-    for (int k = 0; k < 9; k++)
-        _mm_storeu_ps(p[k], rows[k]);
+    // NearTriangle in four lanes. With every value finite, min and max are exact in any
+    // order, so the lanes give NearTriangle's answer; a lane with an infinity or NaN
+    // (a hostile mesh) asks NearTriangle itself.
+    __m128 t = _mm_div_ps(w, det);
+    // Only a lane at or before the best hit so far can be taken.
+    mask &= _mm_movemask_ps(_mm_cmple_ps(t, _mm_set1_ps(*best)));
+    if (!mask)
+        return;
+    __m128 px = _mm_add_ps(_mm_set1_ps(o.x), _mm_mul_ps(dx, t));
+    __m128 py = _mm_add_ps(_mm_set1_ps(o.y), _mm_mul_ps(dy, t));
+    __m128 pz = _mm_add_ps(_mm_set1_ps(o.z), _mm_mul_ps(dz, t));
+    __m128 p1x = _mm_add_ps(p0x, e1x), p1y = _mm_add_ps(p0y, e1y), p1z = _mm_add_ps(p0z, e1z);
+    __m128 p2x = _mm_add_ps(p0x, e2x), p2y = _mm_add_ps(p0y, e2y), p2z = _mm_add_ps(p0z, e2z);
+    __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(px, py), _mm_add_ps(pz, p0x)),
+                            _mm_add_ps(_mm_add_ps(p0y, p0z), _mm_add_ps(p1x, p1y)));
+    sum = _mm_add_ps(sum, _mm_add_ps(_mm_add_ps(p1z, p2x), _mm_add_ps(p2y, p2z)));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    int finite = _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(sum, absMask), _mm_set1_ps(INFINITY)));
+    __m128 big = _mm_max_ps(_mm_max_ps(_mm_and_ps(px, absMask), _mm_and_ps(py, absMask)),
+                            _mm_max_ps(_mm_and_ps(pz, absMask), _mm_and_ps(p0x, absMask)));
+    big = _mm_max_ps(_mm_max_ps(big, _mm_set1_ps(1.0f)),
+                     _mm_max_ps(_mm_and_ps(p0y, absMask), _mm_and_ps(p0z, absMask)));
+    __m128 tol = _mm_mul_ps(_mm_set1_ps(kHitSlack), big);
+    auto inside = [&](__m128 p, __m128 a, __m128 b, __m128 c) {
+        __m128 lo = _mm_sub_ps(_mm_min_ps(_mm_min_ps(a, b), c), tol);
+        __m128 hi = _mm_add_ps(_mm_max_ps(_mm_max_ps(a, b), c), tol);
+        return _mm_and_ps(_mm_cmpge_ps(p, lo), _mm_cmple_ps(p, hi));
+    };
+    __m128 near =
+        _mm_and_ps(_mm_and_ps(inside(px, p0x, p1x, p2x), inside(py, p0y, p1y, p2y)),
+                   _mm_and_ps(inside(pz, p0z, p1z, p2z), _mm_cmple_ps(t, _mm_set1_ps(3.4e38f))));
+    int accept = _mm_movemask_ps(near) & finite & mask;
+    int odd = mask & ~finite;
+    if (!(accept | odd))
+        return;
+    float tl[4];
+    _mm_storeu_ps(tl, t);
     for (int l = 0; l < 4; l++)
-        if (((mask >> l) & 1) && t[l] <= 3.4e38f &&
-            NearTriangle(o, d, t[l], {p[0][l], p[1][l], p[2][l]}, {p[3][l], p[4][l], p[5][l]},
-                         {p[6][l], p[7][l], p[8][l]}))
-            Take(t[l], face[l], best, bestFace);
+        if ((accept >> l) & 1)
+            Take(tl[l], face[l], best, bestFace);
+    if (odd) {
+        float p[9][4];
+        const __m128 rows[9] = {p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z};
+        for (int k = 0; k < 9; k++)
+            _mm_storeu_ps(p[k], rows[k]);
+        for (int l = 0; l < 4; l++)
+            if (((odd >> l) & 1) && tl[l] <= 3.4e38f &&
+                NearTriangle(o, d, tl[l], {p[0][l], p[1][l], p[2][l]}, {p[3][l], p[4][l], p[5][l]},
+                             {p[6][l], p[7][l], p[8][l]}))
+                Take(tl[l], face[l], best, bestFace);
+    }
 }
 #endif
 
@@ -214,33 +250,6 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, ui
         float t;
         if (HitTriangle(o, d, p0, e1, e2, &t))
             Take(t, g.face[l], best, bestFace);
-    }
-#endif
-}
-
-// The same on four triangles named by face from the grid's one copy of each.
-QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelRow *rows, const uint32_t face[4],
-                             float *best, uint32_t *bestFace)
-{
-#if defined(__SSE2__)
-    const AccelRow &a = rows[face[0]], &b = rows[face[1]], &c = rows[face[2]], &e = rows[face[3]];
-    __m128 p0x = _mm_loadu_ps(a.p0), p0y = _mm_loadu_ps(b.p0), p0z = _mm_loadu_ps(c.p0),
-           p0w = _mm_loadu_ps(e.p0);
-    _MM_TRANSPOSE4_PS(p0x, p0y, p0z, p0w);
-    __m128 e1x = _mm_loadu_ps(a.e1), e1y = _mm_loadu_ps(b.e1), e1z = _mm_loadu_ps(c.e1),
-           e1w = _mm_loadu_ps(e.e1);
-    _MM_TRANSPOSE4_PS(e1x, e1y, e1z, e1w);
-    __m128 e2x = _mm_loadu_ps(a.e2), e2y = _mm_loadu_ps(b.e2), e2z = _mm_loadu_ps(c.e2),
-           e2w = _mm_loadu_ps(e.e2);
-    _MM_TRANSPOSE4_PS(e2x, e2y, e2z, e2w);
-    HitTriangles4(o, d, p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z, face, best, bestFace);
-#else
-    for (int l = 0; l < 4; l++) {
-        const AccelRow &r = rows[face[l]];
-        float t;
-        if (HitTriangle(o, d, {r.p0[0], r.p0[1], r.p0[2]}, {r.e1[0], r.e1[1], r.e1[2]},
-                        {r.e2[0], r.e2[1], r.e2[2]}, &t))
-            Take(t, face[l], best, bestFace);
     }
 #endif
 }
@@ -435,6 +444,53 @@ namespace {
 
 constexpr uint32_t kGridMinFaces = 64;
 
+// Which axis face f's plane is square to: 0, 1 or 2 when both its edges have exactly
+// zero along that axis, else 3. A ray with exactly zero along the same axis runs
+// parallel to such a plane, and the triangle test then finds a determinant of exactly
+// zero (or NaN), never a hit; so that ray may skip the class. A level design's floors
+// and walls are nearly all such faces, and the game's wall and ground probes such rays.
+uint8_t PlaneClass(const Mesh *m, uint32_t f)
+{
+    Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
+    Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
+    Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+    for (uint8_t k = 0; k < 3; k++)
+        if ((&e1.x)[k] == 0.0f && (&e2.x)[k] == 0.0f)
+            return k;
+    return 3;
+}
+
+// A cell's groups come in three slots: the faces square to x or z (walls), then those
+// square to no axis, then those square to y (floors). A horizontal ray skips the floors
+// and a vertical one the walls, each reading a single run.
+constexpr int kSlots = 3;
+
+int SlotOf(uint8_t planeClass)
+{
+    return planeClass == 1 ? 2 : planeClass == 3 ? 1 : 0;
+}
+
+// The slots a ray reads: lo .. hi - 1.
+void SlotsFor(const float d[3], int *lo, int *hi)
+{
+    *lo = d[0] != 0.0f || d[2] != 0.0f ? 0 : 1;
+    *hi = d[1] != 0.0f ? 3 : 2;
+}
+
+// Face f into lane l of a group, as the loop computes p0, e1 and e2.
+void PutTriangle(AccelTri4 *g, int l, const Mesh *m, uint32_t f)
+{
+    Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
+    Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
+    Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+    for (int ax = 0; ax < 3; ax++) {
+        g->p0[ax][l] = (&p0.x)[ax];
+        g->e1[ax][l] = (&e1.x)[ax];
+        g->e2[ax][l] = (&e2.x)[ax];
+    }
+    g->face[l] = f;
+}
+
 void BuildGrid(MeshAccel *a, const Mesh *m)
 {
     AccelGrid &g = a->grid;
@@ -513,23 +569,31 @@ void BuildGrid(MeshAccel *a, const Mesh *m)
                 for (int x = b[0]; x <= b[3]; x++)
                     list[fill[cellIndex(x, y, z)]++] = f;
     }
-    g.rows.resize((size_t)faces + 1);
-    for (uint32_t f = 0; f < faces; f++) {
-        Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-        Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
-        Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
-        g.rows[f] = {{p0.x, p0.y, p0.z, 0}, {e1.x, e1.y, e1.z, 0}, {e2.x, e2.y, e2.z, 0}};
-    }
-    g.rows[faces] = {};
-    g.start.assign(cells + 1, 0);
-    g.refs.reserve(first[cells] + 3 * cells / 4);
+    std::vector<uint8_t> plane(faces);
+    for (uint32_t f = 0; f < faces; f++)
+        plane[f] = PlaneClass(m, f);
+    g.start.assign(kSlots * cells + 1, 0);
+    g.groups.reserve(first[cells] / 4 + cells);
     for (size_t c = 0; c < cells; c++) {
-        g.start[c] = (uint32_t)g.refs.size();
-        g.refs.insert(g.refs.end(), list.begin() + first[c], list.begin() + first[c + 1]);
-        while (g.refs.size() % 4)
-            g.refs.push_back(faces);
+        for (int slot = 0; slot < kSlots; slot++) {
+            g.start[kSlots * c + slot] = (uint32_t)g.groups.size();
+            AccelTri4 t = {};
+            int l = 0;
+            for (uint32_t k = first[c]; k < first[c + 1]; k++) {
+                if (SlotOf(plane[list[k]]) != slot)
+                    continue;
+                PutTriangle(&t, l, m, list[k]);
+                if (++l == 4) {
+                    g.groups.push_back(t);
+                    t = {};
+                    l = 0;
+                }
+            }
+            if (l > 0)
+                g.groups.push_back(t);
+        }
     }
-    g.start[cells] = (uint32_t)g.refs.size();
+    g.start[kSlots * cells] = (uint32_t)g.groups.size();
 }
 
 // Walks the grid cell by cell (Amanatides and Woo), from the origin or from where the
@@ -575,11 +639,13 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
             tDelta[k] = INFINITY;
         }
     }
+    int slotLo, slotHi;
+    SlotsFor(d, &slotLo, &slotHi);
     const size_t sy = (size_t)g.n[0], sz = (size_t)g.n[0] * g.n[1];
     for (;;) {
-        size_t cell = c[2] * sz + c[1] * sy + c[0];
-        for (uint32_t j = g.start[cell]; j < g.start[cell + 1]; j += 4)
-            HitTriangles4(origin, dir, g.rows.data(), &g.refs[j], best, bestFace);
+        const uint32_t *s = &g.start[kSlots * (c[2] * sz + c[1] * sy + c[0])];
+        for (uint32_t i = s[slotLo], e = s[slotHi]; i < e; i++)
+            HitTriangles4(origin, dir, g.groups[i], best, bestFace);
         int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         // The next cell starts at tMax[k]: past the best hit (with a margin), or no next cell.
         if (step[k] == 0 || tMax[k] > *best + *best * 1e-3f + tPad)
@@ -653,16 +719,7 @@ void BuildMeshAccel(Mesh *m)
         for (uint32_t k = 0; k < leaf.count; k += 4) {
             AccelTri4 g = {};
             for (uint32_t l = 0; l < 4 && k + l < leaf.count; l++) {
-                uint32_t f = b.order[leaf.first + k + l];
-                Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-                Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
-                Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
-                for (int ax = 0; ax < 3; ax++) {
-                    g.p0[ax][l] = (&p0.x)[ax];
-                    g.e1[ax][l] = (&e1.x)[ax];
-                    g.e2[ax][l] = (&e2.x)[ax];
-                }
-                g.face[l] = f;
+                PutTriangle(&g, l, m, b.order[leaf.first + k + l]);
             }
             a->tris.push_back(g);
         }

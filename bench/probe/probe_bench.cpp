@@ -138,6 +138,25 @@ void Probe(benchmark::State &state, Scene *s, bool tree)
     state.counters["triangles"] = asset.mesh->FaceCount();
 }
 
+// The search alone, on the same rays brought into the mesh's space.
+void BM_IntersectLabyrinth(benchmark::State &state)
+{
+    Scene &s = LabyrinthScene();
+    Mat4 inv;
+    MatrixInverse(&inv, s.world);
+    std::vector<Ray> local;
+    for (const Ray &r : s.rays)
+        local.push_back({Vec3TransformCoord(r.o, inv), Vec3TransformNormal(r.d, inv)});
+    size_t i = 0, n = local.size();
+    for (auto _ : state) {
+        const Ray &r = local[i++ % n];
+        uint32_t face;
+        float d;
+        benchmark::DoNotOptimize(IntersectMesh(s.tree.mesh, r.o, r.d, &face, &d));
+        benchmark::DoNotOptimize(d);
+    }
+}
+
 void BM_ProbeLabyrinthTree(benchmark::State &st)
 {
     Probe(st, &LabyrinthScene(), true);
@@ -209,6 +228,7 @@ void BM_ReadGameFiles(benchmark::State &state)
 }
 
 BENCHMARK(BM_ProbeLabyrinthTree);
+BENCHMARK(BM_IntersectLabyrinth);
 BENCHMARK(BM_ProbeLabyrinthAllFaces);
 BENCHMARK(BM_ProbeStage3Tree);
 BENCHMARK(BM_ProbeStage3AllFaces);
