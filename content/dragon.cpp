@@ -5,6 +5,7 @@
 // wings (+-0.25, 2.0, 0.2), feet (+-0.75, 0.7, 0) at the hip, hands (-0.65, 1.5, 0.7) and
 // (0.65, 1.5, 0.8) at the shoulder, head (0, 2.5, 0.6) at the neck, and the jaw
 // (0, 0.15, 0.7) from the head, hinged at its back.
+#include <algorithm>
 #include <cmath>
 
 #include "content/props.h"
@@ -50,8 +51,13 @@ struct Frame {
 };
 
 void Ellipsoid(XMeshData &m, float cx, float cy, float cz, float rx, float ry, float rz,
-               const Colour &col, float pitch = 0, float yaw = 0, int slices = 16, int stacks = 10)
+               const Colour &col, float pitch = 0, float yaw = 0, int slices = 12, int stacks = 8)
 {
+    // Facets about a quarter of a unit wide, at most the given counts: the dragon is a
+    // hand's breadth on screen, and a software renderer pays for every small triangle.
+    int bySize = 2 * (int)std::lround(10 * std::max({rx, ry, rz}));
+    slices = std::clamp(bySize, 6, slices);
+    stacks = std::clamp(slices * 2 / 3, 4, stacks);
     uint32_t mat = Mat(m, col);
     Frame f = {cx, cy, cz, pitch, yaw};
     auto vert = [&](int i, int j) {
@@ -199,7 +205,7 @@ void Bone(XMeshData &m, const float a[3], const float b[3], float radius, const 
     float cx[3] = {ax[1] * bx[2] - ax[2] * bx[1], ax[2] * bx[0] - ax[0] * bx[2],
                    ax[0] * bx[1] - ax[1] * bx[0]};
     float c[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-    const int slices = 8, stacks = 6;
+    const int slices = 6, stacks = 4;
     auto vert = [&](int i, int j) {
         float phi = -pi / 2 + pi * j / stacks, th = 2 * pi * i / slices;
         float u1 = std::sin(phi), u2 = std::cos(phi) * std::cos(th),
