@@ -118,6 +118,9 @@ struct Device {
     virtual void SpriteEnd() = 0; // states come back
 
     virtual void SetPacing(bool paced) = 0; // false: run flat out
+    // true: each presented frame stays readable by ReadBackBuffer until the next one
+    // begins (for screenshots; it may cost a copy per frame).
+    virtual void KeepFrames(bool keep) = 0;
 };
 
 extern Device *device;

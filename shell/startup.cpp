@@ -282,6 +282,7 @@ int StartUp(const Options &opt)
     }
     fatalHook = FatalRelease;
     device->SetPacing(!opt.headless && !opt.timedemo);
+    device->KeepFrames(!opt.screenshots.empty());
 
     SetDeviceStates();
     candle1Matrix = MatrixTranslation(12, 0, 40);

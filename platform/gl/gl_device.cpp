@@ -1,5 +1,5 @@
-// gl_device.cpp -- the fixed-function device on OpenGL 3.3: a 640x480 offscreen frame
-// scaled into the window
+// gl_device.cpp -- the fixed-function device on OpenGL 3.3: a 640x480 frame, drawn
+// straight into a window of that size or offscreen and scaled into any other
 #include "platform/gl/gl_device.h"
 
 #include <SDL.h>
@@ -42,6 +42,10 @@ struct GLDevice : Device {
     Texture *texture = nullptr;
     bool inSprite = false;
     bool paced = true;
+    bool keepFrames = false;
+    // This frame is drawn straight into the window (it is exactly 640 x 480 and no
+    // frame needs keeping); otherwise into the offscreen picture, scaled at Present.
+    bool direct = false;
     // What the program holds differs from the state above.
     bool worldDirty = true, cameraDirty = true; // camera: view and projection
     bool lightsDirty = true, materialDirty = true, shadingDirty = true;
@@ -77,6 +81,8 @@ struct GLDevice : Device {
     void SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb) override;
     void SpriteEnd() override;
     void SetPacing(bool on) override;
+    void KeepFrames(bool keep) override { keepFrames = keep; }
+    GLuint Target() const { return direct ? 0 : fbo; }
 };
 
 static GLenum BlendFactor(uint32_t b)
@@ -317,13 +323,18 @@ void GLDevice::BindTexture(Texture *t)
 
 void GLDevice::BeginScene()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // A software renderer pays a whole pass over the picture for the copy into the
+    // window, so a window of the picture's own size is drawn into directly.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    direct = w == kWidth && h == kHeight && !keepFrames;
+    glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glViewport(0, 0, kWidth, kHeight);
 }
 
 void GLDevice::Clear(uint32_t argb, float depth)
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, Target());
     // Clearing ignores the depth-write state.
     glDepthMask(GL_TRUE);
     glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
@@ -347,6 +358,12 @@ ScreenRect LetterboxRect(int windowWidth, int windowHeight)
 
 void GLDevice::Present()
 {
+    if (direct) {
+        PacingBeforeSwap();
+        SDL_GL_SwapWindow(window);
+        PacingAfterSwap();
+        return;
+    }
     int w = kWidth, h = kHeight;
     SDL_GL_GetDrawableSize(window, &w, &h);
     ScreenRect r = LetterboxRect(w, h);
@@ -571,7 +588,7 @@ bool GLDevice::ReadBackBuffer(Image *out)
     out->width = kWidth;
     out->height = kHeight;
     out->rgba.resize((size_t)kWidth * kHeight * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, out->rgba.data());
     // GL's rows run bottom-up; swap them in place so the top row comes first.

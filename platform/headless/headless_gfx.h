@@ -61,6 +61,7 @@ struct HeadlessDevice : Device {
     void SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb) override;
     void SpriteEnd() override;
     void SetPacing(bool paced) override;
+    void KeepFrames(bool) override {}
 
   private:
     DrawRecord *NewDraw(DrawKind kind);

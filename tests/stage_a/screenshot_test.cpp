@@ -61,6 +61,7 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
     opt.display = DISPLAY_WINDOW;
     ASSERT_EQ(StartUp(opt), 0);
     device->SetPacing(false);
+    device->KeepFrames(true); // the pictures are read after the frame is presented
     walkDivisor = 5.2f; // as the Enter on the title leaves them
     jumpPower = 0.6f;
     std::string out = std::string(QM_OUTPUT_DIR);

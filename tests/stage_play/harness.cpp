@@ -112,6 +112,7 @@ struct LightDevice : Device {
     void SpriteDraw(Texture *, const SourceRect &, uint32_t) override {}
     void SpriteEnd() override {}
     void SetPacing(bool) override {}
+    void KeepFrames(bool) override {}
 };
 static LightDevice lightDevice;
 
