@@ -62,7 +62,7 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
     ASSERT_EQ(StartUp(opt), 0);
     device->SetPacing(false);
     device->KeepFrames(true); // the pictures are read after the frame is presented
-    walkDivisor = 5.2f; // as the Enter on the title leaves them
+    walkDivisor = 5.2f;       // as the Enter on the title leaves them
     jumpPower = 0.6f;
     std::string out = std::string(QM_OUTPUT_DIR);
     mkdir(out.c_str(), 0755);
