@@ -37,6 +37,8 @@ struct Entry {
     EntryState state = QUEUED;
     FileId id;
     Image image;
+    bool mipChain = false;   // a mesh's texture: its mip chain is made ahead too
+    std::vector<Image> mips; // levels 1 .. n of image, when mipChain
     Mesh mesh;
     std::vector<XMaterial> materials;
 };
@@ -108,6 +110,8 @@ void Read(Entry *e)
     std::string error;
     if (ok && e->kind == ENTRY_IMAGE) {
         ok = ReadImageFile(e->path.c_str(), &e->image, &why);
+        if (ok && e->mipChain)
+            BuildMipChain(e->image, &e->mips);
     } else if (ok) {
         Mesh *m = ReadMeshFromX(e->path.c_str(), &e->materials, &error);
         ok = m != nullptr;
@@ -119,6 +123,7 @@ void Read(Entry *e)
     e->state = ok ? DONE : FAILED;
     if (!ok) {
         e->image = Image();
+        e->mips.clear();
         e->mesh = Mesh();
         e->materials.clear();
     }
@@ -129,10 +134,18 @@ void Read(Entry *e)
 void QueueTextures(const Entry *e)
 {
     size_t at = nextEntry;
-    if (e->kind == ENTRY_MESH && e->state == DONE)
-        for (const XMaterial &m : e->materials)
-            if (!m.textureFilename.empty() && Queue(m.textureFilename, at))
-                at++;
+    if (e->kind != ENTRY_MESH || e->state != DONE)
+        return;
+    for (const XMaterial &m : e->materials) {
+        if (m.textureFilename.empty())
+            continue;
+        if (Queue(m.textureFilename, at))
+            at++;
+        // Meshes' textures are mipmapped: the chain is made with the picture.
+        if (Entry *t = Find(m.textureFilename.c_str()))
+            if (t->state == QUEUED)
+                t->mipChain = true;
+    }
 }
 
 void ReaderThread()
@@ -212,10 +225,12 @@ void PrefetchContent(const char *const *paths, int count)
     work.notify_all();
 }
 
-const Image *CachedImage(const char *path)
+const Image *CachedImage(const char *path, const std::vector<Image> **mips)
 {
     std::unique_lock<std::mutex> hold(lock);
     Entry *e = Current(hold, path, ENTRY_IMAGE);
+    if (mips)
+        *mips = e && !e->mips.empty() ? &e->mips : nullptr;
     return e ? &e->image : nullptr;
 }
 

@@ -20,8 +20,10 @@ void PrefetchContent(const char *const *paths, int count);
 
 // The cached picture of `path`, or null. A file queued but not yet read is read now on
 // the calling thread; one being read is waited for. Only files given to PrefetchContent
-// are cached. The pointer stays valid until the next cache call.
-const Image *CachedImage(const char *path);
+// (and the textures their X files name) are cached. A mesh's texture comes with its mip
+// chain (BuildMipChain) in *mips, else *mips is null. The pointers stay valid until the
+// next cache call.
+const Image *CachedImage(const char *path, const std::vector<Image> **mips = nullptr);
 
 // A copy of the cached parse of `path` (not yet finished: no subsets, structure or
 // upload), or null, as for CachedImage.

@@ -11,7 +11,8 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
 {
     // A picture read ahead is used in place, without a copy.
     Image decoded;
-    const Image *cached = CachedImage(path);
+    const std::vector<Image> *mips = nullptr;
+    const Image *cached = CachedImage(path, &mips);
     const char *why = "";
     if (!cached && !ReadImageFile(path, &decoded, &why)) {
         std::fprintf(stderr, "quillmoor: warning: texture \"%s\": %s\n", path, why);
@@ -31,7 +32,7 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
         std::fprintf(stderr, "quillmoor: warning: texture \"%s\": no device\n", path);
         return nullptr;
     }
-    return device->CreateTexture(img, width, height, filter, colorKey);
+    return device->CreateTexture(img, width, height, filter, colorKey, mips);
 }
 
 Texture *CreateTextureFromFile(const char *path)

@@ -99,8 +99,10 @@ struct Device {
     virtual void SetTexture(Texture *t) = 0;                        // stage 0; null: untextured
     virtual void DrawQuadFan(const QuadVertex v[4]) = 0;            // 2-triangle fan, unlit or lit
 
+    // Places or scales img, keys to 0. With MIP_CHAIN, `mips` may bring levels 1 .. n
+    // made ahead by BuildMipChain from img itself (only when placing changes nothing).
     virtual Texture *CreateTexture(const Image &img, int width, int height, int filter,
-                                   uint32_t colorKey) = 0; // place or scale img, key to 0
+                                   uint32_t colorKey, const std::vector<Image> *mips = nullptr) = 0;
     virtual void ReleaseTexture(Texture *t) = 0;
 
     virtual MeshBuffers *CreateMeshBuffers(const MeshVertex *v, int vertexCount,

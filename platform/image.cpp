@@ -1,4 +1,5 @@
 // image.cpp -- BMP and PNG decoding, texture placement and the colour key
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stb/stb_image.h>
@@ -153,4 +154,45 @@ bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t co
         }
     }
     return true;
+}
+
+bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t colorKey)
+{
+    int f = filter & 0xFF;
+    return width == img.width && height == img.height && width > 0 && height > 0 &&
+           width <= kMaxTextureSize && height <= kMaxTextureSize && colorKey == 0 &&
+           (f == FILTER_NONE || f == FILTER_POINT) && img.rgba.size() == (size_t)width * height * 4;
+}
+
+void BuildMipChain(const Image &img, std::vector<Image> *levels)
+{
+    levels->clear();
+    int w = img.width, h = img.height;
+    if (w <= 0 || h <= 0 || img.rgba.size() < (size_t)w * h * 4)
+        return;
+    int count = 0;
+    for (int cw = w, ch = h; cw > 1 || ch > 1; count++)
+        cw = cw > 1 ? cw / 2 : 1, ch = ch > 1 ? ch / 2 : 1;
+    levels->resize(count);
+    const uint8_t *s = img.rgba.data();
+    for (Image &dst : *levels) {
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        dst.width = nw;
+        dst.height = nh;
+        dst.rgba.resize((size_t)nw * nh * 4);
+        for (int y = 0; y < nh; y++) {
+            const uint8_t *r0 = s + (size_t)std::min(2 * y, h - 1) * w * 4;
+            const uint8_t *r1 = s + (size_t)std::min(2 * y + 1, h - 1) * w * 4;
+            uint8_t *d = &dst.rgba[(size_t)y * nw * 4];
+            for (int x = 0; x < nw; x++) {
+                int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+                for (int c = 0; c < 4; c++)
+                    d[x * 4 + c] =
+                        (uint8_t)((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) >> 2);
+            }
+        }
+        s = dst.rgba.data();
+        w = nw;
+        h = nh;
+    }
 }

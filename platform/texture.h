@@ -38,6 +38,13 @@ bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, const char **
 // False when the size is out of range.
 bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t colorKey, Image *out);
 
+// Whether PlaceImage would give img unchanged: its own size, no scaling, no key.
+bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t colorKey);
+
+// Levels 1 .. n of img's mip chain (down to 1 x 1), each texel the rounded mean of the
+// 2 x 2 texels above it (an odd edge repeats its last row or column).
+void BuildMipChain(const Image &img, std::vector<Image> *levels);
+
 // Whether vertex and index data can be uploaded: counts not negative, arrays present,
 // and no index past the vertices (which would make the GPU read outside the buffer).
 bool MeshDataValid(const MeshVertex *v, int vertexCount, const uint32_t *indices, int indexCount);

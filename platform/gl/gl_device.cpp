@@ -68,8 +68,8 @@ struct GLDevice : Device {
     void SetMaterial(const Material &m) override;
     void SetTexture(Texture *t) override { texture = t; }
     void DrawQuadFan(const QuadVertex v[4]) override;
-    Texture *CreateTexture(const Image &img, int width, int height, int filter,
-                           uint32_t colorKey) override;
+    Texture *CreateTexture(const Image &img, int width, int height, int filter, uint32_t colorKey,
+                           const std::vector<Image> *mips = nullptr) override;
     void ReleaseTexture(Texture *t) override;
     MeshBuffers *CreateMeshBuffers(const MeshVertex *v, int vertexCount, const uint32_t *indices,
                                    int indexCount) override;
@@ -464,41 +464,26 @@ void GLDevice::DrawQuadFan(const QuadVertex v[4])
 // above it (an odd edge repeats its last texel). Made here rather than by the
 // driver: a software renderer draws every level as a separate pass, which made
 // loading a stage's textures take tens of milliseconds.
-static void UploadMipChain(const Image &top)
+static void UploadMipChain(const std::vector<Image> &levels)
 {
-    static std::vector<uint8_t> levels[2]; // kept between loads: no allocation once grown
-    const uint8_t *src = top.rgba.data();
-    int w = top.width, h = top.height;
-    for (int level = 1; w > 1 || h > 1; level++) {
-        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
-        std::vector<uint8_t> &dst = levels[level & 1];
-        if (dst.size() < (size_t)nw * nh * 4)
-            dst.resize((size_t)nw * nh * 4);
-        for (int y = 0; y < nh; y++) {
-            const uint8_t *r0 = src + (size_t)std::min(2 * y, h - 1) * w * 4;
-            const uint8_t *r1 = src + (size_t)std::min(2 * y + 1, h - 1) * w * 4;
-            uint8_t *d = &dst[(size_t)y * nw * 4];
-            for (int x = 0; x < nw; x++) {
-                int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-                for (int c = 0; c < 4; c++)
-                    d[x * 4 + c] =
-                        (uint8_t)((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) >> 2);
-            }
-        }
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     dst.data());
-        src = dst.data();
-        w = nw;
-        h = nh;
-    }
+    for (size_t i = 0; i < levels.size(); i++)
+        glTexImage2D(GL_TEXTURE_2D, (GLint)i + 1, GL_RGBA8, levels[i].width, levels[i].height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
 }
 
 Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int filter,
-                                 uint32_t colorKey)
+                                 uint32_t colorKey, const std::vector<Image> *mips)
 {
-    Image placed;
-    if (!PlaceImage(img, width, height, filter, colorKey, &placed))
-        return nullptr;
+    // A picture that placing leaves as it is goes up as it is; its mip chain may have
+    // been made ahead, off the frame.
+    Image placedCopy;
+    const Image *placed = &img;
+    if (!PlacingIsCopy(img, width, height, filter, colorKey)) {
+        if (!PlaceImage(img, width, height, filter, colorKey, &placedCopy))
+            return nullptr;
+        placed = &placedCopy;
+        mips = nullptr;
+    }
     Texture *t = new Texture;
     t->width = width;
     t->height = height;
@@ -508,9 +493,18 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 is the picture's top and v = 0, as the game's texture coordinates expect.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 placed.rgba.data());
+                 placed->rgba.data());
     if (filter & MIP_CHAIN) {
-        UploadMipChain(placed);
+        // A chain made ahead is used when it fits the picture.
+        bool fits = mips && !mips->empty() && (*mips)[0].width == std::max(width / 2, 1) &&
+                    (*mips)[0].height == std::max(height / 2, 1);
+        if (fits) {
+            UploadMipChain(*mips);
+        } else {
+            std::vector<Image> levels;
+            BuildMipChain(*placed, &levels);
+            UploadMipChain(levels);
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

@@ -104,7 +104,7 @@ void HeadlessDevice::DrawQuadFan(const QuadVertex v[4])
 }
 
 Texture *HeadlessDevice::CreateTexture(const Image &img, int width, int height, int filter,
-                                       uint32_t colorKey)
+                                       uint32_t colorKey, const std::vector<Image> *)
 {
     Texture *t = new Texture;
     if (!PlaceImage(img, width, height, filter, colorKey, &t->image)) {

@@ -48,8 +48,8 @@ struct HeadlessDevice : Device {
     void SetMaterial(const Material &m) override;
     void SetTexture(Texture *t) override;
     void DrawQuadFan(const QuadVertex v[4]) override;
-    Texture *CreateTexture(const Image &img, int width, int height, int filter,
-                           uint32_t colorKey) override;
+    Texture *CreateTexture(const Image &img, int width, int height, int filter, uint32_t colorKey,
+                           const std::vector<Image> *mips = nullptr) override;
     void ReleaseTexture(Texture *t) override;
     MeshBuffers *CreateMeshBuffers(const MeshVertex *v, int vertexCount, const uint32_t *indices,
                                    int indexCount) override;

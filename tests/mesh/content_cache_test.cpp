@@ -97,15 +97,25 @@ TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshRead)
     delete cached;
     delete fresh;
 
-    // The mesh's textures were read with it.
+    // The mesh's textures were read with it, each with its mip chain.
     for (const std::string &path : {a, b}) {
-        const Image *img = CachedImage(path.c_str());
+        const std::vector<Image> *mips = nullptr;
+        const Image *img = CachedImage(path.c_str(), &mips);
         Image direct;
         ASSERT_TRUE(img) << path;
         ASSERT_TRUE(ReadImageFile(path.c_str(), &direct, nullptr));
         EXPECT_EQ(img->width, direct.width);
         EXPECT_EQ(img->height, direct.height);
         EXPECT_EQ(img->rgba, direct.rgba);
+        std::vector<Image> chain;
+        BuildMipChain(direct, &chain);
+        ASSERT_TRUE(mips) << path;
+        ASSERT_EQ(mips->size(), 2u) << path; // 4 x 2 (or 2 x 4), then 2 x 1 and 1 x 1
+        for (size_t i = 0; i < chain.size(); i++) {
+            EXPECT_EQ((*mips)[i].width, chain[i].width);
+            EXPECT_EQ((*mips)[i].height, chain[i].height);
+            EXPECT_EQ((*mips)[i].rgba, chain[i].rgba);
+        }
     }
 
     // Loading through the cache finishes the mesh as a fresh load does.

@@ -98,7 +98,11 @@ struct LightDevice : Device {
     void SetMaterial(const Material &) override {}
     void SetTexture(Texture *) override {}
     void DrawQuadFan(const QuadVertex *) override {}
-    Texture *CreateTexture(const Image &, int, int, int, uint32_t) override { return nullptr; }
+    Texture *CreateTexture(const Image &, int, int, int, uint32_t,
+                           const std::vector<Image> * = nullptr) override
+    {
+        return nullptr;
+    }
     void ReleaseTexture(Texture *) override {}
     MeshBuffers *CreateMeshBuffers(const MeshVertex *, int, const uint32_t *, int) override
     {
