@@ -129,7 +129,8 @@ void Probe(benchmark::State &state, Scene *s, bool tree)
     const MeshAsset &asset = tree ? s->tree : s->loop;
     size_t i = 0, n = s->rays.size();
     for (auto _ : state) {
-        const Ray &r = s->rays[i++ % n];
+        const Ray &r = s->rays[i];
+        i = i + 1 == n ? 0 : i + 1;
         float d;
         Vec3 push = ProbeMesh(r.o, r.d, 3.0f, asset, s->world, &d);
         benchmark::DoNotOptimize(push);
@@ -149,7 +150,8 @@ void BM_IntersectLabyrinth(benchmark::State &state)
         local.push_back({Vec3TransformCoord(r.o, inv), Vec3TransformNormal(r.d, inv)});
     size_t i = 0, n = local.size();
     for (auto _ : state) {
-        const Ray &r = local[i++ % n];
+        const Ray &r = local[i];
+        i = i + 1 == n ? 0 : i + 1;
         uint32_t face;
         float d;
         benchmark::DoNotOptimize(IntersectMesh(s.tree.mesh, r.o, r.d, &face, &d));
