@@ -42,6 +42,7 @@ static Image shotImage; // reused between screenshots
 
 static bool timing;
 static std::vector<double> frameTimes;
+static std::vector<long> loadFrames; // indices of the frames that loaded a stage
 static double programStart, firstFrameDone;
 
 void PostQuitMessage(int code)
@@ -61,6 +62,7 @@ void LoopTimeFrames(long expectedFrames, double since)
     timing = true;
     programStart = since;
     frameTimes.clear();
+    loadFrames.clear();
     // Room for the whole demo up front, within reason: a run longer than about a day of
     // play grows the list as it goes.
     const long most = 1L << 23;
@@ -77,6 +79,7 @@ void LoopReset()
     warnedNoPicture = false;
     timing = false;
     frameTimes.clear();
+    loadFrames.clear();
 }
 
 static void TakeScreenshots()
@@ -98,6 +101,12 @@ static void TakeScreenshots()
     }
 }
 
+void LoopNoteStageLoad()
+{
+    if (timing)
+        loadFrames.push_back(frameCount); // the frame's index: frameCount counts it after
+}
+
 static void PrintFrameTimes(double seconds)
 {
     size_t n = frameTimes.size();
@@ -107,6 +116,14 @@ static void PrintFrameTimes(double seconds)
         return;
     // The longest is normally a frame that loads a stage; its number says which.
     size_t longest = std::max_element(frameTimes.begin(), frameTimes.end()) - frameTimes.begin();
+    if (!loadFrames.empty()) {
+        std::printf("timedemo: frames that load a stage:");
+        for (size_t i = 0; i < loadFrames.size(); i++)
+            if (loadFrames[i] >= 0 && (size_t)loadFrames[i] < n)
+                std::printf("%s %ld (%.3f ms)", i ? "," : "", loadFrames[i] + 1,
+                            frameTimes[(size_t)loadFrames[i]] * 1000);
+        std::printf("\n");
+    }
     std::sort(frameTimes.begin(), frameTimes.end());
     double median = n % 2 ? frameTimes[n / 2] : (frameTimes[n / 2 - 1] + frameTimes[n / 2]) / 2;
     size_t rank = (size_t)((n * 99 + 99) / 100); // nearest rank, at least 1

@@ -21,3 +21,5 @@ void LoopAddScreenshot(long frame, const std::string &path); // save that frame 
 // Times every frame and prints the figures at the end; since: the program's start (Seconds()).
 void LoopTimeFrames(long expectedFrames, double since);
 void LoopReset(); // a fresh run: no quit queued, no frames, no screenshots
+// The frame running now loads a stage; the timedemo prints those frames' times.
+void LoopNoteStageLoad();

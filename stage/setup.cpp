@@ -112,6 +112,7 @@ static void ResetView()
 
 void StartStage1()
 {
+    LoopNoteStageLoad();
     LoadProbed(meshMap0, "XFile/map1-00.x");
 
     PlaceDragon({0, 0, -30});
@@ -139,6 +140,7 @@ void StartStage1()
 
 void LoadStage2()
 {
+    LoopNoteStageLoad();
     // Every file first, so a broken install stops before anything of the stage changes.
     LoadProbed(meshMap0, "XFile/map2-00.x");
     LoadProbed(meshMap1, "XFile/map2-01.x");
@@ -165,6 +167,7 @@ void LoadStage2()
 
 void LoadStage3()
 {
+    LoopNoteStageLoad();
     LoadProbed(meshMap0, "XFile/map4-00.x");
     LoadProbed(meshMap1, "XFile/map4-01.x");
     LoadProbed(meshMap2, "XFile/map4-02.x");
