@@ -133,6 +133,10 @@ bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t co
         return false;
     if (img.width < 0 || img.height < 0 || img.rgba.size() < (size_t)img.width * img.height * 4)
         return false;
+    if (PlacingIsCopy(img, width, height, filter, colorKey)) {
+        *out = img; // the common case, a mesh texture: one copy, not one per texel
+        return true;
+    }
     out->width = width;
     out->height = height;
     out->rgba.assign((size_t)width * height * 4, 0);

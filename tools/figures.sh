@@ -114,9 +114,12 @@ median_us() {
 bench stage_frame/qm_bench_stage_frame 'BM_WorkshopFrame|BM_StageLoad' >"$tmp/stage_bench.txt"
 frame3=$(median_us BM_WorkshopFrame <"$tmp/stage_bench.txt")
 load_ms=""
+ahead_ms=""
 for s in 1 2 3; do
     v=$(median_us "BM_StageLoad/$s" <"$tmp/stage_bench.txt")
     load_ms="$load_ms${load_ms:+ / }$(awk -v v="$v" 'BEGIN { printf "%.1f", v / 1000 }')"
+    v=$(median_us "BM_StageLoadReadAhead/$s" <"$tmp/stage_bench.txt")
+    ahead_ms="$ahead_ms${ahead_ms:+ / }$(awk -v v="$v" 'BEGIN { printf "%.2f", v / 1000 }')"
 done
 bench probe/qm_bench_probe 'BM_Probe' >"$tmp/probe_bench.txt"
 lab_tree=$(median_us BM_ProbeLabyrinthTree <"$tmp/probe_bench.txt")
@@ -147,7 +150,7 @@ echo "| OpenGL: frames per second | $g_fps | | |"
 echo "| OpenGL: median frame | $g_med ms | ≤ 4 ms | $(meets "$g_med" "<=" 4) |"
 echo "| OpenGL: 99th percentile / longest frame | $g_p99 / $g_max ms | | |"
 echo "| OpenGL: the frames that load stage 1 / 2 / 3 | $g_loads ms | ≤ 16 ms | $(meets "$g_load_max" "<=" 16) |"
-echo "| stage set-up 1 / 2 / 3 (benchmark median) | $load_ms ms | | |"
+echo "| stage set-up 1 / 2 / 3 (benchmark median, headless), files read cold / read ahead as in the game | $load_ms ms, $ahead_ms ms | | |"
 echo "| first title frame presented after start (OpenGL) | $g_first ms | ≤ 300 ms | $(meets "$g_first" "<=" 300) |"
 echo "| peak memory (OpenGL run; headless $h_peak MB) | $g_peak MB | ≤ 150 MB | $(meets "$g_peak" "<=" 150) |"
 echo "| probe, labyrinth / stage 3 (median) | $(us "$lab_tree") / $(us "$s3_tree") µs | ≤ 0.5 µs | $(meets "$(awk -v a="$lab_tree" -v b="$s3_tree" 'BEGIN { print (a > b ? a : b) }')" "<=" 0.5) |"

@@ -502,6 +502,58 @@ TEST_F(GLDeviceTest, AWarmFrameAllocatesNothing)
     gl->ReleaseMeshBuffers(mb);
 }
 
+// A 640 x 480 window is drawn into directly; a kept frame goes through the offscreen
+// picture. Both must show the same pixels.
+TEST_F(GLDeviceTest, AFrameDrawnIntoTheWindowMatchesAKeptOne)
+{
+    MeshVertex v[3] = {{{-1, -1, 4}, {0, 0, -1}, 0, 0},
+                       {{0, 1.5f, 3}, {0, 0, -1}, 0, 1},
+                       {{1.5f, -1, 5}, {0, 0, -1}, 1, 0}};
+    uint32_t idx[3] = {0, 1, 2};
+    MeshBuffers *mb = gl->CreateMeshBuffers(v, 3, idx, 3);
+    Image img;
+    img.width = img.height = 2;
+    img.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    Texture *tex = gl->CreateTexture(img, 2, 2, FILTER_NONE | MIP_CHAIN, 0);
+    ASSERT_TRUE(mb && tex);
+    Material mat = {};
+    mat.Diffuse = {1, 1, 1, 1};
+    mat.Ambient = {1, 1, 1, 1};
+    auto draw = [&]() {
+        gl->BeginScene();
+        gl->Clear(0xFF203040, 1);
+        gl->SetTransform(TS_VIEW, MatrixIdentity());
+        gl->SetTransform(TS_PROJECTION, MatrixPerspectiveFovLH(1, 4.0f / 3, 1, 100));
+        gl->SetTransform(TS_WORLD, MatrixIdentity());
+        gl->SetMaterial(mat);
+        gl->SetTexture(tex);
+        gl->DrawMeshRange(mb, 0, 3);
+        gl->SpriteSetTransform(MatrixTranslation(20, 30, 0));
+        gl->SpriteBegin();
+        gl->SpriteDraw(tex, {0, 0, 2, 2}, 0xC0FFFFFF);
+        gl->SpriteEnd();
+        gl->EndScene();
+    };
+    Image direct, kept;
+    draw();
+    ASSERT_TRUE(gl->ReadBackBuffer(&direct)); // before Present: the window's back buffer
+    gl->Present();
+    gl->KeepFrames(true);
+    draw();
+    gl->Present();
+    ASSERT_TRUE(gl->ReadBackBuffer(&kept)); // after Present: the kept picture
+    gl->KeepFrames(false);
+    ASSERT_EQ(direct.rgba.size(), kept.rgba.size());
+    EXPECT_TRUE(direct.rgba == kept.rgba);
+    size_t background = 0;
+    for (size_t i = 0; i < kept.rgba.size(); i += 4)
+        background += kept.rgba[i] == 0x20 && kept.rgba[i + 1] == 0x30 && kept.rgba[i + 2] == 0x40;
+    EXPECT_GT(background, kept.rgba.size() / 8) << "the clear colour is missing";
+    EXPECT_LT(background, kept.rgba.size() / 4 - 1000) << "the triangle is missing";
+    gl->ReleaseTexture(tex);
+    gl->ReleaseMeshBuffers(mb);
+}
+
 TEST(GLDeviceErrors, WithoutOpenGL33TheDeviceSaysSoAndGivesNull)
 {
     if (!std::getenv("DISPLAY"))
