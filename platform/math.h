@@ -77,6 +77,8 @@ inline Vec3 Vec3TransformCoord(Vec3 v, const Mat4 &m) // (v, 1) * m, divided by 
     float y = v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42;
     float z = v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43;
     float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
+    if (w == 1.0f) // an affine matrix: dividing by one changes nothing, bit for bit
+        return {x, y, z};
     return {x / w, y / w, z / w};
 }
 inline Vec3 Vec3TransformNormal(Vec3 v, const Mat4 &m) // (v, 0) * m

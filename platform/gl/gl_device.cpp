@@ -43,6 +43,7 @@ struct GLDevice : Device {
     bool inSprite = false;
     bool paced = true;
     bool keepFrames = false;
+    bool windowDepth = false; // the window has a depth buffer of its own
     // This frame is drawn straight into the window (it is exactly 640 x 480 and no
     // frame needs keeping); otherwise into the offscreen picture, scaled at Present.
     bool direct = false;
@@ -124,6 +125,8 @@ bool GLDevice::Init(std::string *error)
                  SDL_GetError() + ")";
         return false;
     }
+    int depthBits = 0;
+    windowDepth = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 24;
     int version = epoxy_gl_version();
     if (version < 33) {
         *error = "the game needs OpenGL 3.3; the display's driver offers " +
@@ -327,7 +330,7 @@ void GLDevice::BeginScene()
     // window, so a window of the picture's own size is drawn into directly.
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    direct = w == kWidth && h == kHeight && !keepFrames;
+    direct = w == kWidth && h == kHeight && windowDepth && !keepFrames;
     glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glViewport(0, 0, kWidth, kHeight);
 }
