@@ -46,14 +46,11 @@ Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset
     Vec3 localDirection = Vec3TransformNormal(direction, inverse);
     uint32_t face;
     float d;
-    if (!IntersectMesh(asset.mesh, localOrigin, localDirection, &face, &d))
+    Vec3 e1, e2; // the face's p1 - p0 and p2 - p0
+    if (!IntersectMesh(asset.mesh, localOrigin, localDirection, &face, &d, &e1, &e2))
         return none;
 
-    const Mesh *m = asset.mesh;
-    Vec3 p0 = m->vertices[m->indices[3 * face]].pos;
-    Vec3 p1 = m->vertices[m->indices[3 * face + 1]].pos;
-    Vec3 p2 = m->vertices[m->indices[3 * face + 2]].pos;
-    Vec3 n = Vec3Cross(p1 - p0, p2 - p0);
+    Vec3 n = Vec3Cross(e1, e2);
     n = Vec3Normalize(Vec3TransformNormal(n, world));
     if (n.y != 0.0f)
         return none; // floors, ceilings and slopes are the ground's business

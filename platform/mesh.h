@@ -61,7 +61,10 @@ void DrawSubset(Mesh *m, uint32_t subset); // the faces with attribute `subset`,
 // u + v <= 1, t >= 0); distance in multiples of |dir|; on equal distances the lower
 // face wins. A "hit" whose point lies off its triangle's box (a ray almost in the
 // triangle's plane, where rounding rules) is no hit. Backed by a grid walk, or a tree
-// for crowded meshes; both give the loop's answer bit for bit.
-bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist);
+// for crowded meshes; both give the loop's answer bit for bit. edge1 and edge2, when
+// given, get the hit face's p1 - p0 and p2 - p0 (its normal without fetching it again).
+bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist,
+                   Vec3 *edge1 = nullptr, Vec3 *edge2 = nullptr);
 // The same by testing every face (the reference the accelerated one must match).
-bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist);
+bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist,
+                           Vec3 *edge1 = nullptr, Vec3 *edge2 = nullptr);

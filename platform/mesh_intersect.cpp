@@ -133,20 +133,25 @@ QM_INLINE int Bucket(float x, int n)
     return x >= 0.0f ? (x < (float)(n - 1) ? (int)x : n - 1) : 0;
 }
 
-QM_INLINE void Take(float t, uint32_t f, float *best, uint32_t *bestFace)
+// The best hit so far: its distance and face, and that face's edges p1 - p0 and p2 - p0
+// as the test computed them (the probe's normal comes from them).
+QM_INLINE bool Take(float t, uint32_t f, float *best, uint32_t *bestFace)
 {
     if (t < *best || (t == *best && f < *bestFace)) {
         *best = t;
         *bestFace = f;
+        return true;
     }
+    return false;
 }
 
 // HitTriangle on four triangles at once, lane by lane the same operations in the same
 // order, so the same bits come out.
 #if defined(__SSE2__)
-QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z, __m128 e1x,
-                             __m128 e1y, __m128 e1z, __m128 e2x, __m128 e2y, __m128 e2z,
-                             const uint32_t face[4], float *best, uint32_t *bestFace)
+// Returns the lane that last became the best hit, or -1.
+QM_INLINE int HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z, __m128 e1x,
+                            __m128 e1y, __m128 e1z, __m128 e2x, __m128 e2y, __m128 e2z,
+                            const uint32_t face[4], float *best, uint32_t *bestFace)
 {
     const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
     // pv = d x e2; det = e1 . pv
@@ -180,7 +185,7 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z,
                                        _mm_cmple_ps(w, zero)));
     int mask = _mm_movemask_ps(_mm_or_ps(pos, neg));
     if (!mask)
-        return;
+        return -1;
     // NearTriangle in four lanes. With every value finite, min and max are exact in any
     // order, so the lanes give NearTriangle's answer; a lane with an infinity or NaN
     // (a hostile mesh) asks NearTriangle itself.
@@ -188,7 +193,7 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z,
     // Only a lane at or before the best hit so far can be taken.
     mask &= _mm_movemask_ps(_mm_cmple_ps(t, _mm_set1_ps(*best)));
     if (!mask)
-        return;
+        return -1;
     __m128 px = _mm_add_ps(_mm_set1_ps(o.x), _mm_mul_ps(dx, t));
     __m128 py = _mm_add_ps(_mm_set1_ps(o.y), _mm_mul_ps(dy, t));
     __m128 pz = _mm_add_ps(_mm_set1_ps(o.z), _mm_mul_ps(dz, t));
@@ -215,12 +220,13 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z,
     int accept = _mm_movemask_ps(near) & finite & mask;
     int odd = mask & ~finite;
     if (!(accept | odd))
-        return;
+        return -1;
     float tl[4];
     _mm_storeu_ps(tl, t);
+    int taken = -1;
     for (int l = 0; l < 4; l++)
-        if ((accept >> l) & 1)
-            Take(tl[l], face[l], best, bestFace);
+        if (((accept >> l) & 1) && Take(tl[l], face[l], best, bestFace))
+            taken = l;
     if (odd) {
         float p[9][4];
         const __m128 rows[9] = {p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z};
@@ -229,27 +235,39 @@ QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, __m128 p0x, __m128 p0y, __m128 p0z,
         for (int l = 0; l < 4; l++)
             if (((odd >> l) & 1) && tl[l] <= 3.4e38f &&
                 NearTriangle(o, d, tl[l], {p[0][l], p[1][l], p[2][l]}, {p[3][l], p[4][l], p[5][l]},
-                             {p[6][l], p[7][l], p[8][l]}))
-                Take(tl[l], face[l], best, bestFace);
+                             {p[6][l], p[7][l], p[8][l]}) &&
+                Take(tl[l], face[l], best, bestFace))
+                taken = l;
     }
+    return taken;
 }
 #endif
 
-QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, uint32_t *bestFace)
+// The best hit's group and lane are kept (not its edges: copying them at every better
+// hit costs more than reading them once at the end).
+struct BestLane {
+    const AccelTri4 *group = nullptr;
+    int lane = 0;
+};
+
+QM_INLINE void HitTriangles4(Vec3 o, Vec3 d, const AccelTri4 &g, float *best, uint32_t *bestFace,
+                             BestLane *where)
 {
 #if defined(__SSE2__)
-    HitTriangles4(o, d, _mm_loadu_ps(g.p0[0]), _mm_loadu_ps(g.p0[1]), _mm_loadu_ps(g.p0[2]),
-                  _mm_loadu_ps(g.e1[0]), _mm_loadu_ps(g.e1[1]), _mm_loadu_ps(g.e1[2]),
-                  _mm_loadu_ps(g.e2[0]), _mm_loadu_ps(g.e2[1]), _mm_loadu_ps(g.e2[2]), g.face, best,
-                  bestFace);
+    int l = HitTriangles4(o, d, _mm_loadu_ps(g.p0[0]), _mm_loadu_ps(g.p0[1]), _mm_loadu_ps(g.p0[2]),
+                          _mm_loadu_ps(g.e1[0]), _mm_loadu_ps(g.e1[1]), _mm_loadu_ps(g.e1[2]),
+                          _mm_loadu_ps(g.e2[0]), _mm_loadu_ps(g.e2[1]), _mm_loadu_ps(g.e2[2]),
+                          g.face, best, bestFace);
+    if (l >= 0)
+        *where = {&g, l};
 #else
     for (int l = 0; l < 4; l++) {
         Vec3 p0 = {g.p0[0][l], g.p0[1][l], g.p0[2][l]};
         Vec3 e1 = {g.e1[0][l], g.e1[1][l], g.e1[2][l]};
         Vec3 e2 = {g.e2[0][l], g.e2[1][l], g.e2[2][l]};
         float t;
-        if (HitTriangle(o, d, p0, e1, e2, &t))
-            Take(t, g.face[l], best, bestFace);
+        if (HitTriangle(o, d, p0, e1, e2, &t) && Take(t, g.face[l], best, bestFace))
+            *where = {&g, l};
     }
 #endif
 }
@@ -599,7 +617,7 @@ void BuildGrid(MeshAccel *a, const Mesh *m)
 // Walks the grid cell by cell (Amanatides and Woo), from the origin or from where the
 // ray enters the grid. False for a non-finite ray, which the loop over all faces answers.
 bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float *best,
-                   uint32_t *bestFace)
+                   uint32_t *bestFace, BestLane *where)
 {
     const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
     // Divisions, not reciprocals: a tiny component must give a huge distance, not NaN.
@@ -645,7 +663,7 @@ bool IntersectGrid(const AccelGrid &g, Vec3 origin, Vec3 dir, float tPad, float 
     for (;;) {
         const uint32_t *s = &g.start[kSlots * (c[2] * sz + c[1] * sy + c[0])];
         for (uint32_t i = s[slotLo], e = s[slotHi]; i < e; i++)
-            HitTriangles4(origin, dir, g.groups[i], best, bestFace);
+            HitTriangles4(origin, dir, g.groups[i], best, bestFace, where);
         int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         // The next cell starts at tMax[k]: past the best hit (with a margin), or no next cell.
         if (step[k] == 0 || tMax[k] > *best + *best * 1e-3f + tPad)
@@ -728,33 +746,60 @@ void BuildMeshAccel(Mesh *m)
     }
 }
 
-bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist)
+bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist,
+                           Vec3 *edge1, Vec3 *edge2)
 {
     float best = INFINITY;
     uint32_t bestFace = 0xffffffffu;
+    Vec3 bestE1 = {0, 0, 0}, bestE2 = {0, 0, 0};
     uint32_t faces = m ? m->FaceCount() : 0;
     for (uint32_t f = 0; f < faces; f++) {
         Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
         Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
         Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
         float t;
-        if (HitTriangle(origin, dir, p0, e1, e2, &t))
-            Take(t, f, &best, &bestFace);
+        if (HitTriangle(origin, dir, p0, e1, e2, &t) && Take(t, f, &best, &bestFace)) {
+            bestE1 = e1;
+            bestE2 = e2;
+        }
     }
     if (bestFace == 0xffffffffu)
         return false;
     *face = bestFace;
     *dist = best;
+    if (edge1)
+        *edge1 = bestE1;
+    if (edge2)
+        *edge2 = bestE2;
     return true;
 }
 
-bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist)
+// The hit's face, distance and edges into the caller's places.
+static bool Report(uint32_t bestFace, float best, const BestLane &where, uint32_t *face,
+                   float *dist, Vec3 *edge1, Vec3 *edge2)
+{
+    if (bestFace == 0xffffffffu)
+        return false;
+    *face = bestFace;
+    *dist = best;
+    if (const AccelTri4 *g = where.group) { // every better hit sets it
+        int l = where.lane;
+        if (edge1)
+            *edge1 = {g->e1[0][l], g->e1[1][l], g->e1[2][l]};
+        if (edge2)
+            *edge2 = {g->e2[0][l], g->e2[1][l], g->e2[2][l]};
+    }
+    return true;
+}
+
+bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *dist, Vec3 *edge1,
+                   Vec3 *edge2)
 {
     if (!m)
         return false;
     const MeshAccel *a = m->accel;
     if (!a)
-        return IntersectMeshAllFaces(m, origin, dir, face, dist);
+        return IntersectMeshAllFaces(m, origin, dir, face, dist, edge1, edge2);
     if (a->nodes.empty() && a->grid.n[0] == 0)
         return false;
     const float o[3] = {origin.x, origin.y, origin.z};
@@ -765,14 +810,11 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
     float tPad = pad / std::max(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1e-30f);
     float best = INFINITY;
     uint32_t bestFace = 0xffffffffu;
+    BestLane where;
     if (a->grid.n[0] > 0) {
-        if (!IntersectGrid(a->grid, origin, dir, tPad, &best, &bestFace))
-            return IntersectMeshAllFaces(m, origin, dir, face, dist);
-        if (bestFace == 0xffffffffu)
-            return false;
-        *face = bestFace;
-        *dist = best;
-        return true;
+        if (!IntersectGrid(a->grid, origin, dir, tPad, &best, &bestFace, &where))
+            return IntersectMeshAllFaces(m, origin, dir, face, dist, edge1, edge2);
+        return Report(bestFace, best, where, face, dist, edge1, edge2);
     }
     // Box planes are moved out by `pad`: the low one is met at (lo - (o + pad)) * inv, the
     // high one at (hi - (o - pad)) * inv. A zero direction component becomes tiny, so a
@@ -801,7 +843,7 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
         if (id < 0) {
             const AccelLeaf &leaf = a->leaves[~id];
             for (uint32_t j = leaf.first; j < leaf.first + leaf.count; j++)
-                HitTriangles4(origin, dir, a->tris[j], &best, &bestFace);
+                HitTriangles4(origin, dir, a->tris[j], &best, &bestFace, &where);
             continue;
         }
         const AccelNode4 &n = a->nodes[id];
@@ -851,9 +893,5 @@ bool IntersectMesh(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face, float *
             stackT[j] = tn[i];
         }
     }
-    if (bestFace == 0xffffffffu)
-        return false;
-    *face = bestFace;
-    *dist = best;
-    return true;
+    return Report(bestFace, best, where, face, dist, edge1, edge2);
 }

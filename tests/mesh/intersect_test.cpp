@@ -116,13 +116,20 @@ void CompareOnMesh(const Mesh *m, uint32_t seed, int rays)
         }
         uint32_t fa = 0, fb = 0;
         float ta = 0, tb = 0;
-        bool ha = IntersectMesh(m, o, d, &fa, &ta);
-        bool hb = IntersectMeshAllFaces(m, o, d, &fb, &tb);
+        Vec3 e[2], eb[2];
+        bool ha = IntersectMesh(m, o, d, &fa, &ta, &e[0], &e[1]);
+        bool hb = IntersectMeshAllFaces(m, o, d, &fb, &tb, &eb[0], &eb[1]);
         ASSERT_EQ(ha, hb) << "ray " << i;
         if (ha) {
             hits++;
             ASSERT_EQ(fa, fb) << "ray " << i;
             ASSERT_EQ(std::memcmp(&ta, &tb, 4), 0) << "ray " << i << ": " << ta << " vs " << tb;
+            // The edges are the hit face's own, as the loop computes them.
+            Vec3 p0 = m->vertices[m->indices[3 * fa]].pos;
+            Vec3 want[2] = {m->vertices[m->indices[3 * fa + 1]].pos - p0,
+                            m->vertices[m->indices[3 * fa + 2]].pos - p0};
+            ASSERT_EQ(std::memcmp(e, want, sizeof want), 0) << "ray " << i;
+            ASSERT_EQ(std::memcmp(eb, want, sizeof want), 0) << "ray " << i;
         }
     }
     EXPECT_GT(hits, rays / 20) << "too few rays hit for the comparison to mean much";
