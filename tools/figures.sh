@@ -121,7 +121,11 @@ for s in 1 2 3; do
     v=$(median_us "BM_StageLoadReadAhead/$s" <"$tmp/stage_bench.txt")
     ahead_ms="$ahead_ms${ahead_ms:+ / }$(awk -v v="$v" 'BEGIN { printf "%.2f", v / 1000 }')"
 done
-bench probe/qm_bench_probe 'BM_Probe' >"$tmp/probe_bench.txt"
+bench probe/qm_bench_probe 'BM_Probe|BM_ReadTextX' >"$tmp/probe_bench.txt"
+read_mbs=$(awk '$1 == "BM_ReadTextX_median" { for (i = 1; i <= NF; i++) if ($i ~ /^bytes_per_second=/) {
+        v = $i; sub(/bytes_per_second=/, "", v); u = substr(v, length(v) - 2, 1)
+        v += 0; if (u == "k") v /= 1000; else if (u == "G") v *= 1000
+        printf "%.0f", v } }' "$tmp/probe_bench.txt")
 lab_tree=$(median_us BM_ProbeLabyrinthTree <"$tmp/probe_bench.txt")
 lab_all=$(median_us BM_ProbeLabyrinthAllFaces <"$tmp/probe_bench.txt")
 s3_tree=$(median_us BM_ProbeStage3Tree <"$tmp/probe_bench.txt")
@@ -154,4 +158,5 @@ echo "| stage set-up 1 / 2 / 3 (benchmark median, headless), files read cold / r
 echo "| first title frame presented after start (OpenGL) | $g_first ms | ≤ 300 ms | $(meets "$g_first" "<=" 300) |"
 echo "| peak memory (OpenGL run; headless $h_peak MB) | $g_peak MB | ≤ 150 MB | $(meets "$g_peak" "<=" 150) |"
 echo "| probe, labyrinth / stage 3 (median) | $(us "$lab_tree") / $(us "$s3_tree") µs | ≤ 0.5 µs | $(meets "$(awk -v a="$lab_tree" -v b="$s3_tree" 'BEGIN { print (a > b ? a : b) }')" "<=" 0.5) |"
+echo "| X reader, text (benchmark median) | $read_mbs MB/s | ≥ 50 MB/s | $(meets "$read_mbs" ">=" 50) |"
 echo "| probe against the loop over all faces | ${lab_x}× / ${s3_x}× faster | ≥ 10× | $(meets "$(awk -v a="$lab_x" -v b="$s3_x" 'BEGIN { print (a < b ? a : b) }')" ">=" 10) |"
