@@ -133,8 +133,8 @@ QM_INLINE int Bucket(float x, int n)
     return x >= 0.0f ? (x < (float)(n - 1) ? (int)x : n - 1) : 0;
 }
 
-// The best hit so far: its distance and face, and that face's edges p1 - p0 and p2 - p0
-// as the test computed them (the probe's normal comes from them).
+// Keeps the hit if it is nearer than the best so far, or as near on a lower face;
+// true when it was kept.
 QM_INLINE bool Take(float t, uint32_t f, float *best, uint32_t *bestFace)
 {
     if (t < *best || (t == *best && f < *bestFace)) {
@@ -462,6 +462,14 @@ namespace {
 
 constexpr uint32_t kGridMinFaces = 64;
 
+// Face f's first corner and its edges p1 - p0 and p2 - p0, as every test computes them.
+QM_INLINE void FaceEdges(const Mesh *m, uint32_t f, Vec3 *p0, Vec3 *e1, Vec3 *e2)
+{
+    *p0 = m->vertices[m->indices[3 * f]].pos;
+    *e1 = m->vertices[m->indices[3 * f + 1]].pos - *p0;
+    *e2 = m->vertices[m->indices[3 * f + 2]].pos - *p0;
+}
+
 // Which axis face f's plane is square to: 0, 1 or 2 when both its edges have exactly
 // zero along that axis, else 3. A ray with exactly zero along the same axis runs
 // parallel to such a plane, and the triangle test then finds a determinant of exactly
@@ -469,9 +477,8 @@ constexpr uint32_t kGridMinFaces = 64;
 // and walls are nearly all such faces, and the game's wall and ground probes such rays.
 uint8_t PlaneClass(const Mesh *m, uint32_t f)
 {
-    Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-    Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
-    Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+    Vec3 p0, e1, e2;
+    FaceEdges(m, f, &p0, &e1, &e2);
     for (uint8_t k = 0; k < 3; k++)
         if ((&e1.x)[k] == 0.0f && (&e2.x)[k] == 0.0f)
             return k;
@@ -498,9 +505,8 @@ void SlotsFor(const float d[3], int *lo, int *hi)
 // Face f into lane l of a group, as the loop computes p0, e1 and e2.
 void PutTriangle(AccelTri4 *g, int l, const Mesh *m, uint32_t f)
 {
-    Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-    Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
-    Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+    Vec3 p0, e1, e2;
+    FaceEdges(m, f, &p0, &e1, &e2);
     for (int ax = 0; ax < 3; ax++) {
         g->p0[ax][l] = (&p0.x)[ax];
         g->e1[ax][l] = (&e1.x)[ax];
@@ -754,9 +760,8 @@ bool IntersectMeshAllFaces(const Mesh *m, Vec3 origin, Vec3 dir, uint32_t *face,
     Vec3 bestE1 = {0, 0, 0}, bestE2 = {0, 0, 0};
     uint32_t faces = m ? m->FaceCount() : 0;
     for (uint32_t f = 0; f < faces; f++) {
-        Vec3 p0 = m->vertices[m->indices[3 * f]].pos;
-        Vec3 e1 = m->vertices[m->indices[3 * f + 1]].pos - p0;
-        Vec3 e2 = m->vertices[m->indices[3 * f + 2]].pos - p0;
+        Vec3 p0, e1, e2;
+        FaceEdges(m, f, &p0, &e1, &e2);
         float t;
         if (HitTriangle(origin, dir, p0, e1, e2, &t) && Take(t, f, &best, &bestFace)) {
             bestE1 = e1;

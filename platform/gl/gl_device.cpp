@@ -361,29 +361,25 @@ ScreenRect LetterboxRect(int windowWidth, int windowHeight)
 
 void GLDevice::Present()
 {
-    if (direct) {
-        PacingBeforeSwap();
-        SDL_GL_SwapWindow(window);
-        PacingAfterSwap();
-        return;
+    if (!direct) {
+        int w = kWidth, h = kHeight;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        ScreenRect r = LetterboxRect(w, h);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glViewport(0, 0, w, h);
+        // Bars only where the picture leaves some; at its own size it is copied, not filtered.
+        bool fills = r.x == 0 && r.y == 0 && r.w == w && r.h == h;
+        if (!fills) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        bool same = r.w == kWidth && r.h == kHeight;
+        glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h,
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, kWidth, kHeight);
     }
-    int w = kWidth, h = kHeight;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    ScreenRect r = LetterboxRect(w, h);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glViewport(0, 0, w, h);
-    // Bars only where the picture leaves some; at its own size it is copied, not filtered.
-    bool fills = r.x == 0 && r.y == 0 && r.w == w && r.h == h;
-    if (!fills) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    bool same = r.w == kWidth && r.h == kHeight;
-    glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, kWidth, kHeight);
     PacingBeforeSwap();
     SDL_GL_SwapWindow(window);
     PacingAfterSwap();
