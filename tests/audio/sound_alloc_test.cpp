@@ -4,32 +4,8 @@
 #include <new>
 
 #include "audio/sound.h"
+#include "tests/alloc_counter.h"
 #include "tests/audio/wav_fixture.h"
-
-static bool countAllocations;
-static long allocations;
-
-// The replacement pair below is matched: malloc in new, free in delete.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void *operator new(size_t n)
-{
-    if (countAllocations)
-        allocations++;
-    if (void *p = malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    free(p);
-}
-void operator delete(void *p, size_t) noexcept
-{
-    free(p);
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 // gl_test.cpp -- the GL device's pictures against the lighting formula, sprites, pacing
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -8,36 +9,7 @@
 #include "platform/gl/gl_device.h"
 #include "platform/texture.h"
 #include "platform/window.h"
-
-// Counts the C++ allocations made while `counting` is set.
-static bool counting;
-static int allocations;
-
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept
-{
-    if (counting)
-        allocations++;
-    return std::malloc(n ? n : 1);
-}
-void *operator new(std::size_t n)
-{
-    if (void *p = operator new(n, std::nothrow))
-        return p;
-    throw std::bad_alloc();
-}
-// Every delete that can meet these blocks frees them the same way.
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, const std::nothrow_t &) noexcept
-{
-    std::free(p);
-}
+#include "tests/alloc_counter.h"
 
 namespace {
 
@@ -493,17 +465,18 @@ TEST_F(GLDeviceTest, AWarmFrameAllocatesNothing)
     };
     frame(0);
     allocations = 0;
-    counting = true;
+    countAllocations = true;
     for (int i = 1; i < 4; i++)
         frame(i);
-    counting = false;
+    countAllocations = false;
     EXPECT_EQ(allocations, 0);
     gl->ReleaseTexture(tex);
     gl->ReleaseMeshBuffers(mb);
 }
 
 // A 640 x 480 window is drawn into directly; a kept frame goes through the offscreen
-// picture. Both must show the same pixels.
+// picture. Both must show the same picture; the two buffers' formats may round a
+// channel differently, by one step at most.
 TEST_F(GLDeviceTest, AFrameDrawnIntoTheWindowMatchesAKeptOne)
 {
     MeshVertex v[3] = {{{-1, -1, 4}, {0, 0, -1}, 0, 0},
@@ -525,6 +498,7 @@ TEST_F(GLDeviceTest, AFrameDrawnIntoTheWindowMatchesAKeptOne)
         gl->SetTransform(TS_VIEW, MatrixIdentity());
         gl->SetTransform(TS_PROJECTION, MatrixPerspectiveFovLH(1, 4.0f / 3, 1, 100));
         gl->SetTransform(TS_WORLD, MatrixIdentity());
+        gl->SetRenderState(RS_CULLMODE, CULL_NONE); // whatever an earlier test left
         gl->SetMaterial(mat);
         gl->SetTexture(tex);
         gl->DrawMeshRange(mb, 0, 3);
@@ -544,7 +518,10 @@ TEST_F(GLDeviceTest, AFrameDrawnIntoTheWindowMatchesAKeptOne)
     ASSERT_TRUE(gl->ReadBackBuffer(&kept)); // after Present: the kept picture
     gl->KeepFrames(false);
     ASSERT_EQ(direct.rgba.size(), kept.rgba.size());
-    EXPECT_TRUE(direct.rgba == kept.rgba);
+    int worst = 0;
+    for (size_t i = 0; i < kept.rgba.size(); i++)
+        worst = std::max(worst, std::abs(direct.rgba[i] - kept.rgba[i]));
+    EXPECT_LE(worst, 1);
     size_t background = 0;
     for (size_t i = 0; i < kept.rgba.size(); i += 4)
         background += kept.rgba[i] == 0x20 && kept.rgba[i + 1] == 0x30 && kept.rgba[i + 2] == 0x40;

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
+#include "tests/alloc_counter.h"
 
 using LoopTest = HeadlessGame;
 
@@ -86,32 +87,6 @@ TEST_F(LoopTest, EmptyDemoRunsNoFrame)
     EXPECT_EQ(RunDemo({}), 0);
     EXPECT_EQ(frameCount, 0);
     EXPECT_EQ(dev->framesPresented, 0);
-}
-
-// Counts the allocations made while counting is on. The pair is matched: malloc in new,
-// free in delete.
-static bool countAllocations;
-static long allocations;
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void *operator new(size_t n)
-{
-    if (countAllocations)
-        allocations++;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, size_t) noexcept
-{
-    std::free(p);
 }
 
 TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)

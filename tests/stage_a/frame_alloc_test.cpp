@@ -15,31 +15,7 @@
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
-
-static bool countAllocations;
-static long allocations;
-
-// The replacement pair below is matched: malloc in new, free in delete.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void *operator new(size_t n)
-{
-    if (countAllocations)
-        allocations++;
-    if (void *p = malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    free(p);
-}
-void operator delete(void *p, size_t) noexcept
-{
-    free(p);
-}
+#include "tests/alloc_counter.h"
 
 TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
 {

@@ -7,31 +7,7 @@
 #include "harness.h"
 #include "stage/candles.h"
 #include "stage/setup.h"
-
-// The replaced global allocator: malloc and free underneath, counting while asked to.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-static std::atomic<long> allocations;
-static std::atomic<bool> counting;
-
-void *operator new(std::size_t n)
-{
-    if (counting)
-        allocations++;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/alloc_counter.h"
 
 TEST(StageUpdate, AllocatesNothingPerFrame)
 {
@@ -57,7 +33,7 @@ TEST(StageUpdate, AllocatesNothingPerFrame)
     Step();
 
     allocations = 0;
-    counting = true;
+    countAllocations = true;
     HoldKeys({VK_UP, VK_LEFT, VK_A});
     Steps(60);
     HoldKeys({VK_X, VK_W});
@@ -66,7 +42,7 @@ TEST(StageUpdate, AllocatesNothingPerFrame)
     Steps(30);
     HoldKeys({VK_Z});
     Steps(60);
-    counting = false;
+    countAllocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(soundCalls.size(), 0u);
 }
