@@ -17,12 +17,13 @@
 
 static const int kWidth = 640, kHeight = 480;
 static const int kQuadRing = 4096; // quads in the streaming vertex buffer
+static const int kHandOverTriangles = 128;
 
 // Uniform locations of the one program.
 struct Uniforms {
     GLint world, view, proj, lighting, specularOn, eye, globalAmbient;
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
-    GLint lightOn[4], lightPoint[4], lightPos[4], lightToward[4], lightDiffuse[4];
+    GLint lightCount, lightPoint[4], lightPos[4], lightToward[4], lightDiffuse[4];
     GLint lightSpecular[4], lightAmbient[4], lightRange[4], lightAtt[4];
     GLint textured, tex;
 };
@@ -32,6 +33,10 @@ struct GLDevice : Device {
     SDL_GLContext context = nullptr;
     GLuint program = 0, fbo = 0, colorTex = 0, depthRb = 0, quadVao = 0, quadVbo = 0;
     int quadNext = 0; // the ring's next free quad
+    // This frame's draws so far, for handing the first mesh to the renderer early.
+    MeshBuffers *lastMesh = nullptr;
+    int frameTriangles = 0;
+    bool handedOver = false;
     Uniforms u;
 
     Mat4 world, view, proj, spriteTransform;
@@ -156,7 +161,6 @@ bool GLDevice::Init(std::string *error)
             std::snprintf(name, sizeof name, "%s[%d]", array, i);
             return loc(name);
         };
-        u.lightOn[i] = at("lightOn");
         u.lightPoint[i] = at("lightPoint");
         u.lightPos[i] = at("lightPos");
         u.lightToward[i] = at("lightToward");
@@ -166,6 +170,7 @@ bool GLDevice::Init(std::string *error)
         u.lightRange[i] = at("lightRange");
         u.lightAtt[i] = at("lightAtt");
     }
+    u.lightCount = loc("lightCount");
     u.textured = loc("textured");
     u.tex = loc("tex");
     glUniform1i(u.tex, 0);
@@ -289,9 +294,12 @@ void GLDevice::Flush3D()
         shadingDirty = false;
     }
     if (lightsDirty) {
-        for (int i = 0; i < 4; i++) {
-            const Light &l = lights[i];
-            glUniform1i(u.lightOn[i], lightOn[i] ? 1 : 0);
+        int n = 0;
+        for (int k = 0; k < 4; k++) {
+            if (!lightOn[k])
+                continue;
+            const Light &l = lights[k];
+            int i = n++;
             // A spot is lit as a point light: the game places none.
             glUniform1i(u.lightPoint[i], l.Type != LIGHT_DIRECTIONAL ? 1 : 0);
             glUniform3f(u.lightPos[i], l.Position.x, l.Position.y, l.Position.z);
@@ -303,6 +311,7 @@ void GLDevice::Flush3D()
             glUniform1f(u.lightRange[i], l.Range);
             glUniform3f(u.lightAtt[i], l.Attenuation0, l.Attenuation1, l.Attenuation2);
         }
+        glUniform1i(u.lightCount, n);
         lightsDirty = false;
     }
     if (materialDirty) {
@@ -331,6 +340,9 @@ void GLDevice::BeginScene()
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     direct = w == kWidth && h == kHeight && windowDepth && !keepFrames;
+    lastMesh = nullptr;
+    frameTriangles = 0;
+    handedOver = false;
     glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glViewport(0, 0, kWidth, kHeight);
 }
@@ -560,6 +572,16 @@ void GLDevice::DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount)
     if (!mb || firstIndex < 0 || indexCount <= 0 || firstIndex > mb->indexCount ||
         indexCount > mb->indexCount - firstIndex)
         return;
+    // A software renderer starts on a frame only when it is flushed, and spends most of
+    // it on the scenery drawn first. So the first mesh of some size goes to its threads
+    // as soon as the next one starts, to be filled in while the rest is sent; handing
+    // over more often costs more than it saves.
+    if (!handedOver && mb != lastMesh && frameTriangles >= kHandOverTriangles) {
+        glFlush();
+        handedOver = true;
+    }
+    lastMesh = mb;
+    frameTriangles += indexCount / 3;
     Flush3D();
     glBindVertexArray(mb->vao);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,

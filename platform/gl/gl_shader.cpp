@@ -19,7 +19,7 @@ uniform vec3 eye, globalAmbient;
 uniform vec4 matDiffuse;
 uniform vec3 matAmbient, matSpecular, matEmissive;
 uniform float matPower;
-uniform bool lightOn[4];
+uniform int lightCount; // the first lightCount entries below are lit
 uniform bool lightPoint[4];
 uniform vec3 lightPos[4], lightToward[4], lightDiffuse[4], lightSpecular[4], lightAmbient[4];
 uniform float lightRange[4];
@@ -47,33 +47,35 @@ void main()
     float elen = length(e);
     e = elen > 0.0 ? e / elen : vec3(0.0);
     vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);
-    for (int i = 0; i < 4; i++) {
-        if (!lightOn[i])
-            continue;
-        vec3 l = lightToward[i];
-        float att = 1.0;
-        if (lightPoint[i]) {
+    // The lights that are on come packed in slot order. Mesa's software renderer runs
+    // both sides of every branch but leaves a loop as soon as no vertex needs it, so
+    // a light that is off must not be in the loop at all.
+    if (lightCount > 0) {
+        int i = 0;
+        do {
+            bool point = lightPoint[i];
             vec3 d = lightPos[i] - v;
             float dist = length(d);
-            if (dist > lightRange[i])
-                continue;
-            l = dist > 0.0 ? d / dist : vec3(0.0);
+            vec3 l = point ? (dist > 0.0 ? d / dist : vec3(0.0)) : lightToward[i];
             float den = lightAtt[i].x + lightAtt[i].y * dist + lightAtt[i].z * dist * dist;
-            att = den > 0.0 ? 1.0 / den : 1.0;
-        }
-        amb += lightAmbient[i] * att;
-        float nl = dot(n, l);
-        if (nl > 0.0) {
-            dif += lightDiffuse[i] * (nl * att);
-            if (specularOn) {
-                vec3 h = e + l;
-                float hlen = length(h);
-                h = hlen > 0.0 ? h / hlen : vec3(0.0);
-                float nh = max(dot(n, h), 0.0);
-                float s = matPower > 0.0 ? pow(nh, matPower) : 1.0;
-                spe += lightSpecular[i] * (s * att);
+            float att = point && den > 0.0 ? 1.0 / den : 1.0;
+            if (!(point && dist > lightRange[i])) {
+                amb += lightAmbient[i] * att;
+                float nl = dot(n, l);
+                if (nl > 0.0) {
+                    dif += lightDiffuse[i] * (nl * att);
+                    if (specularOn) {
+                        vec3 h = e + l;
+                        float hlen = length(h);
+                        h = hlen > 0.0 ? h / hlen : vec3(0.0);
+                        float nh = max(dot(n, h), 0.0);
+                        float s = matPower > 0.0 ? pow(nh, matPower) : 1.0;
+                        spe += lightSpecular[i] * (s * att);
+                    }
+                }
             }
-        }
+            i++;
+        } while (i < lightCount);
     }
     diffuse.rgb = clamp(matEmissive + matAmbient * (globalAmbient + amb) + matDiffuse.rgb * dif,
                         0.0, 1.0);
