@@ -53,9 +53,9 @@ struct Frame {
 void Ellipsoid(XMeshData &m, float cx, float cy, float cz, float rx, float ry, float rz,
                const Colour &col, float pitch = 0, float yaw = 0, int slices = 12, int stacks = 8)
 {
-    // Facets about a quarter of a unit wide, at most the given counts: the dragon is a
+    // Facets about a third of a unit wide, at most the given counts: the dragon is a
     // hand's breadth on screen, and a software renderer pays for every small triangle.
-    int bySize = 2 * (int)std::lround(10 * std::max({rx, ry, rz}));
+    int bySize = 2 * (int)std::lround(7 * std::max({rx, ry, rz}));
     slices = std::clamp(bySize, 6, slices);
     stacks = std::clamp(slices * 2 / 3, 4, stacks);
     uint32_t mat = Mat(m, col);
