@@ -83,7 +83,12 @@ timedemo() {
         END { print fps, med, p99, longest, first, peak }'
 }
 run --headless --timedemo "$demo" 2>/dev/null >"$tmp/headless.txt"
+# On a virtual machine the host may hold back CPU time ("steal"), which slows the
+# software renderer's threads; the OpenGL run's share is printed beside its figures.
+steal_ticks() { awk '$1 == "cpu" { print $9 + 0 }' /proc/stat 2>/dev/null || echo 0; }
 read -r h_fps h_med h_p99 h_max _ h_peak < <(timedemo <"$tmp/headless.txt")
+steal0=$(steal_ticks)
+start_ns=$(date +%s%N)
 if [ -x /usr/bin/time ]; then
     (cd "$game" && /usr/bin/time -v -o "$tmp/time.txt" ./quillmoor --window --timedemo "$demo") \
         2>/dev/null >"$tmp/gl.txt"
@@ -91,6 +96,9 @@ else
     run --window --timedemo "$demo" 2>/dev/null >"$tmp/gl.txt"
 fi
 read -r g_fps g_med g_p99 g_max g_first g_peak < <(timedemo <"$tmp/gl.txt")
+steal=$(awk -v a="$steal0" -v b="$(steal_ticks)" -v t0="$start_ns" -v t1="$(date +%s%N)" \
+    -v hz="$(getconf CLK_TCK)" -v n="$(nproc)" \
+    'BEGIN { s = (t1 - t0) / 1e9; if (s > 0) printf "%.0f", 100 * (b - a) / (hz * n * s) }')
 # The frames that load stage 1, 2 and 3, as "a / b / c" in ms, and the longest of them.
 g_loads=$(awk '/frames that load a stage/ {
         n = split($0, parts, "(")
@@ -143,7 +151,7 @@ us() { awk -v v="$1" 'BEGIN { printf "%.2f", v }'; }
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 renderer=$(glxinfo -B 2>/dev/null | awk -F': ' '/OpenGL renderer/ { print $2 }' || true)
-echo "The full-game demo ($frames frames) on $(nproc) × ${cpu:-an unknown CPU}; OpenGL ${renderer:+on $renderer }under Xvfb."
+echo "The full-game demo ($frames frames) on $(nproc) × ${cpu:-an unknown CPU}; OpenGL ${renderer:+on $renderer }under Xvfb${steal:+; the host held back $steal % of the CPU time during the OpenGL run}."
 echo
 echo "| figure | measured | target | met |"
 echo "|---|---|---|---|"
