@@ -408,8 +408,10 @@ TEST_F(GLDeviceTest, MipmappedTextureSeenFromAfarShowsTheMeanOfItsTexels)
 TEST_F(GLDeviceTest, PresentPacesAtSixtyFramesPerSecond)
 {
     gl->SetPacing(true);
-    gl->Present(); // the first frame starts the ticks
+    // The clock starts before the first frame, which starts the ticks: a slow first swap
+    // would otherwise let the next frame go at once and the count come out a frame short.
     double t0 = Seconds();
+    gl->Present();
     for (int i = 0; i < 30; i++) {
         gl->BeginScene();
         gl->Clear(0xFF000000, 1);
