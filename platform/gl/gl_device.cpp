@@ -471,10 +471,9 @@ void GLDevice::DrawQuadFan(const QuadVertex v[4])
     DrawFan(v);
 }
 
-// Levels 1 and down of the bound texture, each texel the rounded mean of the 2 x 2
-// above it (an odd edge repeats its last texel). Made here rather than by the
-// driver: a software renderer draws every level as a separate pass, which made
-// loading a stage's textures take tens of milliseconds.
+// Levels 1 and down of the bound texture, as BuildMipChain makes them. The game makes
+// them rather than the driver: a software renderer draws every level as a separate
+// pass, which made loading a stage's textures take tens of milliseconds.
 static void UploadMipChain(const std::vector<Image> &levels)
 {
     for (size_t i = 0; i < levels.size(); i++)
