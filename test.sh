@@ -21,6 +21,11 @@ if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":$n"
 fi
 
+# Without a session bus address, SDL's D-Bus client forks dbus-launch to find one. A
+# fork while the game's read-ahead thread allocates can hang the child under
+# AddressSanitizer (its allocator lock is not fork-safe), so point the tests at no bus.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}"
+
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with
