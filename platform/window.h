@@ -26,9 +26,12 @@ void WindowSetHeadless(bool headless);    // before the first message box: stder
 void WindowQuietMessageBoxes(bool quiet); // tests with a window: boxes go to stderr only
 bool WindowCreate(bool headless, bool fullscreen, const char *caption); // false: error shown
 void WindowDestroy();
-bool PumpEvents();            // handles waiting events; true once the window was closed
-void WindowInjectQuit();      // for tests: as if the window's close button was pressed
-bool PhysicalKeyDown(int vk); // the key's state as of the last PumpEvents; headless: up
+bool PumpEvents();       // handles waiting events; true once the window was closed
+void WindowInjectQuit(); // for tests: as if the window's close button was pressed
+// The key's state as of the last PumpEvents, or down once if it was pressed since this key
+// was last asked for (so a tap shorter than a frame is not lost; like bit 0 of Win32's
+// GetAsyncKeyState); headless: up.
+bool PhysicalKeyDown(int vk);
 int AskYesNo(const char *caption, const char *text);   // MSG_YES or MSG_NO; no display: MSG_NO
 void ShowError(const char *caption, const char *text); // message box (not headless) and stderr
 double Seconds();                                      // monotonic clock
