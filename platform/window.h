@@ -26,7 +26,10 @@ void WindowSetHeadless(bool headless);    // before the first message box: stder
 void WindowQuietMessageBoxes(bool quiet); // tests with a window: boxes go to stderr only
 bool WindowCreate(bool headless, bool fullscreen, const char *caption); // false: error shown
 void WindowDestroy();
-bool PumpEvents();       // handles waiting events; true once the window was closed
+// Handles waiting events; true once the window was closed. F11 and Alt+Enter switch between
+// full screen and the window here, at any time (the game never sees that Enter); full screen
+// shows the whole 640 x 480 picture scaled, with black bars where the screen is not 4:3.
+bool PumpEvents();
 void WindowInjectQuit(); // for tests: as if the window's close button was pressed
 // The key's state as of the last PumpEvents, or down once if it was pressed since this key
 // was last asked for (so a tap shorter than a frame is not lost; like bit 0 of Win32's

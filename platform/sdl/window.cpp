@@ -2,6 +2,7 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +17,10 @@ static SDL_Window *window;
 // Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
 // between two frames still counts as down once.
 static bool pressedSince[SDL_NUM_SCANCODES];
+// Enter went down with Alt and switched the screen: the game does not see it.
+static bool enterToggled;
+static bool fullscreen;
+static int windowedX, windowedY; // where the window was before full screen
 
 SDL_Window *SdlWindow()
 {
@@ -32,9 +37,63 @@ void WindowQuietMessageBoxes(bool quiet)
     quietBoxes = quiet;
 }
 
-bool WindowCreate(bool headless, bool fullscreen, const char *caption)
+// The X window and its display when they run under no window manager that could act on
+// a full-screen request (none has announced itself on the root window).
+static bool X11WithoutWindowManager(Display **display, Window *xwindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display *d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool managed = false;
+    if (check != None) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            managed = true;
+        if (data)
+            XFree(data);
+    }
+    *display = d;
+    *xwindow = info.info.x11.window;
+    return !managed;
+}
+
+static void SetFullscreen(bool on)
+{
+    if (!window || on == fullscreen)
+        return;
+    if (on)
+        SDL_GetWindowPosition(window, &windowedX, &windowedY);
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    // Without a window manager nobody acts on the request: SDL reports the screen's size
+    // while the X window keeps its own, so the window is laid over the screen here.
+    Display *d;
+    Window w;
+    if (X11WithoutWindowManager(&d, &w)) {
+        SDL_Rect r = {windowedX, windowedY, 640, 480};
+        if (on)
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &r);
+        XMoveResizeWindow(d, w, r.x, r.y, (unsigned)r.w, (unsigned)r.h);
+        if (on)
+            XRaiseWindow(d, w);
+        XFlush(d);
+    }
+}
+
+bool WindowCreate(bool headless, bool startFullscreen, const char *caption)
 {
     quitRequested = false;
+    SDL_memset(pressedSince, 0, sizeof pressedSince);
+    enterToggled = false;
     if (headless) {
         windowHeadless = true;
         return true;
@@ -63,9 +122,8 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The game draws straight into the window when it is 640 x 480, so it wants depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Made as a window and then switched, as F11 does, so both take the same way.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                               flags);
     if (!window) {
@@ -83,7 +141,10 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
         videoStarted = false;
         return false;
     }
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    fullscreen = false;
+    SDL_ShowCursor(SDL_ENABLE);
+    if (startFullscreen)
+        SetFullscreen(true);
     SDL_RaiseWindow(window);
     ControllersStart();
     return true;
@@ -114,9 +175,21 @@ bool PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode > 0 &&
-            e.key.keysym.scancode < SDL_NUM_SCANCODES)
-            pressedSince[e.key.keysym.scancode] = true;
+        bool enter = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+                     (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER);
+        if (e.type == SDL_KEYUP && enter)
+            enterToggled = false;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            SDL_Keycode sym = e.key.keysym.sym;
+            // F11 and Alt+Enter switch between full screen and the window at any time.
+            if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+                enterToggled = enter;
+                SetFullscreen(!fullscreen);
+                continue;
+            }
+            if (e.key.keysym.scancode > 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+                pressedSince[e.key.keysym.scancode] = true;
+        }
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
@@ -166,8 +239,11 @@ bool PhysicalKeyDown(int vk)
     int count;
     const Uint8 *state = SDL_GetKeyboardState(&count);
     bool down = KeycodeDown(state, count, key);
-    if (vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER))
-        down = true;
+    if (vk == VK_RETURN) {
+        bool keypad = KeycodeDown(state, count, SDLK_KP_ENTER);
+        // The Enter that switched the screen is not the game's, for as long as it is held.
+        down = !enterToggled && (down || keypad);
+    }
     return down || ControllerKeyDown(vk);
 }
 
