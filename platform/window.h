@@ -30,7 +30,10 @@ struct Window {
     virtual bool Create(bool fullscreen, const char *caption) = 0; // false: the error was shown
     virtual void Destroy() = 0;
     virtual bool PumpEvents() = 0; // handles waiting events; true once the window was closed
-    virtual bool PhysicalKeyDown(int vk) = 0; // the key's state as of the last PumpEvents
+    // The key's state as of the last PumpEvents, or down once if it was pressed since this
+    // key was last asked for (so a tap shorter than a frame is not lost; like bit 0 of
+    // Win32's GetAsyncKeyState).
+    virtual bool PhysicalKeyDown(int vk) = 0;
     virtual int AskYesNo(const char *caption, const char *text) = 0;   // MSG_YES or MSG_NO
     virtual void ShowError(const char *caption, const char *text) = 0; // message box and stderr
 };

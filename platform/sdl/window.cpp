@@ -11,6 +11,9 @@ static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
 static bool videoStarted;
 static SDL_Window *sdlWindow;
+// Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
+// between two frames still counts as down once.
+static bool pressedSince[SDL_NUM_SCANCODES];
 
 SDL_Window *SdlWindow()
 {
@@ -96,6 +99,9 @@ static bool PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode > 0 &&
+            e.key.keysym.scancode < SDL_NUM_SCANCODES)
+            pressedSince[e.key.keysym.scancode] = true;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
@@ -128,7 +134,11 @@ static bool KeycodeDown(const Uint8 *state, int count, SDL_Keycode key)
 {
     // The layout decides which physical key carries the label.
     SDL_Scancode sc = SDL_GetScancodeFromKey(key);
-    return sc > SDL_SCANCODE_UNKNOWN && sc < count && state[sc];
+    if (sc <= SDL_SCANCODE_UNKNOWN || sc >= count || sc >= SDL_NUM_SCANCODES)
+        return false;
+    bool tapped = pressedSince[sc];
+    pressedSince[sc] = false;
+    return state[sc] || tapped;
 }
 
 static bool PhysicalKeyDown(int vk)
@@ -140,9 +150,10 @@ static bool PhysicalKeyDown(int vk)
         return false;
     int count;
     const Uint8 *state = SDL_GetKeyboardState(&count);
-    if (KeycodeDown(state, count, key) || ControllerKeyDown(vk))
-        return true;
-    return vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER);
+    bool down = KeycodeDown(state, count, key);
+    if (vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER))
+        down = true;
+    return down || ControllerKeyDown(vk);
 }
 
 // Message boxes need a display; without one the question goes to stderr and takes the

@@ -458,6 +458,25 @@ TEST(MediaSounds, MusicKeepsPlayingEverySecond)
     }
 }
 
+// The game plays a piece again only when it finds it stopped, a frame or so after its end:
+// the piece must have faded out by then, or that pause cuts into a sound.
+TEST(MediaSounds, MusicHasFadedOutAtItsLoopPoint)
+{
+    for (const char *file : {"TitleBGM.wav", "StageBGM.wav"}) {
+        Wave w = LoadWave(file);
+        ASSERT_EQ(w.channels, 2) << file;
+        size_t n = w.samples.size(), tail = (size_t)w.rate / 40 * 2; // the last 25 ms
+        ASSERT_GT(n, tail * 100) << file;
+        auto db = [&](size_t from, size_t to) {
+            double sum = 0;
+            for (size_t i = from; i < to; i++)
+                sum += (double)w.samples[i] * w.samples[i];
+            return 10 * std::log10(sum / (to - from) / (32768.0 * 32768.0) + 1e-12);
+        };
+        EXPECT_LT(db(n - tail, n), db(0, n) - 40) << file;
+    }
+}
+
 // The builder must give the same bytes on every run, also with its worker threads.
 TEST(MediaBuilder, TwoRunsWriteTheSameBytes)
 {
