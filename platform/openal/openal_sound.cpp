@@ -2,6 +2,8 @@
 //
 // Each buffer is an AL buffer with its own source. The game's left-handed coordinates
 // become OpenAL's right-handed ones by negating z, for sources and the listener alike.
+#include "platform/openal/openal_sound.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>

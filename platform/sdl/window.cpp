@@ -1,19 +1,17 @@
-// window.cpp -- the SDL window, event pump, keyboard, message boxes; and their headless twin
+// window.cpp -- the SDL window, event pump, keyboard and message boxes
 #include "platform/window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <chrono>
 #include <cstdio>
 
 #include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_screen.h"
 
-static bool windowHeadless;
 static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
 static bool videoStarted;
-static SDL_Window *window;
+static SDL_Window *sdlWindow;
 // Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
 // between two frames still counts as down once.
 static bool pressedSince[SDL_NUM_SCANCODES];
@@ -24,81 +22,38 @@ static int windowedX, windowedY; // where the window was before full screen
 
 SDL_Window *SdlWindow()
 {
-    return window;
+    return sdlWindow;
 }
 
-void WindowSetHeadless(bool headless)
-{
-    windowHeadless = headless;
-}
-
-void WindowQuietMessageBoxes(bool quiet)
+void SdlQuietMessageBoxes(bool quiet)
 {
     quietBoxes = quiet;
 }
 
-// The X window and its display when they run under no window manager that could act on
-// a full-screen request (none has announced itself on the root window).
-static bool X11WithoutWindowManager(Display **display, Window *xwindow)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display *d = info.info.x11.display;
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    bool managed = false;
-    if (check != None) {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data) == Success &&
-            data && count == 1)
-            managed = true;
-        if (data)
-            XFree(data);
-    }
-    *display = d;
-    *xwindow = info.info.x11.window;
-    return !managed;
-}
+static void ShowError(const char *caption, const char *text);
 
 static void SetFullscreen(bool on)
 {
-    if (!window || on == fullscreen)
+    if (!sdlWindow || on == fullscreen)
         return;
     if (on)
-        SDL_GetWindowPosition(window, &windowedX, &windowedY);
-    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_GetWindowPosition(sdlWindow, &windowedX, &windowedY);
+    SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     fullscreen = on;
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
     // Without a window manager nobody acts on the request: SDL reports the screen's size
     // while the X window keeps its own, so the window is laid over the screen here.
-    Display *d;
-    Window w;
-    if (X11WithoutWindowManager(&d, &w)) {
-        SDL_Rect r = {windowedX, windowedY, 640, 480};
-        if (on)
-            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &r);
-        XMoveResizeWindow(d, w, r.x, r.y, (unsigned)r.w, (unsigned)r.h);
-        if (on)
-            XRaiseWindow(d, w);
-        XFlush(d);
-    }
+    SDL_Rect r = {windowedX, windowedY, 640, 480};
+    if (on)
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &r);
+    X11PlaceIfUnmanaged(sdlWindow, r, on);
 }
 
-bool WindowCreate(bool headless, bool startFullscreen, const char *caption)
+static bool WindowCreate(bool startFullscreen, const char *caption)
 {
     quitRequested = false;
     SDL_memset(pressedSince, 0, sizeof pressedSince);
     enterToggled = false;
-    if (headless) {
-        windowHeadless = true;
-        return true;
-    }
-    windowHeadless = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
@@ -124,16 +79,16 @@ bool WindowCreate(bool headless, bool startFullscreen, const char *caption)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // Made as a window and then switched, as F11 does, so both take the same way.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                              flags);
-    if (!window) {
+    sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                 480, flags);
+    if (!sdlWindow) {
         // A display without such a visual still gets a window; the device then draws
         // every frame offscreen.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
-                                  480, flags);
+        sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                     480, flags);
     }
-    if (!window) {
+    if (!sdlWindow) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot create the window: %s", SDL_GetError());
         ShowError("ERROR", text);
@@ -145,17 +100,17 @@ bool WindowCreate(bool headless, bool startFullscreen, const char *caption)
     SDL_ShowCursor(SDL_ENABLE);
     if (startFullscreen)
         SetFullscreen(true);
-    SDL_RaiseWindow(window);
+    SDL_RaiseWindow(sdlWindow);
     ControllersStart();
     return true;
 }
 
-void WindowDestroy()
+static void WindowDestroy()
 {
     ControllersStop();
-    if (window) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    if (sdlWindow) {
+        SDL_DestroyWindow(sdlWindow);
+        sdlWindow = nullptr;
     }
     if (videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -163,14 +118,9 @@ void WindowDestroy()
     }
 }
 
-void WindowInjectQuit()
+static bool PumpEvents()
 {
-    quitRequested = true;
-}
-
-bool PumpEvents()
-{
-    if (!window)
+    if (!sdlWindow)
         return quitRequested;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -180,9 +130,8 @@ bool PumpEvents()
         if (e.type == SDL_KEYUP && enter)
             enterToggled = false;
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            SDL_Keycode sym = e.key.keysym.sym;
             // F11 and Alt+Enter switch between full screen and the window at any time.
-            if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+            if (e.key.keysym.sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
                 enterToggled = enter;
                 SetFullscreen(!fullscreen);
                 continue;
@@ -229,9 +178,9 @@ static bool KeycodeDown(const Uint8 *state, int count, SDL_Keycode key)
     return state[sc] || tapped;
 }
 
-bool PhysicalKeyDown(int vk)
+static bool PhysicalKeyDown(int vk)
 {
-    if (!window)
+    if (!sdlWindow)
         return false;
     SDL_Keycode key = KeycodeOf(vk);
     if (key == SDLK_UNKNOWN)
@@ -247,18 +196,18 @@ bool PhysicalKeyDown(int vk)
     return down || ControllerKeyDown(vk);
 }
 
-// Message boxes need a display; without one (or headless) the question goes to
-// stderr and takes the answer that keeps the game in a window.
-int AskYesNo(const char *caption, const char *text)
+// Message boxes need a display; without one the question goes to stderr and takes the
+// answer that keeps the game in a window.
+static int AskYesNo(const char *caption, const char *text)
 {
-    if (!windowHeadless && !quietBoxes) {
+    if (!quietBoxes) {
         const SDL_MessageBoxButtonData buttons[] = {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
         };
         SDL_MessageBoxData box = {};
         box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-        box.window = window;
+        box.window = sdlWindow;
         box.title = caption;
         box.message = text;
         box.numbuttons = 2;
@@ -271,16 +220,30 @@ int AskYesNo(const char *caption, const char *text)
     return MSG_NO;
 }
 
-void ShowError(const char *caption, const char *text)
+static void ShowError(const char *caption, const char *text)
 {
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!windowHeadless && !quietBoxes)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window);
+    if (!quietBoxes)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdlWindow);
 }
 
-double Seconds()
+struct SdlWindowOps : Window {
+    bool Create(bool fullscreen, const char *caption) override
+    {
+        return WindowCreate(fullscreen, caption);
+    }
+    void Destroy() override { WindowDestroy(); }
+    bool PumpEvents() override { return ::PumpEvents(); }
+    bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
+    int AskYesNo(const char *caption, const char *text) override
+    {
+        return ::AskYesNo(caption, text);
+    }
+    void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+};
+
+Window *SdlWindowBackend()
 {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return duration<double>(steady_clock::now() - start).count();
+    static SdlWindowOps ops;
+    return &ops;
 }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_file.h"
+#include "assets/texture.h"
+#include "core/wave_file.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 namespace {
 

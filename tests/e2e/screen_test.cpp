@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "assets/texture.h"
 #include "platform/gfx.h"
 
 namespace {

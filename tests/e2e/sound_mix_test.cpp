@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/wave_file.h"
+#include "core/wave_file.h"
 
 namespace {
 
