@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "shell/input.h"
+#include "shell/scene.h"
 #include "stage/breath.h"
 #include "stage/stage_frame.h"
 
