@@ -2,7 +2,7 @@
 # Sourced by play.sh and test.sh.
 
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
-  libstb-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libgl1-mesa-dri"
+  libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev fonts-dejavu-core libgl1-mesa-dri"
 QM_TEST_PACKAGES="xvfb xauth xdotool clang libclang-rt-14-dev"
 
 qm_ensure_packages() {
