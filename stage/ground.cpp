@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/fmath.h"
+#include "core/fmath.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/fmath.h"
+#include "core/fmath.h"
 #include "shell/input.h"
 #include "stage/breath.h"
 #include "stage/stage_frame.h"

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <vector>
 
+#include "core/mesh.h"
 #include "platform/gfx_defaults.h"
 #include "platform/gl/gl_pacing.h"
 #include "platform/gl/gl_shader.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "platform/fmath.h"
+#include "core/fmath.h"
 
 namespace {
 

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "shell/trace.h"
 #include "shell_fixture.h"
+#include "stage/lights.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
 
@@ -122,7 +124,7 @@ TEST(Trace, FullLineCarriesEveryGlobalOnceAndEndsWithSounds)
 
 TEST(Trace, SoundsOfTheFrameAreWrittenThenCleared)
 {
-    SoundStartup(true);
+    SoundStartup(HeadlessSoundOpen);
     SoundSlot &s = sndStart;
     LoadSound(s, SilentWav().c_str());
     SoundLogClear();

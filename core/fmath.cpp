@@ -7,7 +7,7 @@
 // sin and cos follow the Linux C runtime's own steps instead (see SinCos). Only IEEE
 // operations are used (the build forbids contracting them into fused multiply-adds),
 // so the results are the same bits on every compiler and C runtime.
-#include "platform/fmath.h"
+#include "core/fmath.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,14 +6,15 @@
 // it) into the cache; the loaders take what is there. Each entry remembers the file's
 // identity (device, inode, size, modification time) and is used only while the file on
 // disk still matches, so the results are always those of reading the file now. Failures
-// are not kept: a broken file is read again by the loader, which reports it.
+// are not kept: a broken file is read again by the loader, which reports it. On a
+// platform without threads nothing is read ahead: a queued file is read when asked for.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
-#include "platform/mesh.h"
+#include "core/image.h"
+#include "core/mesh.h"
 
 // Queues the files (.x, .png, .bmp; others are ignored) for the reader thread.
 void PrefetchContent(const char *const *paths, int count);

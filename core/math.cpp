@@ -1,7 +1,7 @@
 // math.cpp -- vectors, matrices and quaternions with row vectors in a left-handed world
-#include "platform/math.h"
+#include "core/math.h"
 
-#include "platform/fmath.h"
+#include "core/fmath.h"
 
 Mat4 MatrixIdentity()
 {

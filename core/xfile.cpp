@@ -4,19 +4,43 @@
 // of the file before anything is sized by it, nesting is bounded, and every loop
 // consumes input. Any fault throws XError after writing the message.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_map>
 
-#include "platform/content_cache.h"
-#include "platform/mesh.h"
+#include "core/mesh.h"
 
 namespace {
+
+// Decimal text [b, e) to the nearest float, all of it or nothing. Where the library has
+// no float from_chars, strtof gives the same nearest value (the game never changes the
+// C locale, so the decimal point is '.').
+bool ParseDecimal(const char *b, const char *e, float *out)
+{
+#if defined(__cpp_lib_to_chars)
+    auto r = std::from_chars(b, e, *out);
+    return r.ec == std::errc() && r.ptr == e;
+#else
+    if (b == e || *b == '+' || std::isspace((unsigned char)*b))
+        return false;
+    std::string text(b, e);
+    char *stop = nullptr;
+    errno = 0;
+    float f = std::strtof(text.c_str(), &stop);
+    if (errno == ERANGE || stop != text.c_str() + text.size())
+        return false;
+    *out = f;
+    return true;
+#endif
+}
 
 enum TokKind {
     T_END,
@@ -273,8 +297,7 @@ Token Lexer::NextText()
             return t;
         }
         float f = 0.0f;
-        auto r = std::from_chars((const char *)digits, (const char *)p, f);
-        if (r.ec != std::errc() || r.ptr != (const char *)p)
+        if (!ParseDecimal((const char *)digits, (const char *)p, &f))
             Fail(t.pos, "malformed number");
         t.kind = T_FLOAT;
         t.fval = f;
@@ -396,10 +419,10 @@ Token Lexer::NextBinary()
     }
 }
 
-// [-]digits[.digits] to the nearest float, the common case without from_chars: the
+// [-]digits[.digits] to the nearest float, the common case without the general parse: the
 // digits make an exact integer, one division by an exact power of ten rounds once to
 // double, and the step to float is exact rounding too unless the double lies on a
-// midpoint between floats (then false, and from_chars decides).
+// midpoint between floats (then false, and ParseDecimal decides).
 bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
 {
     static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -543,8 +566,7 @@ struct Reader {
                     lx.p = q;
                     return f;
                 }
-                auto r = std::from_chars((const char *)lx.p, (const char *)q, f);
-                if (r.ec == std::errc() && r.ptr == (const char *)q) {
+                if (ParseDecimal((const char *)lx.p, (const char *)q, &f)) {
                     lx.p = q;
                     return f;
                 }
@@ -1093,13 +1115,10 @@ static Mesh *ParseX(const char *data, size_t size, const char *name,
     return m;
 }
 
-Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
+Mesh *ReadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error)
 {
-    Mesh *m = ParseX(data, size, name, materials, error);
-    if (m)
-        FinishMesh(m);
-    return m;
+    return ParseX(data, size, name, materials, error);
 }
 
 Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
@@ -1123,14 +1142,4 @@ Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::st
         return nullptr;
     }
     return ParseX(data.data(), data.size(), path, materials, error);
-}
-
-Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
-{
-    Mesh *m = CachedMesh(path, materials);
-    if (!m)
-        m = ReadMeshFromX(path, materials, error);
-    if (m)
-        FinishMesh(m);
-    return m;
 }
