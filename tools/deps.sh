@@ -11,7 +11,7 @@ QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev lib
   libgl1-mesa-dri"
 # What the tests and benchmarks add: their libraries, an X server with a window manager and
 # the tools that drive and inspect its windows, clang for the sanitized pass.
-QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
   openbox clang libclang-rt-14-dev"
 
 # qm_step "what it does" command...: one line, and the command's output only if it fails.
