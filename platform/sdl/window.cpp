@@ -218,7 +218,7 @@ static int AskYesNo(const char *caption, const char *text)
     static const char *const labels[] = {"Yes", "No"};
     char why[512];
     if (!quietBoxes && StartVideo(why, sizeof why)) {
-        int answer = SdlBox(caption, text, labels, 2, 0, 1);
+        int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
         if (answer >= 0)
             return answer == 0 ? MSG_YES : MSG_NO;
     }
@@ -232,7 +232,7 @@ static void ShowError(const char *caption, const char *text)
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
     char why[512];
     if (!quietBoxes && StartVideo(why, sizeof why))
-        SdlBox(caption, text, labels, 1, 0, 0);
+        SdlBox(false, caption, text, labels, 1, 0, 0);
 }
 
 struct SdlWindowOps : Window {
