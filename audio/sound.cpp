@@ -336,6 +336,12 @@ void SetCurrentPosition(SoundSlot &slot, uint32_t pos)
         soundDevice->SetCurrentPosition(slot.buffer, pos / slot.blockAlign);
 }
 
+void StopAndRewind(SoundSlot &slot)
+{
+    Stop(slot);
+    SetCurrentPosition(slot, 0);
+}
+
 uint32_t GetStatus(SoundSlot &slot)
 {
     LogOpen("GetStatus", slot.name);

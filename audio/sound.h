@@ -39,6 +39,7 @@ void ReleaseSound(SoundSlot &slot);
 void Play(SoundSlot &slot); // once from the current position; no-op if playing
 void Stop(SoundSlot &slot); // keeps the position
 void SetCurrentPosition(SoundSlot &slot, uint32_t pos); // 0 rewinds
+void StopAndRewind(SoundSlot &slot);                    // Stop, then SetCurrentPosition 0
 uint32_t GetStatus(SoundSlot &slot);                    // DSBSTATUS_PLAYING while it plays
 void SetPosition(SoundSlot &slot, Vec3 p);              // world units, positioned slots only
 
