@@ -178,21 +178,20 @@ struct DSoundDevice : SoundDevice {
     void FramePresented() override {}
 };
 
-char whyText[160];
-
 } // namespace
 
-SoundDevice *DSoundOpen(const char **why)
+SoundDevice *DSoundOpen(std::string *why)
 {
     DSoundDevice *d = new DSoundDevice;
     HRESULT hr = DirectSoundCreate8(nullptr, &d->ds, nullptr);
     if (FAILED(hr)) {
         d->ds = nullptr;
         delete d;
-        std::snprintf(whyText, sizeof whyText, "no sound device (DirectSound 8: error 0x%08lX)",
+        char text[80];
+        std::snprintf(text, sizeof text, "no sound device (DirectSound 8: error 0x%08lX)",
                       (unsigned long)hr);
         if (why)
-            *why = whyText;
+            *why = text;
         return nullptr;
     }
     HWND owner = Win32Hwnd() ? Win32Hwnd() : GetDesktopWindow();
