@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/wave_file.h"
+#include "platform/float_text.h"
 #include "platform/sound.h"
 
 SoundDevice *soundDevice;
@@ -65,8 +66,7 @@ static void LogFloat(float f)
         return;
     }
     char text[32];
-    auto r = std::to_chars(text, text + sizeof text, f);
-    soundLog.append(text, r.ptr);
+    soundLog.append(text, FloatToChars(text, f));
 }
 
 static void LogVec(Vec3 v)

@@ -6,11 +6,18 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+
+// The browser build has no threads: the frames' idle time reads ahead instead.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define QM_READER_THREAD 0
+#else
+#define QM_READER_THREAD 1
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
 
 #include "platform/texture.h"
 
@@ -148,6 +155,7 @@ void QueueTextures(const Entry *e)
     }
 }
 
+#if QM_READER_THREAD
 void ReaderThread()
 {
     // Reading ahead must not take time from the frames: the lowest priority (Linux
@@ -172,6 +180,7 @@ void ReaderThread()
         changed.notify_all();
     }
 }
+#endif
 
 void StopReader()
 {
@@ -220,9 +229,28 @@ void PrefetchContent(const char *const *paths, int count)
     std::lock_guard<std::mutex> hold(lock);
     for (int i = 0; i < count; i++)
         Queue(paths[i], entries.size());
+#if QM_READER_THREAD
     if (!reader.joinable())
         reader = std::thread(ReaderThread);
+#endif
     work.notify_all();
+}
+
+bool ContentReadAheadStep()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
+        nextEntry++;
+    if (nextEntry == entries.size() || reader.joinable())
+        return false;
+    Entry *e = entries[nextEntry].get();
+    e->state = READING;
+    hold.unlock();
+    Read(e);
+    hold.lock();
+    QueueTextures(e);
+    changed.notify_all();
+    return true;
 }
 
 const Image *CachedImage(const char *path, const std::vector<Image> **mips)

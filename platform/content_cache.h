@@ -29,5 +29,10 @@ const Image *CachedImage(const char *path, const std::vector<Image> **mips = nul
 // upload), or null, as for CachedImage.
 Mesh *CachedMesh(const char *path, std::vector<XMaterial> *materials);
 
+// Builds without threads (the browser) read ahead in the frames' idle time instead: this
+// reads the next queued file on the calling thread. False when none is left (or a reader
+// thread does the reading).
+bool ContentReadAheadStep();
+
 // Stops the reader and empties the cache (tests; the program's exit does it too).
 void ContentCacheClear();

@@ -1,7 +1,8 @@
 // window.h -- the process side of the platform: window, events, keyboard, message boxes
 //
-// One backend, platform/sdl/window.cpp; created headless it opens nothing and
-// message boxes only print to stderr. Texts are UTF-8.
+// Two backends: platform/sdl/window.cpp on the desktop, platform/web/web_window.cpp in
+// the browser. Created headless they open nothing and message boxes only print to
+// stderr. Texts are UTF-8.
 #pragma once
 
 // Virtual-key codes as the game names them.
@@ -29,6 +30,9 @@ void WindowDestroy();
 bool PumpEvents();            // handles waiting events; true once the window was closed
 void WindowInjectQuit();      // for tests: as if the window's close button was pressed
 bool PhysicalKeyDown(int vk); // the key's state as of the last PumpEvents; headless: up
+// Whether the window (in the browser, the page) has the keyboard, as of the last
+// PumpEvents: false while another window or tab has it. Headless: true.
+bool WindowHasFocus();
 int AskYesNo(const char *caption, const char *text);   // MSG_YES or MSG_NO; no display: MSG_NO
 void ShowError(const char *caption, const char *text); // message box (not headless) and stderr
 double Seconds();                                      // monotonic clock

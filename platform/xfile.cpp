@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/content_cache.h"
+#include "platform/float_text.h"
 #include "platform/mesh.h"
 
 namespace {
@@ -273,8 +274,7 @@ Token Lexer::NextText()
             return t;
         }
         float f = 0.0f;
-        auto r = std::from_chars((const char *)digits, (const char *)p, f);
-        if (r.ec != std::errc() || r.ptr != (const char *)p)
+        if (!FloatFromChars((const char *)digits, (const char *)p, &f))
             Fail(t.pos, "malformed number");
         t.kind = T_FLOAT;
         t.fval = f;
@@ -543,8 +543,7 @@ struct Reader {
                     lx.p = q;
                     return f;
                 }
-                auto r = std::from_chars((const char *)lx.p, (const char *)q, f);
-                if (r.ec == std::errc() && r.ptr == (const char *)q) {
+                if (FloatFromChars((const char *)lx.p, (const char *)q, &f)) {
                     lx.p = q;
                     return f;
                 }

@@ -2,9 +2,12 @@
 //
 // Each buffer is an AL buffer with its own source. The game's left-handed coordinates
 // become OpenAL's right-handed ones by negating z, for sources and the listener alike.
+// The browser build uses the same code on Emscripten's OpenAL, over Web Audio.
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +177,9 @@ struct OpenALSound : SoundDevice {
 // one line what came of it. ALSOFT_LOGLEVEL, set by someone looking into it, lets them through.
 static int QuietStderr()
 {
+#ifdef __EMSCRIPTEN__
+    return -1; // the browser's OpenAL prints nothing
+#else
     if (getenv("ALSOFT_LOGLEVEL"))
         return -1;
     fflush(stderr);
@@ -184,6 +190,7 @@ static int QuietStderr()
     if (null >= 0)
         close(null);
     return saved;
+#endif
 }
 
 static void RestoreStderr(int saved)
@@ -206,10 +213,12 @@ SoundDevice *OpenALSoundOpen(const char **why)
     }
     // Output mixed at 44.1 kHz; plain stereo panning, no head-related filters.
     ALCint attrs[5] = {ALC_FREQUENCY, 44100, 0, 0, 0};
+#ifdef ALC_HRTF_SOFT
     if (alcIsExtensionPresent(dev, "ALC_SOFT_HRTF")) {
         attrs[2] = ALC_HRTF_SOFT;
         attrs[3] = ALC_FALSE;
     }
+#endif
     saved = QuietStderr();
     ALCcontext *ctx = alcCreateContext(dev, attrs);
     RestoreStderr(saved);

@@ -118,6 +118,11 @@ bool PumpEvents()
     return quitRequested;
 }
 
+bool WindowHasFocus()
+{
+    return !window || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 static SDL_Keycode KeycodeOf(int vk)
 {
     switch (vk) {
