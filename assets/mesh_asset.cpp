@@ -1,6 +1,7 @@
 // mesh_asset.cpp -- meshes with their materials and textures, and the game's mesh globals
 #include "assets/mesh_asset.h"
 
+#include "assets/texture.h"
 #include "shell/startup.h"
 
 MeshAsset meshMap0, meshMap1, meshMap2;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "assets/mesh_file.h"
 #include "platform/gfx.h"
-#include "platform/mesh.h"
 
 struct MeshAsset {
     Mesh *mesh;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "assets/mesh_asset.h"
-#include "platform/math.h"
+#include "core/math.h"
 
 Vec3 ProbeMesh(Vec3 origin, Vec3 direction, float radius, const MeshAsset &asset, const Mat4 &world,
                float *hitDist);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_file.h"
-#include "platform/float_text.h"
+#include "core/float_text.h"
+#include "core/wave_file.h"
 #include "platform/sound.h"
 
 SoundDevice *soundDevice;
@@ -369,13 +369,13 @@ void SoundFramePresented()
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
-bool SoundStartup(bool headless)
+bool SoundStartup(SoundDevice *(*open)(const char **why))
 {
     static bool saidSilent;
     SoundShutdown();
     soundLog.reserve(16384); // warm, so that logging a frame does not allocate
     const char *why = "no sound device";
-    soundDevice = headless ? HeadlessSoundOpen() : OpenALSoundOpen(&why);
+    soundDevice = open(&why);
     if (!soundDevice && !saidSilent) {
         fprintf(stderr, "quillmoor: %s; the game runs silent\n", why);
         saidSilent = true;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/math.h"
+#include "core/math.h"
 
 struct SoundSlot {
     const char *name; // the slot's name in the trace, e.g. "sndFire[3]"
@@ -23,9 +23,12 @@ extern SoundSlot sndBgm, sndStart;
 extern SoundSlot sndFire1A, sndFire1B, sndWalk1, sndWalk2, sndDoor1, sndDoor2, sndBfall, sndJump;
 extern SoundSlot sndFire[10];
 
-bool SoundStartup(bool headless); // device, primary format, listener; false: silent
-void SoundShutdown();             // releases every slot, the listener, the device
-void LoadSound(SoundSlot &slot, const char *path);   // plain buffer; replaces what the slot held
+struct SoundDevice;
+
+// The device open() gives, the primary format, the listener; false: no device, silent.
+bool SoundStartup(SoundDevice *(*open)(const char **why));
+void SoundShutdown();                              // releases every slot, the listener, the device
+void LoadSound(SoundSlot &slot, const char *path); // plain buffer; replaces what the slot held
 void LoadSound3D(SoundSlot &slot, const char *path); // positioned buffer (mono)
 void ReleaseSound(SoundSlot &slot);
 

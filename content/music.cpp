@@ -1,8 +1,10 @@
 // music.cpp -- the title and stage music and the start jingle, composed as note data
 //
 // Melodies are written as "note:eighths" tokens ("F#5:3 E5:1 -:2", "-" a rest, "|" a bar
-// line for the reader); harmony as one chord name per bar. Both tracks are rendered as loops:
-// notes and reverb that ring past the end come round to the start.
+// line for the reader); harmony as one chord name per bar. The game repeats a piece by starting
+// it again when it finds it stopped, a frame or so after its end, so each piece fades out over
+// its last beat and starts from silence: the short pause falls between two phrases, not into a
+// sound.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -486,6 +488,7 @@ static void StageLayer(int layer, Track &t)
 struct Piece {
     const char *file;
     double seconds;
+    double fadeSeconds; // the soft ending before the loop point
     void (*layer)(int, Track &);
     float wet, room, damp;
     double echoSeconds; // a stereo echo on the tune (layer 2); 0 for none
@@ -493,10 +496,11 @@ struct Piece {
 };
 
 static Piece pieces[] = {
-    {"TitleBGM.wav", 16 * 4 * 60.0 / 88.0, TitleLayer, 0.9f, 0.86f, 0.35f, 0.0, {}},
+    {"TitleBGM.wav", 16 * 4 * 60.0 / 88.0, 60.0 / 88.0, TitleLayer, 0.9f, 0.86f, 0.35f, 0.0, {}},
     // the echo falls a dotted eighth behind the tune
     {"StageBGM.wav",
      24 * 4 * 60.0 / 132.0,
+     60.0 / 132.0,
      StageLayer,
      0.45f,
      0.78f,
@@ -511,7 +515,7 @@ void AddMusicTasks(const std::string &dir, std::vector<std::function<bool()>> &r
     for (Piece &p : pieces) {
         for (int k = 0; k < MUSIC_LAYERS; k++)
             render.push_back([&p, k] {
-                p.layers[k] = NewTrack((int)std::lround(p.seconds * RATE), true);
+                p.layers[k] = NewTrack((int)std::lround(p.seconds * RATE), false);
                 p.layer(k, p.layers[k]);
                 return true;
             });
@@ -525,6 +529,12 @@ void AddMusicTasks(const std::string &dir, std::vector<std::function<bool()>> &r
                     t.right[i] += p.layers[k].right[i];
                 }
             AddReverb(t, p.wet, p.room, p.damp);
+            int fade = (int)std::lround(p.fadeSeconds * RATE);
+            for (int i = std::max(0, t.frames - fade); i < t.frames; i++) {
+                float g = 1.0f - SmoothStep01((float)(i - (t.frames - fade)) / fade);
+                t.left[i] *= g;
+                t.right[i] *= g;
+            }
             SoftenSeam(t, 0.006f);
             bool ok = WriteTrack(dir + p.file, t, -3.0f);
             for (Track &l : p.layers)

@@ -1,14 +1,17 @@
 // gfx.h -- the drawing device: a fixed-function 3-D pipeline, textures, mesh buffers, sprites
 //
-// Two backends implement it: platform/gl (OpenGL 3.3 through libepoxy, in the SDL
-// window) and platform/headless (no GPU; it records what was asked of it).
-// The game holds the one Device in the global `device`; the sprite calls are part of it.
+// Each platform has a backend for it (platform/gl: OpenGL 3.3 through libepoxy, in the
+// SDL window) and all share the headless twin (platform/headless: no GPU; it records
+// what was asked of it). The game holds the one Device in the global `device`; the
+// sprite calls are part of it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/math.h"
+#include "core/draw_types.h"
+#include "core/image.h"
+#include "core/math.h"
 
 // Render states the game sets; values follow the classic fixed-function enums.
 enum RenderState {
@@ -33,20 +36,11 @@ enum TransformType { TS_VIEW, TS_PROJECTION, TS_WORLD };
 
 enum LightType { LIGHT_POINT = 1, LIGHT_SPOT = 2, LIGHT_DIRECTIONAL = 3 };
 
-struct ColorValue {
-    float r, g, b, a;
-};
-
 struct Light {
     int Type;
     ColorValue Diffuse, Specular, Ambient;
     Vec3 Position, Direction;
     float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
-};
-
-struct Material {
-    ColorValue Diffuse, Ambient, Specular, Emissive;
-    float Power;
 };
 
 // The game's own quads: position, ARGB colour, one texture coordinate; 24 bytes.
@@ -57,29 +51,11 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 24, "quad vertex is 24 bytes");
 
-// Mesh vertex in the probe layout: position, normal, one texture coordinate; 32 bytes.
-struct MeshVertex {
-    Vec3 pos;
-    Vec3 normal;
-    float u, v;
-};
-static_assert(sizeof(MeshVertex) == 32, "mesh vertex is 32 bytes");
-
-// Texture filters for CreateTextureFromFileEx. MIP_CHAIN may be or-ed in: the texture
-// gets a full mip chain sampled trilinearly (what the plain file loader makes).
-enum { FILTER_NONE = 1, FILTER_POINT = 2, MIP_CHAIN = 0x100 };
-
 struct Texture;     // backend-owned
 struct MeshBuffers; // backend-owned copy of a mesh's vertices and indices
 
 struct SourceRect {
     int left, top, right, bottom;
-};
-
-// A picture decoded into RGBA8, top row first (used for screenshots and texture loads).
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
 };
 
 // Textures and mesh buffers belong to the device that made them: release them before
@@ -125,12 +101,4 @@ struct Device {
     virtual void KeepFrames(bool keep) = 0;
 };
 
-extern Device *device;
-
-// Reads a BMP or PNG file into RGBA8. False, with a reason in *why, when it cannot.
-bool LoadImageFile(const char *path, Image *out, const char **why);
-
-// The D3DX-style texture loaders: a missing or broken file warns and gives null.
-Texture *CreateTextureFromFile(const char *path);
-Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
-                                 uint32_t colorKey);
+extern Device *device; // the game's one device

@@ -1,8 +1,8 @@
 // sound.h -- the sound device: static buffers played once, their 3-D sources, the listener
 //
-// Two backends implement it: platform/openal (OpenAL Soft) and platform/headless (no
-// device; time passes by presented frames). The game holds the open one in `soundDevice`;
-// null means no device, and then the game is silent.
+// One backend per platform (platform/openal: OpenAL Soft) and the headless twin
+// (platform/headless: no device; time passes by presented frames). The game holds the
+// open one in `soundDevice`; null means no device, and then the game is silent.
 //
 // Coordinates are the game's: world units, left-handed (x right, y up, z forward).
 // A positioned buffer is heard from the listener with gain 1 / (1 + rolloff * (d - 1))
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/math.h"
+#include "core/math.h"
 
 struct SoundDevice {
     virtual ~SoundDevice() {}
@@ -36,6 +36,3 @@ struct SoundDevice {
 };
 
 extern SoundDevice *soundDevice;
-
-SoundDevice *OpenALSoundOpen(const char **why); // the default device; null and why if none opens
-SoundDevice *HeadlessSoundOpen();               // always succeeds

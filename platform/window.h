@@ -1,8 +1,9 @@
 // window.h -- the process side of the platform: window, events, keyboard, message boxes
 //
-// Two backends: platform/sdl/window.cpp on the desktop, platform/web/web_window.cpp in
-// the browser. Created headless they open nothing and message boxes only print to
-// stderr. Texts are UTF-8.
+// One backend per platform (platform/sdl, platform/web) and the headless twin (platform/headless:
+// it opens nothing, keys stay up and message boxes only print to stderr). The game
+// holds the chosen one in `window`; it works before Create, for the start-up errors.
+// Texts are UTF-8.
 #pragma once
 
 // Virtual-key codes as the game names them.
@@ -23,16 +24,21 @@ enum {
 
 enum { MSG_YES = 6, MSG_NO = 7 };
 
-void WindowSetHeadless(bool headless);    // before the first message box: stderr only, no display
-void WindowQuietMessageBoxes(bool quiet); // tests with a window: boxes go to stderr only
-bool WindowCreate(bool headless, bool fullscreen, const char *caption); // false: error shown
-void WindowDestroy();
-bool PumpEvents();            // handles waiting events; true once the window was closed
-void WindowInjectQuit();      // for tests: as if the window's close button was pressed
-bool PhysicalKeyDown(int vk); // the key's state as of the last PumpEvents; headless: up
-// Whether the window (in the browser, the page) has the keyboard, as of the last
-// PumpEvents: false while another window or tab has it. Headless: true.
-bool WindowHasFocus();
-int AskYesNo(const char *caption, const char *text);   // MSG_YES or MSG_NO; no display: MSG_NO
-void ShowError(const char *caption, const char *text); // message box (not headless) and stderr
-double Seconds();                                      // monotonic clock
+struct Window {
+    virtual ~Window() {}
+
+    virtual bool Create(bool fullscreen, const char *caption) = 0; // false: the error was shown
+    virtual void Destroy() = 0;
+    virtual bool PumpEvents() = 0; // handles waiting events; true once the window was closed
+    // The key's state as of the last PumpEvents, or down once if it was pressed since this
+    // key was last asked for (so a tap shorter than a frame is not lost; like bit 0 of
+    // Win32's GetAsyncKeyState).
+    virtual bool PhysicalKeyDown(int vk) = 0;
+    virtual int AskYesNo(const char *caption, const char *text) = 0;   // MSG_YES or MSG_NO
+    virtual void ShowError(const char *caption, const char *text) = 0; // message box and stderr
+    // Whether the window (in the browser, the page) has the keyboard, as of the last
+    // PumpEvents: false while another window or tab has it. Headless: always true.
+    virtual bool HasFocus() { return true; }
+};
+
+extern Window *window; // the game's one window

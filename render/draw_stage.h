@@ -1,7 +1,7 @@
 // draw_stage.h -- drawing a stage frame in its fixed order, the rope pendulum, the door test
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern float pendulumAngle; // degrees, 7 at start
 extern float pendulumSpeed;

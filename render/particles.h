@@ -1,7 +1,7 @@
 // particles.h -- fire breath and candle flame particles
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern int fireAlive[16], fireFrame[16];
 extern Vec3 fireDir[16];

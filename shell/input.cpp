@@ -195,7 +195,7 @@ bool InputBeginFrame()
     } else {
         uint16_t keys = 0;
         for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (PhysicalKeyDown(demoKeyCodes[i]))
+            if (window->PhysicalKeyDown(demoKeyCodes[i]))
                 keys |= (uint16_t)(1u << i);
         frameKeys = keys;
     }

@@ -2,23 +2,16 @@
 #include "shell/loop.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/image.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
 #include "shell/trace.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 SceneFunc currentScene;
 int escLatch;
@@ -30,7 +23,6 @@ long frameLimit;
 
 static bool quitPosted;
 static int quitCode;
-static volatile std::sig_atomic_t interrupted;
 
 struct Screenshot {
     long frame;
@@ -94,8 +86,7 @@ static void TakeScreenshots()
             warnedNoPicture = true;
             return;
         }
-        if (!stbi_write_png(s.path.c_str(), shotImage.width, shotImage.height, 4,
-                            shotImage.rgba.data(), shotImage.width * 4))
+        if (!WritePngFile(s.path.c_str(), shotImage))
             std::fprintf(stderr, "quillmoor: warning: %s: cannot write the screenshot\n",
                          s.path.c_str());
     }
@@ -131,45 +122,20 @@ static void PrintFrameTimes(double seconds)
     std::printf("timedemo: frame times: median %.3f ms, 99th percentile %.3f ms, "
                 "longest %.3f ms (frame %zu)\n",
                 median * 1000, p99 * 1000, frameTimes[n - 1] * 1000, longest + 1);
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
     std::printf("timedemo: first frame presented %.1f ms after start, peak memory %.1f MB\n",
-                (firstFrameDone - programStart) * 1000, ru.ru_maxrss / 1024.0);
+                (firstFrameDone - programStart) * 1000, PeakMemoryMB());
     std::fflush(stdout);
-}
-
-// In the loop, Ctrl-C or a kill quits like the close button, so traces and recordings are
-// complete; a second one, or one outside the loop (a message box may be waiting), stops
-// the program at once.
-static volatile std::sig_atomic_t loopRunning;
-
-static void OnSignal(int sig)
-{
-    std::signal(sig, SIG_DFL);
-    if (!loopRunning)
-        std::raise(sig);
-    interrupted = 1;
-}
-
-void LoopCatchSignals(bool on)
-{
-    if (on) {
-        interrupted = 0;
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-    } else {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-    }
 }
 
 int RunLoop()
 {
-    loopRunning = 1;
+    // Ctrl-C or a kill in the loop quits like the close button, so traces and recordings
+    // are complete.
+    InterruptsInLoop(true);
     double loopStart = Seconds();
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
-        if (PumpEvents() || interrupted)
+        if (window->PumpEvents() || InterruptPending())
             PostQuitMessage(0); // the window was closed, or a signal came
         if (quitPosted)
             break;
@@ -193,7 +159,7 @@ int RunLoop()
             frameTimes.push_back(done - start);
         }
     }
-    loopRunning = 0;
+    InterruptsInLoop(false);
     if (!warnedNoPicture)
         for (const Screenshot &s : screenshots)
             if (s.frame > frameCount)

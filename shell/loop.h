@@ -15,7 +15,6 @@ extern long frameLimit; // quit after this many frames; 0: no limit
 
 void PostQuitMessage(int code); // the loop leaves after the current frame
 int RunLoop();                  // runs frames until quit; returns the exit code
-void LoopCatchSignals(bool on); // Ctrl-C or a kill quits the loop like a close; off: they kill
 
 void LoopAddScreenshot(long frame, const std::string &path); // save that frame as PNG
 // Times every frame and prints the figures at the end; since: the program's start (Seconds()).

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
+#include "assets/content_cache.h"
 #include "assets/mesh_asset.h"
+#include "assets/texture.h"
 #include "audio/sound.h"
-#include "platform/content_cache.h"
-#include "platform/gl/gl_device.h"
-#include "platform/headless/headless_gfx.h"
+#include "platform/backends.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
 #include "shell/loop.h"
@@ -20,6 +20,9 @@
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
+
+Device *device;
+Window *window;
 
 Texture *texFire2, *texFire, *texFade, *texPushEnter, *texShade, *texTitle;
 Light candleLight1, fireLight, candleLight2;
@@ -48,27 +51,13 @@ static const char *const contentFiles[] = {
     "Sound/jump01.wav",       "Sound/fire.wav",
 };
 
-static bool Readable(const char *path)
-{
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::fgetc(f);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 // Empty when everything is there; otherwise one message naming every missing file.
 static std::string MissingContent()
 {
     std::string missing;
     int count = 0;
     for (const char *path : contentFiles) {
-        if (!Readable(path)) {
+        if (!FileReadable(path)) {
             missing += std::string("\n  ") + path;
             count++;
         }
@@ -114,18 +103,18 @@ static void ReleaseAll()
 
     delete device;
     device = nullptr;
-    WindowDestroy();
+    window->Destroy();
 }
 
 // A fatal content error after the window exists: the box, then nothing left open.
 static void FatalRelease(const char *text)
 {
-    LoopCatchSignals(false); // a kill must still work while the box waits
-    ShowError("ERROR", text);
+    CatchInterrupts(false); // a kill must still work while the box waits
+    window->ShowError("ERROR", text);
     InputClose();
     TraceClose();
     SoundShutdown();
-    WindowDestroy();
+    window->Destroy();
 }
 
 static void SetDeviceStates()
@@ -206,9 +195,9 @@ static void LoadMeshes()
     CloneForProbe(meshDoor);
 }
 
-static void LoadSounds(bool headless)
+static void LoadSounds(SoundDevice *(*openSound)(const char **why))
 {
-    SoundStartup(headless); // without a device the game runs silent; it says so itself
+    SoundStartup(openSound); // without a device the game runs silent; it says so itself
     LoadSound(sndBgm, "Sound/TitleBGM.wav");
     LoadSound(sndStart, "Sound/Start.wav");
     LoadSound3D(sndFire1A, "Sound/fire1.wav");
@@ -224,11 +213,11 @@ static void LoadSounds(bool headless)
     ListenerSetRolloffFactor(0.1f);
 }
 
-int StartUp(const Options &opt)
+int StartUp(const Options &opt, const Backends &backends)
 {
     double startTime = Seconds();
     std::string error;
-    WindowSetHeadless(opt.headless); // message boxes: stderr only when headless
+    window = backends.window; // message boxes from here on: headless ones only print
 
     // The files named on the command line first: a bad demo is a usage error.
     if (!opt.playdemo.empty() && !InputPlayDemo(opt.playdemo.c_str(), &error)) {
@@ -248,7 +237,7 @@ int StartUp(const Options &opt)
 
     std::string missing = MissingContent();
     if (!missing.empty()) {
-        ShowError("ERROR", missing.c_str());
+        window->ShowError("ERROR", missing.c_str());
         InputClose();
         TraceClose();
         return 1;
@@ -260,25 +249,21 @@ int StartUp(const Options &opt)
 
     bool fullscreen = opt.display == DISPLAY_FULLSCREEN;
     if (!opt.headless && opt.display == DISPLAY_ASK)
-        fullscreen = AskYesNo(promptCaption, promptText) == MSG_YES;
+        fullscreen = window->AskYesNo(promptCaption, promptText) == MSG_YES;
 
-    if (!WindowCreate(opt.headless, fullscreen, "Quillmoor")) {
+    if (!window->Create(fullscreen, "Quillmoor")) {
         InputClose();
         TraceClose();
         return 1;
     }
-    if (opt.headless) {
-        device = CreateHeadlessDevice();
-    } else {
-        device = CreateGLDevice(&error);
-        if (!device) {
-            std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
-            ShowError("ERROR", deviceErrorText);
-            InputClose();
-            TraceClose();
-            WindowDestroy();
-            return 1;
-        }
+    device = backends.createDevice(&error);
+    if (!device) {
+        std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
+        window->ShowError("ERROR", deviceErrorText);
+        InputClose();
+        TraceClose();
+        window->Destroy();
+        return 1;
     }
     fatalHook = FatalRelease;
     device->SetPacing(!opt.headless && !opt.timedemo);
@@ -296,7 +281,7 @@ int StartUp(const Options &opt)
         m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
     rootMatrix = MatrixTranslation(0, 0, 0);
 
-    LoadSounds(opt.headless);
+    LoadSounds(backends.openSound);
 
     LoopReset();
     frameLimit = opt.frames;
@@ -315,7 +300,7 @@ void ShutDown()
     ReleaseAll();
 }
 
-int GameMain(int argc, char **argv)
+int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
 {
     Options opt;
     std::string error;
@@ -328,12 +313,12 @@ int GameMain(int argc, char **argv)
         PrintUsage(stdout);
         return 0;
     }
-    LoopCatchSignals(true);
-    int code = StartUp(opt);
+    CatchInterrupts(true);
+    int code = StartUp(opt, opt.headless ? headless : platform);
     if (code)
         return code;
     code = RunLoop();
-    LoopCatchSignals(false);
+    CatchInterrupts(false);
     ShutDown();
     return code;
 }

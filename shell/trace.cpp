@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "platform/float_text.h"
+#include "core/float_text.h"
 #include "platform/gfx.h"
 #include "shell/loop.h"
 #include "stage/stage_frame.h"

@@ -1,7 +1,7 @@
 // animate.h -- the dragon's oscillators, its matrices, footsteps and the music poll
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern int tailAngle, tailDir;
 extern float wingAngle, wingDir;

@@ -1,7 +1,7 @@
 // breath.h -- fire breath: pose, particles, light, aim and the burning ray
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern int breathing;    // Z held on the ground in this update
 extern float breathPose; // degrees 0..30

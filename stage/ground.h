@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "assets/mesh_asset.h"
-#include "platform/math.h"
+#include "core/math.h"
 
 extern Mat4 shadowWorld;
 

@@ -1,7 +1,7 @@
 // locomotion.h -- camera keys, walking relative to the camera, the heading turn
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern Vec3 dragonPos;
 extern float viewPitch;     // degrees, 30 at rest

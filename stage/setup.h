@@ -1,7 +1,7 @@
 // setup.h -- stage set-ups, placements and the transitions between stages
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern int stageNo;
 extern Vec3 doorPos;

@@ -1,7 +1,7 @@
 // stage_frame.h -- the stage scene's frame and the chase camera
 #pragma once
 
-#include "platform/math.h"
+#include "core/math.h"
 
 extern Vec3 cameraEye;       // camera position, also the listener's
 extern Vec3 cameraAt;        // look-at point

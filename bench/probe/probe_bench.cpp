@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "assets/mesh_file.h"
 #include "assets/probe.h"
 #include "xwrite.h"
 

@@ -2,9 +2,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "assets/content_cache.h"
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
-#include "platform/content_cache.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "render/draw_stage.h"
 #include "shell/loop.h"
@@ -43,7 +44,7 @@ static void BM_WorkshopFrame(benchmark::State &state)
         return;
     }
     device = CreateHeadlessDevice();
-    SoundStartup(true);
+    SoundStartup(HeadlessSoundOpen);
     LoadWholeRunMeshes();
     walkDivisor = 5.2f; // as the Enter on the title leaves them
     jumpPower = 0.6f;

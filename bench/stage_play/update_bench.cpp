@@ -4,6 +4,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "shell/input.h"
 #include "shell/loop.h"
@@ -19,7 +20,7 @@ static void BM_WorkshopUpdateWalking(benchmark::State &state)
         return;
     }
     device = CreateHeadlessDevice();
-    SoundStartup(true);
+    SoundStartup(HeadlessSoundOpen);
     LoadMesh(meshCandleStand, "XFile/candlestand.x");
     LoadMesh(meshDoor, "XFile/door.x");
     CloneForProbe(meshDoor);

@@ -1,6 +1,7 @@
 // image_fuzz_one.cpp -- one input through the picture decoder and the texture placement
 #include "fuzz/image/image_fuzz_one.h"
 
+#include "core/image.h"
 #include "platform/texture.h"
 
 void ImageFuzzOne(const uint8_t *data, size_t size)

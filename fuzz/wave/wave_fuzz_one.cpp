@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "audio/wave_file.h"
+#include "core/wave_file.h"
+#include "platform/headless/headless.h"
 #include "platform/sound.h"
 
 static std::string ScratchPath()
@@ -40,7 +41,7 @@ void WaveFuzzOne(const uint8_t *data, size_t size)
     wf.Close();
 
     if (!soundDevice)
-        SoundStartup(true);
+        SoundStartup(HeadlessSoundOpen);
     LoadSound(sndBgm, path.c_str());
     LoadSound3D(sndFire[0], path.c_str());
     Play(sndFire[0]);

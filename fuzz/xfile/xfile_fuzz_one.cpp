@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/mesh.h"
+#include "assets/mesh_file.h"
+#include "core/mesh.h"
 
 void XFileFuzzOne(const uint8_t *data, size_t size)
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/mesh.h"
 #include "platform/gfx_defaults.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_shader.h"

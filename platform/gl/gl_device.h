@@ -5,7 +5,7 @@
 
 #include "platform/gfx.h"
 
-// Needs WindowCreate(headless = false) first. Null with the reason in *error
+// Needs the SDL window created first. Null with the reason in *error
 // (no GL 3.3, shaders or framebuffer refused); the caller shows it and exits.
 Device *CreateGLDevice(std::string *error);
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/mesh.h"
 #include "platform/gfx_defaults.h"
 #include "platform/texture.h"
 
@@ -191,7 +192,7 @@ void HeadlessDevice::SpriteEnd()
 }
 void HeadlessDevice::SetPacing(bool) {}
 
-Device *CreateHeadlessDevice()
+Device *CreateHeadlessDevice(std::string *)
 {
     return new HeadlessDevice;
 }

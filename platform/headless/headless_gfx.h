@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "platform/headless/headless.h"
 
 enum DrawKind { DRAW_MESH, DRAW_QUAD, DRAW_SPRITE };
 
@@ -67,5 +68,4 @@ struct HeadlessDevice : Device {
     DrawRecord *NewDraw(DrawKind kind);
 };
 
-Device *CreateHeadlessDevice();
 HeadlessDevice *AsHeadless(Device *d); // null when d is not the headless device

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "platform/headless/headless.h"
 #include "platform/sound.h"
 
 struct HeadlessSound;
@@ -117,7 +118,7 @@ struct HeadlessSound : SoundDevice {
     }
 };
 
-SoundDevice *HeadlessSoundOpen()
+SoundDevice *HeadlessSoundOpen(const char **)
 {
     return new HeadlessSound;
 }

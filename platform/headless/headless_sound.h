@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/math.h"
+#include "core/math.h"
+#include "platform/headless/headless.h"
 
 struct HeadlessSoundBuffer {
     bool playing;

@@ -3,6 +3,8 @@
 // Each buffer is an AL buffer with its own source. The game's left-handed coordinates
 // become OpenAL's right-handed ones by negating z, for sources and the listener alike.
 // The browser build uses the same code on Emscripten's OpenAL, over Web Audio.
+#include "platform/openal/openal_sound.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__
@@ -28,6 +30,7 @@ struct OpenALSound : SoundDevice {
     ALCcontext *ctx = nullptr;
     std::vector<OpenALVoice> voices; // handle = index + 1
     float rolloff = 1.0f;
+    bool directChannels = false;
 
     ~OpenALSound() override
     {
@@ -56,6 +59,19 @@ struct OpenALSound : SoundDevice {
         uint64_t bytes = uint64_t(frames) * channels * 2;
         if (bytes > 0x7fffffff || rate > 0x7fffffff)
             return 0;
+        // OpenAL pans unpositioned mono to the centre with equal power, 3 dB down on each
+        // side; a plain buffer plays at its full level on both, so it goes in as stereo.
+        std::vector<int16_t> stereo;
+        if (!positioned && channels == 1) {
+            stereo.resize(size_t(frames) * 2);
+            for (uint32_t i = 0; i < frames; i++)
+                stereo[2 * i] = stereo[2 * i + 1] = samples[i];
+            samples = stereo.data();
+            channels = 2;
+            bytes *= 2;
+            if (bytes > 0x7fffffff)
+                return 0;
+        }
         alGetError();
         OpenALVoice v = {0, 0, positioned, true};
         alGenBuffers(1, &v.buffer);
@@ -80,6 +96,11 @@ struct OpenALSound : SoundDevice {
         } else {
             alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
+            // Left to the left speaker and right to the right, not virtual speakers at +-30.
+#ifdef AL_DIRECT_CHANNELS_SOFT
+            if (directChannels)
+                alSourcei(v.source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+#endif
         }
         alSource3f(v.source, AL_POSITION, 0, 0, 0);
         size_t i = 0;
@@ -153,7 +174,10 @@ struct OpenALSound : SoundDevice {
             alSource3f(v->source, AL_POSITION, p.x, p.y, -p.z);
     }
 
-    void SetListenerPosition(Vec3 p) override { alListener3f(AL_POSITION, p.x, p.y, -p.z); }
+    void SetListenerPosition(Vec3 p) override
+    {
+        alListener3f(AL_POSITION, p.x, p.y, -p.z);
+    }
 
     void SetListenerOrientation(Vec3 front, Vec3 top) override
     {
@@ -237,5 +261,6 @@ SoundDevice *OpenALSoundOpen(const char **why)
     OpenALSound *s = new OpenALSound;
     s->dev = dev;
     s->ctx = ctx;
+    s->directChannels = alIsExtensionPresent("AL_SOFT_direct_channels");
     return s;
 }

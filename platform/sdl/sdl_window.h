@@ -1,6 +1,9 @@
-// sdl_window.h -- what the GL device needs from the SDL window
+// sdl_window.h -- the SDL window backend, and what the GL device needs from it
 #pragma once
 
 struct SDL_Window;
+struct Window;
 
-SDL_Window *SdlWindow(); // null when headless or not created
+Window *SdlWindowBackend();            // the window backend on SDL
+SDL_Window *SdlWindow();               // null until created
+void SdlQuietMessageBoxes(bool quiet); // tests with a window: boxes go to stderr only

@@ -1,42 +1,35 @@
-// window.cpp -- the SDL window, event pump, keyboard, message boxes; and their headless twin
+// window.cpp -- the SDL window, event pump, keyboard and message boxes
 #include "platform/window.h"
 
 #include <SDL.h>
-#include <chrono>
 #include <cstdio>
 
 #include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
 
-static bool windowHeadless;
 static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
 static bool videoStarted;
-static SDL_Window *window;
+static SDL_Window *sdlWindow;
+// Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
+// between two frames still counts as down once.
+static bool pressedSince[SDL_NUM_SCANCODES];
 
 SDL_Window *SdlWindow()
 {
-    return window;
+    return sdlWindow;
 }
 
-void WindowSetHeadless(bool headless)
-{
-    windowHeadless = headless;
-}
-
-void WindowQuietMessageBoxes(bool quiet)
+void SdlQuietMessageBoxes(bool quiet)
 {
     quietBoxes = quiet;
 }
 
-bool WindowCreate(bool headless, bool fullscreen, const char *caption)
+static void ShowError(const char *caption, const char *text);
+
+static bool WindowCreate(bool fullscreen, const char *caption)
 {
     quitRequested = false;
-    if (headless) {
-        windowHeadless = true;
-        return true;
-    }
-    windowHeadless = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
@@ -63,16 +56,16 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                              flags);
-    if (!window) {
+    sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                 480, flags);
+    if (!sdlWindow) {
         // A display without such a visual still gets a window; the device then draws
         // every frame offscreen.
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
-                                  480, flags);
+        sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                     480, flags);
     }
-    if (!window) {
+    if (!sdlWindow) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot create the window: %s", SDL_GetError());
         ShowError("ERROR", text);
@@ -81,17 +74,17 @@ bool WindowCreate(bool headless, bool fullscreen, const char *caption)
         return false;
     }
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-    SDL_RaiseWindow(window);
+    SDL_RaiseWindow(sdlWindow);
     ControllersStart();
     return true;
 }
 
-void WindowDestroy()
+static void WindowDestroy()
 {
     ControllersStop();
-    if (window) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    if (sdlWindow) {
+        SDL_DestroyWindow(sdlWindow);
+        sdlWindow = nullptr;
     }
     if (videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -99,28 +92,21 @@ void WindowDestroy()
     }
 }
 
-void WindowInjectQuit()
+static bool PumpEvents()
 {
-    quitRequested = true;
-}
-
-bool PumpEvents()
-{
-    if (!window)
+    if (!sdlWindow)
         return quitRequested;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode > 0 &&
+            e.key.keysym.scancode < SDL_NUM_SCANCODES)
+            pressedSince[e.key.keysym.scancode] = true;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
     }
     return quitRequested;
-}
-
-bool WindowHasFocus()
-{
-    return !window || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 static SDL_Keycode KeycodeOf(int vk)
@@ -148,35 +134,40 @@ static bool KeycodeDown(const Uint8 *state, int count, SDL_Keycode key)
 {
     // The layout decides which physical key carries the label.
     SDL_Scancode sc = SDL_GetScancodeFromKey(key);
-    return sc > SDL_SCANCODE_UNKNOWN && sc < count && state[sc];
+    if (sc <= SDL_SCANCODE_UNKNOWN || sc >= count || sc >= SDL_NUM_SCANCODES)
+        return false;
+    bool tapped = pressedSince[sc];
+    pressedSince[sc] = false;
+    return state[sc] || tapped;
 }
 
-bool PhysicalKeyDown(int vk)
+static bool PhysicalKeyDown(int vk)
 {
-    if (!window)
+    if (!sdlWindow)
         return false;
     SDL_Keycode key = KeycodeOf(vk);
     if (key == SDLK_UNKNOWN)
         return false;
     int count;
     const Uint8 *state = SDL_GetKeyboardState(&count);
-    if (KeycodeDown(state, count, key) || ControllerKeyDown(vk))
-        return true;
-    return vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER);
+    bool down = KeycodeDown(state, count, key);
+    if (vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER))
+        down = true;
+    return down || ControllerKeyDown(vk);
 }
 
-// Message boxes need a display; without one (or headless) the question goes to
-// stderr and takes the answer that keeps the game in a window.
-int AskYesNo(const char *caption, const char *text)
+// Message boxes need a display; without one the question goes to stderr and takes the
+// answer that keeps the game in a window.
+static int AskYesNo(const char *caption, const char *text)
 {
-    if (!windowHeadless && !quietBoxes) {
+    if (!quietBoxes) {
         const SDL_MessageBoxButtonData buttons[] = {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
         };
         SDL_MessageBoxData box = {};
         box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-        box.window = window;
+        box.window = sdlWindow;
         box.title = caption;
         box.message = text;
         box.numbuttons = 2;
@@ -189,16 +180,34 @@ int AskYesNo(const char *caption, const char *text)
     return MSG_NO;
 }
 
-void ShowError(const char *caption, const char *text)
+static void ShowError(const char *caption, const char *text)
 {
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!windowHeadless && !quietBoxes)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window);
+    if (!quietBoxes)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdlWindow);
 }
 
-double Seconds()
+struct SdlWindowOps : Window {
+    bool Create(bool fullscreen, const char *caption) override
+    {
+        return WindowCreate(fullscreen, caption);
+    }
+    void Destroy() override { WindowDestroy(); }
+    bool PumpEvents() override { return ::PumpEvents(); }
+    bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
+    int AskYesNo(const char *caption, const char *text) override
+    {
+        return ::AskYesNo(caption, text);
+    }
+    void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+    bool HasFocus() override
+    {
+        return !sdlWindow || (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+};
+
+Window *SdlWindowBackend()
 {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return duration<double>(steady_clock::now() - start).count();
+    static SdlWindowOps ops;
+    return &ops;
 }

@@ -1,13 +1,11 @@
 // web_gl_surface.cpp -- the GL device's surface in the page: a WebGL 2 context on the
 // canvas, paced at 60 frames a second by the browser's animation frames
-#include "platform/gl/gl_surface.h"
-
 #include <GLES3/gl3.h>
 #include <cstdint>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "platform/content_cache.h"
+#include "platform/gl/gl_surface.h"
 #include "platform/web/web_page.h"
 
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
@@ -18,8 +16,6 @@ static const double kFrameMs = 1000.0 / 60.0;
 // and our ticks drift against each other, and waiting a whole display frame for the
 // last millisecond would drop one.
 static const double kSlackMs = 4.0;
-// Idle time left before the tick that lets one more file be read ahead.
-static const double kReadAheadMs = 8.0;
 
 bool GlSurfaceCreate(std::string *error)
 {
@@ -82,9 +78,6 @@ void GlSurfaceSwap()
     double now = emscripten_get_now();
     if (nextTick == 0 || now > nextTick + kFrameMs)
         nextTick = now; // the first frame, or a slow one: no catching up
-    // The reader thread's work on the desktop, done here in the idle time before the tick.
-    while (emscripten_get_now() < nextTick - kReadAheadMs && ContentReadAheadStep()) {
-    }
     WebWaitFrame(nextTick - kSlackMs);
     nextTick += kFrameMs;
 }

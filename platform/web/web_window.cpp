@@ -1,6 +1,6 @@
 // web_window.cpp -- the page as the game's window: keyboard, gamepads, focus, full screen
 // and messages, on emscripten/html5.h (the WebGL context is made by web_gl_surface.cpp)
-#include "platform/window.h"
+#include "platform/web/web_window.h"
 
 #include <cctype>
 #include <cstdint>
@@ -9,21 +9,21 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/headless/headless.h"
 #include "platform/pad.h"
 #include "platform/web/web_page.h"
+#include "platform/window.h"
 
-static bool windowHeadless;
 static bool quitRequested;
-static bool created;
+static bool listening;
 static bool focused = true;
 
 // Keys by virtual-key code. A key pressed and let go between two frames still counts as
 // down in the next one: the browser hands over its events in batches between frames.
 static bool held[256], pressed[256];
-static int heldVk[64];       // for each physical key now down, the virtual key it pressed
+static int heldVk[64];        // for each physical key now down, the virtual key it pressed
 static char heldCode[64][32]; // and its KeyboardEvent.code
 static bool padKeys[256];
-static double lastYield;
 
 static const char *const kTarget = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
@@ -34,7 +34,7 @@ static int VirtualKeyOf(const EmscriptenKeyboardEvent &e)
     static const struct {
         const char *key;
         int vk;
-    } named[] = {{"Enter", VK_RETURN}, {"Escape", VK_ESCAPE},   {"ArrowLeft", VK_LEFT},
+    } named[] = {{"Enter", VK_RETURN}, {"Escape", VK_ESCAPE},    {"ArrowLeft", VK_LEFT},
                  {"ArrowUp", VK_UP},   {"ArrowRight", VK_RIGHT}, {"ArrowDown", VK_DOWN}};
     for (const auto &n : named)
         if (std::strcmp(e.key, n.key) == 0)
@@ -49,10 +49,9 @@ static int VirtualKeyOf(const EmscriptenKeyboardEvent &e)
 // Keys the page would scroll or act on; the game takes them while it runs.
 static bool PageWouldUse(const EmscriptenKeyboardEvent &e)
 {
-    static const char *const keys[] = {"ArrowLeft", "ArrowUp",  "ArrowRight", "ArrowDown",
-                                       " ",         "PageUp",   "PageDown",   "Home",
-                                       "End",       "Enter",    "Escape",     "Backspace",
-                                       "Tab",       "Spacebar", "/",          "'"};
+    static const char *const keys[] = {
+        "ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", " ",   "PageUp",   "PageDown", "Home",
+        "End",       "Enter",   "Escape",     "Backspace", "Tab", "Spacebar", "/",        "'"};
     for (const char *k : keys)
         if (std::strcmp(e.key, k) == 0)
             return true;
@@ -144,42 +143,6 @@ static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *e, void 
     return EM_FALSE;
 }
 
-void WindowSetHeadless(bool headless)
-{
-    windowHeadless = headless;
-}
-
-void WindowQuietMessageBoxes(bool) {}
-
-bool WindowCreate(bool headless, bool, const char *)
-{
-    quitRequested = false;
-    windowHeadless = headless;
-    if (headless || created)
-        return true;
-    // Full screen is asked for with the page's button or F11: a browser grants it only
-    // from a click or key.
-    emscripten_set_keydown_callback(kTarget, nullptr, EM_FALSE, OnKeyDown);
-    emscripten_set_keyup_callback(kTarget, nullptr, EM_FALSE, OnKeyUp);
-    emscripten_set_blur_callback(kTarget, nullptr, EM_FALSE, OnBlur);
-    emscripten_set_focus_callback(kTarget, nullptr, EM_FALSE, OnFocus);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-    created = true;
-    return true;
-}
-
-void WindowDestroy()
-{
-    // The page keeps its canvas and listeners for the next game.
-    ReleaseAllKeys();
-    std::memset(pressed, 0, sizeof pressed);
-}
-
-void WindowInjectQuit()
-{
-    quitRequested = true;
-}
-
 static void SampleGamepads()
 {
     std::memset(padKeys, 0, sizeof padKeys);
@@ -198,8 +161,8 @@ static void SampleGamepads()
             return (int)(v * 32767);
         };
         auto button = [&g](int k) { return g.digitalButton[k] != 0; };
-        PadState p = {axis(0),    axis(1),    axis(2),    axis(3),    button(12),
-                      button(13), button(14), button(15), button(0),  button(1),
+        PadState p = {axis(0),    axis(1),    axis(2),    axis(3),   button(12),
+                      button(13), button(14), button(15), button(0), button(1),
                       button(2),  button(9),  button(8)};
         static const int vks[] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
                                   VK_A,      VK_D,      VK_S,    VK_W,  VK_X,     VK_Z};
@@ -211,7 +174,23 @@ static void SampleGamepads()
 
 static bool tapSeen[256]; // the frame that saw a tap has polled it
 
-bool PumpEvents()
+static bool Create()
+{
+    quitRequested = false;
+    if (listening)
+        return true;
+    // Full screen is asked for with the page's button or F11: a browser grants it only
+    // from a click or key.
+    emscripten_set_keydown_callback(kTarget, nullptr, EM_FALSE, OnKeyDown);
+    emscripten_set_keyup_callback(kTarget, nullptr, EM_FALSE, OnKeyUp);
+    emscripten_set_blur_callback(kTarget, nullptr, EM_FALSE, OnBlur);
+    emscripten_set_focus_callback(kTarget, nullptr, EM_FALSE, OnFocus);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    listening = true;
+    return true;
+}
+
+static bool PumpEvents()
 {
     // Taps seen by the last frame are done with; held keys stay down.
     for (int i = 0; i < 256; i++) {
@@ -219,45 +198,72 @@ bool PumpEvents()
             pressed[i] = false;
         tapSeen[i] = pressed[i];
     }
-    if (windowHeadless) {
-        // Nothing paces a headless run: give the page a moment now and then.
+    SampleGamepads();
+    return quitRequested;
+}
+
+struct WebWindow : Window {
+    bool Create(bool, const char *) override { return ::Create(); }
+    void Destroy() override
+    {
+        // The page keeps its canvas and listeners for the next game.
+        ReleaseAllKeys();
+        std::memset(pressed, 0, sizeof pressed);
+        std::memset(tapSeen, 0, sizeof tapSeen);
+    }
+    bool PumpEvents() override { return ::PumpEvents(); }
+    bool PhysicalKeyDown(int vk) override
+    {
+        return vk > 0 && vk < 256 && (held[vk] || pressed[vk] || padKeys[vk]);
+    }
+    // The page asks for full screen with its own button; the game starts in the page.
+    int AskYesNo(const char *, const char *) override { return MSG_NO; }
+    void ShowError(const char *caption, const char *text) override
+    {
+        std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
+        WebPageShowError(caption, text);
+    }
+    bool HasFocus() override { return focused; }
+};
+
+// --headless in the page: the headless twin, but it hands the browser its turn now and
+// then, as nothing paces it.
+struct WebHeadlessWindow : Window {
+    Window *twin = HeadlessWindow();
+    double lastYield = 0;
+    bool Create(bool fullscreen, const char *caption) override
+    {
+        return twin->Create(fullscreen, caption);
+    }
+    void Destroy() override { twin->Destroy(); }
+    bool PumpEvents() override
+    {
         double now = emscripten_get_now();
         if (now - lastYield > 100) {
             WebYield();
             lastYield = emscripten_get_now();
         }
-    } else {
-        SampleGamepads();
+        return twin->PumpEvents();
     }
-    return quitRequested;
+    bool PhysicalKeyDown(int vk) override { return twin->PhysicalKeyDown(vk); }
+    int AskYesNo(const char *caption, const char *text) override
+    {
+        return twin->AskYesNo(caption, text);
+    }
+    void ShowError(const char *caption, const char *text) override
+    {
+        twin->ShowError(caption, text);
+    }
+};
+
+Window *WebWindowBackend()
+{
+    static WebWindow w;
+    return &w;
 }
 
-bool PhysicalKeyDown(int vk)
+Window *WebHeadlessWindow()
 {
-    if (windowHeadless || vk <= 0 || vk >= 256)
-        return false;
-    return held[vk] || pressed[vk] || padKeys[vk];
-}
-
-bool WindowHasFocus()
-{
-    return windowHeadless || focused;
-}
-
-// The page asks for full screen with its own button; the game always starts in the page.
-int AskYesNo(const char *, const char *)
-{
-    return MSG_NO;
-}
-
-void ShowError(const char *caption, const char *text)
-{
-    std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!windowHeadless)
-        WebPageShowError(caption, text);
-}
-
-double Seconds()
-{
-    return emscripten_get_now() / 1000.0;
+    static struct WebHeadlessWindow w;
+    return &w;
 }

@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "audio/sound.h"
-#include "audio/wave_file.h"
+#include "core/wave_file.h"
+#include "platform/openal/openal_sound.h"
 #include "tests/audio/wav_fixture.h"
 
 namespace {
@@ -70,7 +71,7 @@ class OpenALWave : public testing::Test {
     {
         unlink(out.c_str());
         testing::internal::CaptureStderr();
-        bool ok = SoundStartup(false);
+        bool ok = SoundStartup(OpenALSoundOpen);
         testing::internal::GetCapturedStderr();
         if (!ok)
             return {-1, -1};
@@ -118,7 +119,7 @@ TEST_F(OpenALWave, SourceOnTheListenersRightIsLouderOnTheRightAndDistanceAttenua
 TEST_F(OpenALWave, PlaybackStatesFollowTheGamesRules)
 {
     testing::internal::CaptureStderr();
-    bool ok = SoundStartup(false);
+    bool ok = SoundStartup(OpenALSoundOpen);
     testing::internal::GetCapturedStderr();
     if (!ok)
         GTEST_SKIP() << "OpenAL could not open its wave device";

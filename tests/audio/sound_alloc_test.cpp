@@ -4,6 +4,7 @@
 #include <new>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "tests/alloc_counter.h"
 #include "tests/audio/wav_fixture.h"
 
@@ -36,7 +37,7 @@ void OneFrame(int frame)
 
 TEST(SoundFrame, AWarmFrameAllocatesNothing)
 {
-    ASSERT_TRUE(SoundStartup(true));
+    ASSERT_TRUE(SoundStartup(HeadlessSoundOpen));
     std::string wav = WriteTemp("alloc.wav", MonoWav(22050, std::vector<int16_t>(2205, 300)));
     LoadSound(sndBgm, wav.c_str());
     LoadSound3D(sndFire1A, wav.c_str());

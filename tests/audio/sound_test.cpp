@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_sound.h"
 #include "tests/audio/wav_fixture.h"
 
@@ -21,7 +22,7 @@ class HeadlessSound : public testing::Test {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SoundStartup(true));
+        ASSERT_TRUE(SoundStartup(HeadlessSoundOpen));
         SoundLogClear();
     }
     void TearDown() override { SoundShutdown(); }

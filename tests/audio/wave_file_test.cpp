@@ -1,7 +1,7 @@
 // wave_file_test.cpp -- the RIFF/WAVE reader against small hand-built files
 #include <gtest/gtest.h>
 
-#include "audio/wave_file.h"
+#include "core/wave_file.h"
 #include "tests/audio/wav_fixture.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "assets/mesh_file.h"
 #include "content/content.h"
-#include "platform/mesh.h"
+#include "core/mesh.h"
 
 static const char *const meshFiles[] = {
     "map1-00.x",       "map2-00.x",       "map2-01.x",       "map2-02.x",       "map4-00.x",

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include "assets/mesh_asset.h"
+#include "platform/backends.h"
 #include "platform/gfx.h"
+#include "platform/gl/gl_device.h"
+#include "platform/openal/openal_sound.h"
+#include "platform/sdl/sdl_window.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "stage/setup.h"
@@ -107,7 +111,8 @@ TEST(ContentPreview, StagesAndDragonDrawnFromTheBuiltFiles)
     ASSERT_EQ(chdir(QM_GAME_DIR), 0);
     Options opt;
     opt.display = DISPLAY_WINDOW;
-    ASSERT_EQ(StartUp(opt), 0);
+    const Backends desktop = {SdlWindowBackend(), CreateGLDevice, OpenALSoundOpen};
+    ASSERT_EQ(StartUp(opt, desktop), 0);
     device->SetPacing(false);
     std::string out = std::string(QM_OUTPUT_DIR) + "/content";
     mkdir(QM_OUTPUT_DIR, 0755);

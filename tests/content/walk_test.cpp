@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/mesh_file.h"
 #include "assets/probe.h"
-#include "platform/mesh.h"
+#include "core/mesh.h"
 
 namespace {
 

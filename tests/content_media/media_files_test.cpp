@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_file.h"
+#include "assets/texture.h"
+#include "core/wave_file.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -453,6 +455,25 @@ TEST(MediaSounds, MusicKeepsPlayingEverySecond)
             double rmsDb = 10 * std::log10(sum / second / (32768.0 * 32768.0) + 1e-12);
             EXPECT_GT(rmsDb, -40.0) << file << " at " << start / second << " s";
         }
+    }
+}
+
+// The game plays a piece again only when it finds it stopped, a frame or so after its end:
+// the piece must have faded out by then, or that pause cuts into a sound.
+TEST(MediaSounds, MusicHasFadedOutAtItsLoopPoint)
+{
+    for (const char *file : {"TitleBGM.wav", "StageBGM.wav"}) {
+        Wave w = LoadWave(file);
+        ASSERT_EQ(w.channels, 2) << file;
+        size_t n = w.samples.size(), tail = (size_t)w.rate / 40 * 2; // the last 25 ms
+        ASSERT_GT(n, tail * 100) << file;
+        auto db = [&](size_t from, size_t to) {
+            double sum = 0;
+            for (size_t i = from; i < to; i++)
+                sum += (double)w.samples[i] * w.samples[i];
+            return 10 * std::log10(sum / (to - from) / (32768.0 * 32768.0) + 1e-12);
+        };
+        EXPECT_LT(db(n - tail, n), db(0, n) - 40) << file;
     }
 }
 

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/wave_file.h"
+#include "core/wave_file.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ const double kSlack = 0.35; // seconds either side of where a sound should start
 // for wider.
 const double kMusicSlack = 1.0;
 
-// The file as mono at kRate: channels averaged, sample pairs averaged.
-bool ReadMono(const std::string &path, std::vector<float> *out, std::string *why)
+// The file's channels at 44.1 kHz, as floats in -1..1.
+bool ReadChannels(const std::string &path, std::vector<std::vector<float>> *out, std::string *why)
 {
     WaveFile w;
     if (w.Open(path.c_str()) != WAVE_OK) {
@@ -58,26 +58,32 @@ bool ReadMono(const std::string &path, std::vector<float> *out, std::string *why
         return false;
     }
     size_t step = f.channels * (f.bitsPerSample / 8), n = got / step;
-    out->clear();
-    out->reserve(n / 2);
-    double pair = 0;
-    for (size_t i = 0; i < n; i++) {
-        double sum = 0;
+    out->assign(f.channels, std::vector<float>(n));
+    for (size_t i = 0; i < n; i++)
         for (int c = 0; c < f.channels; c++) {
             const uint8_t *p = &bytes[i * step + c * (f.bitsPerSample / 8)];
-            if (isFloat) {
-                float v;
+            float v;
+            if (isFloat)
                 std::memcpy(&v, p, 4);
-                sum += v;
-            } else {
-                sum += (int16_t)(p[0] | p[1] << 8) / 32768.0;
-            }
+            else
+                v = (int16_t)(p[0] | p[1] << 8) / 32768.0f;
+            (*out)[c][i] = v;
         }
-        pair += sum / f.channels;
-        if (i % 2) {
-            out->push_back((float)(pair / 2));
-            pair = 0;
-        }
+    return true;
+}
+
+// The file as mono at kRate: channels averaged, sample pairs averaged.
+bool ReadMono(const std::string &path, std::vector<float> *out, std::string *why)
+{
+    std::vector<std::vector<float>> ch;
+    if (!ReadChannels(path, &ch, why))
+        return false;
+    out->assign(ch[0].size() / 2, 0.0f);
+    for (size_t i = 0; i < out->size(); i++) {
+        double sum = 0;
+        for (const std::vector<float> &c : ch)
+            sum += (double)c[2 * i] + c[2 * i + 1];
+        (*out)[i] = (float)(sum / (2 * ch.size()));
     }
     return true;
 }
@@ -363,6 +369,152 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         std::system(("rm -rf '" + dir + "'").c_str());
     else
         std::fprintf(stderr, "the mix, trace and frames are kept in %s\n", dir.c_str());
+}
+
+// Where src starts in the mix at 44.1 kHz, near `around` (samples): the best normalised
+// correlation of its first n samples, on one channel.
+long Refine(const std::vector<float> &mix, const std::vector<float> &src, long around, long radius,
+            long n)
+{
+    long best = around;
+    double bestScore = -2;
+    for (long lag = std::max(0L, around - radius); lag <= around + radius; lag++) {
+        if (lag + n > (long)mix.size() || n > (long)src.size())
+            break;
+        double dot = 0, e = 0, es = 0;
+        for (long i = 0; i < n; i++) {
+            dot += (double)mix[lag + i] * src[i];
+            e += (double)mix[lag + i] * mix[lag + i];
+            es += (double)src[i] * src[i];
+        }
+        double score = e > 0 && es > 0 ? dot / std::sqrt(e * es) : -1;
+        if (score > bestScore)
+            bestScore = score, best = lag;
+    }
+    return best;
+}
+
+// The least-squares gain of src in x from sample `at`, over n samples.
+double Gain(const std::vector<float> &x, const std::vector<float> &src, long at, long n)
+{
+    double num = 0, den = 0;
+    for (long i = 0; i < n && at + i < (long)x.size() && i < (long)src.size(); i++) {
+        num += (double)x[at + i] * src[i];
+        den += (double)src[i] * src[i];
+    }
+    return den > 0 ? num / den : 0;
+}
+
+double RmsDb(const std::vector<std::vector<float>> &ch, long from, long to)
+{
+    double sum = 0;
+    long n = 0;
+    for (const std::vector<float> &c : ch)
+        for (long i = std::max(0L, from); i < to && i < (long)c.size(); i++, n++)
+            sum += (double)c[i] * c[i];
+    return 10 * std::log10(n ? sum / n + 1e-20 : 1e-20);
+}
+
+// The title left alone past the end of its music, then Enter. The music is restarted by the
+// game's poll a frame or so after its end; that pause must not cut into a sound. The start
+// jingle, a mono sound without position, plays at its full level on both channels, as the
+// stereo music does.
+TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
+{
+#ifdef QM_E2E_SANITIZED
+    GTEST_SKIP() << "a sanitized game's frames are too slow and uneven for a real-time mix";
+#endif
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display (DISPLAY is not set)";
+    if (access(QM_GAME_DIR "/Sound/TitleBGM.wav", R_OK) != 0)
+        GTEST_SKIP() << "no content yet";
+    std::string why;
+    std::vector<std::vector<float>> music, jingle;
+    ASSERT_TRUE(ReadChannels(QM_GAME_DIR "/Sound/TitleBGM.wav", &music, &why)) << why;
+    ASSERT_TRUE(ReadChannels(QM_GAME_DIR "/Sound/Start.wav", &jingle, &why)) << why;
+    ASSERT_EQ(music.size(), 2u);
+    ASSERT_EQ(jingle.size(), 1u);
+    const long rate = 44100, musicLen = (long)music[0].size();
+
+    char tmpl[] = "/tmp/qm_mix_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
+    std::string demo = dir + "/title.demo";
+    FILE *c = std::fopen(conf.c_str(), "w");
+    ASSERT_NE(c, nullptr);
+    std::fprintf(c, "[general]\ndrivers = wave\n[wave]\nfile = %s\n", wav.c_str());
+    std::fclose(c);
+    long waitFrames = musicLen * 60 / rate + 80; // over a second past the music's end
+    FILE *d = std::fopen(demo.c_str(), "w");
+    ASSERT_NE(d, nullptr);
+    std::fprintf(d, "%ld\n1 RETURN\n100\n", waitFrames);
+    std::fclose(d);
+    std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf +
+                      "' '" QM_GAME_BINARY "' --window --playdemo '" + demo + "' >'" + dir +
+                      "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+    int raw = std::system(cmd.c_str());
+    std::string err = ReadText(dir + "/err.txt");
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
+    if (access(wav.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "this OpenAL has no wave driver: " << err;
+
+    std::vector<std::vector<float>> mix;
+    ASSERT_TRUE(ReadChannels(wav, &mix, &why)) << wav << ": " << why;
+    ASSERT_EQ(mix.size(), 2u);
+    std::vector<float> mixMono, musicMono;
+    ASSERT_TRUE(ReadMono(wav, &mixMono, &why));
+    ASSERT_TRUE(ReadMono(QM_GAME_DIR "/Sound/TitleBGM.wav", &musicMono, &why));
+    ASSERT_GT((long)mix[0].size(), musicLen + 2 * rate) << "the mix is shorter than the run";
+
+    // The first play, in the first seconds, and its repeat about one length later.
+    Match first = BestMatch(mixMono, musicMono, 1.0, 0, 5);
+    ASSERT_GT(first.score, 0.9) << "no title music at the start of the mix";
+    long start1 = Refine(mix[0], music[0], std::lround(first.at * rate), 4, rate);
+    double end1 = (start1 + musicLen) / (double)rate;
+    Match again = BestMatch(mixMono, musicMono, 1.0, end1 - 0.2, end1 + 1.0);
+    ASSERT_GT(again.score, 0.9) << "the title music did not repeat";
+    long start2 = Refine(mix[0], music[0], std::lround(again.at * rate), 4, rate);
+    long end = start1 + musicLen;
+    std::printf("title music at %.3f s, again at %.3f s: a pause of %.1f ms\n",
+                start1 / (double)rate, start2 / (double)rate, (start2 - end) * 1000.0 / rate);
+    EXPECT_GE(start2, end) << "the repeat began before the end";
+
+    for (int ch = 0; ch < 2; ch++)
+        EXPECT_NEAR(Gain(mix[ch], music[ch], start1, 10 * rate), 1.0, 0.03)
+            << "music level, channel " << ch;
+    // Into the pause the music has faded far below its level.
+    double level = RmsDb(mix, start1, end);
+    double last = RmsDb(mix, end - rate / 40, end);
+    std::printf("music %.1f dB, its last 25 ms %.1f dB\n", level, last);
+    EXPECT_LT(last, level - 30) << "the music is still loud when it stops for the repeat";
+
+    // Without the music, what is left is the jingle.
+    std::vector<std::vector<float>> rest = mix;
+    for (int ch = 0; ch < 2; ch++)
+        for (long st : {start1, start2})
+            for (long i = 0; i < musicLen && st + i < (long)rest[ch].size(); i++)
+                rest[ch][st + i] -= music[ch][i];
+    std::vector<float> restMono(rest[0].size() / 2), jingleMono(jingle[0].size() / 2);
+    for (size_t i = 0; i < restMono.size(); i++)
+        restMono[i] =
+            (rest[0][2 * i] + rest[0][2 * i + 1] + rest[1][2 * i] + rest[1][2 * i + 1]) / 4;
+    for (size_t i = 0; i < jingleMono.size(); i++)
+        jingleMono[i] = (jingle[0][2 * i] + jingle[0][2 * i + 1]) / 2;
+    Match j = BestMatch(restMono, jingleMono, 0.5, end1, (double)restMono.size() / kRate);
+    ASSERT_GT(j.score, 0.9) << "no start jingle in the mix";
+    long js = Refine(rest[0], jingle[0], std::lround(j.at * rate), 4, rate / 2);
+    for (int ch = 0; ch < 2; ch++) {
+        double g = Gain(rest[ch], jingle[0], js, (long)jingle[0].size());
+        std::printf("start jingle at %.3f s, channel %d at %.3f of its level\n", js / (double)rate,
+                    ch, g);
+        EXPECT_NEAR(g, 1.0, 0.03) << "start jingle level, channel " << ch;
+    }
+    if (!HasFailure())
+        std::system(("rm -rf '" + dir + "'").c_str());
+    else
+        std::fprintf(stderr, "the mix is kept in %s\n", dir.c_str());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "assets/texture.h"
 #include "platform/gfx.h"
 
 namespace {
@@ -165,11 +166,12 @@ struct WindowGame : ::testing::Test {
 
     std::string Shot(int frame) const { return dir + "/f" + std::to_string(frame) + ".png"; }
 
-    void Start()
+    void Start(const std::vector<std::string> &extra = {})
     {
         std::vector<std::string> args = {QM_GAME_BINARY, "--window",
                                          "--trace",      tracePath,
                                          "--trace-only", "currentScene,fadeAlpha,dragonPos"};
+        args.insert(args.end(), extra.begin(), extra.end());
         for (int f = kShotStep; f <= kShotLast; f += kShotStep) {
             args.push_back("--screenshot");
             args.push_back(std::to_string(f) + ":" + Shot(f));
@@ -238,6 +240,8 @@ struct WindowGame : ::testing::Test {
 
     // Real key events go to the window with the focus (SDL does not take the synthetic
     // ones xdotool sends to a window without it), so the window is focused first.
+    // `keys` is one or more xdotool key commands, e.g. "keydown x keyup x".
+    bool Key(const std::string &keys) { return Key(keys.c_str(), ""); }
     bool Key(const char *action, const char *key)
     {
         // A window opening elsewhere may take the focus meanwhile; then again.
@@ -381,6 +385,42 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
     Grid again;
     ASSERT_TRUE(Picture(lastTitle, &again));
     EXPECT_LT(GridDiff(again, titleRef, true), 12) << "frame " << lastTitle << " is not the title";
+}
+
+// A key pressed and released between two frames is seen in the next frame, every time;
+// the game's own recording tells which frames saw it.
+TEST_F(WindowGame, EveryQuickTapIsSeenByAFrame)
+{
+    std::string demo = dir + "/taps.demo";
+    Start({"--record", demo});
+    ASSERT_TRUE(FindWindow()) << "no window captioned Quillmoor appeared";
+    ASSERT_TRUE(WaitFrame(30)) << "the title did not run";
+    const int taps = 20;
+    for (int i = 0; i < taps; i++) {
+        // Both events in one go, far shorter than a frame.
+        ASSERT_TRUE(Key("keydown --delay 0 x keyup --delay 0 x"));
+        ASSERT_TRUE(WaitFrame(seen + kShotStep)) << "the game stopped";
+    }
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    for (int i = 0; i < 1000 && Running(); i++)
+        usleep(20000);
+    Key("keyup", "Escape");
+    ASSERT_FALSE(Running()) << "Escape did not quit";
+
+    // The recording: one line per run of frames with the same keys.
+    FILE *f = std::fopen(demo.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    int runs = 0, frames = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (line[0] == '#' || !std::strstr(line, " X"))
+            continue;
+        runs++;
+        frames += std::atoi(line);
+    }
+    std::fclose(f);
+    EXPECT_EQ(runs, taps) << "taps seen";
+    EXPECT_LE(frames, 2 * taps) << "a tap lasted longer than it was held";
 }
 
 } // namespace

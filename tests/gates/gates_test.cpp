@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -78,7 +79,7 @@ class StageGates : public ::testing::Test {
         ASSERT_EQ(chdir(QM_GAME_DIR), 0);
         Options opt;
         opt.headless = true;
-        ASSERT_EQ(StartUp(opt), 0);
+        ASSERT_EQ(StartUp(opt, HeadlessBackends()), 0);
         walkDivisor = 5.2f; // as the Enter on the title leaves them
         jumpPower = 0.6f;
     }

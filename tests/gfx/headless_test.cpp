@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/system.h"
 #include "platform/texture.h"
 #include "platform/window.h"
 
@@ -91,22 +94,23 @@ TEST(HeadlessDevice, DrawLogKeepsTheStatesOfEachDrawAndStartsAfreshEachFrame)
 
 TEST(HeadlessWindow, OpensNothingAndQuitsOnlyWhenAsked)
 {
-    ASSERT_TRUE(WindowCreate(true, false, "Quillmoor"));
-    EXPECT_FALSE(PumpEvents());
+    Window *w = HeadlessWindow();
+    ASSERT_TRUE(w->Create(false, "Quillmoor"));
+    EXPECT_FALSE(w->PumpEvents());
     for (int vk : {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_Z})
-        EXPECT_FALSE(PhysicalKeyDown(vk));
+        EXPECT_FALSE(w->PhysicalKeyDown(vk));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(AskYesNo("Mode", "Full screen?"), MSG_NO);
-    ShowError("ERROR", "something broke");
+    EXPECT_EQ(w->AskYesNo("Mode", "Full screen?"), MSG_NO);
+    w->ShowError("ERROR", "something broke");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Full screen?"), std::string::npos);
     EXPECT_NE(err.find("something broke"), std::string::npos);
-    WindowInjectQuit();
-    EXPECT_TRUE(PumpEvents());
-    EXPECT_TRUE(PumpEvents());
+    HeadlessWindowInjectQuit();
+    EXPECT_TRUE(w->PumpEvents());
+    EXPECT_TRUE(w->PumpEvents());
     double t0 = Seconds(), t1 = Seconds();
     EXPECT_LE(t0, t1);
-    WindowDestroy();
+    w->Destroy();
 }
 
 TEST(Window, WithoutADisplayCreateFailsClearlyAndTheQuestionFallsBackToNo)
@@ -115,10 +119,11 @@ TEST(Window, WithoutADisplayCreateFailsClearlyAndTheQuestionFallsBackToNo)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     testing::internal::CaptureStderr();
-    bool created = WindowCreate(false, false, "Quillmoor");
-    int answer = AskYesNo("Mode", "Full screen?");
+    Window *w = SdlWindowBackend();
+    bool created = w->Create(false, "Quillmoor");
+    int answer = w->AskYesNo("Mode", "Full screen?");
     std::string err = testing::internal::GetCapturedStderr();
-    WindowDestroy();
+    w->Destroy();
     if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
     if (created)

@@ -5,6 +5,7 @@
 
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_pacing.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {

@@ -5,6 +5,9 @@
 #include <stb/stb_image_write.h>
 #include <string>
 
+#include "assets/texture.h"
+#include "core/image.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/texture.h"
 

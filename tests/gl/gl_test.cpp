@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/gl/gl_device.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/system.h"
 #include "platform/texture.h"
 #include "platform/window.h"
 #include "tests/alloc_counter.h"
@@ -21,8 +23,8 @@ class GLDeviceTest : public testing::Test {
     {
         if (!std::getenv("DISPLAY"))
             return;
-        WindowQuietMessageBoxes(true);
-        ASSERT_TRUE(WindowCreate(false, false, "Quillmoor GL test"));
+        SdlQuietMessageBoxes(true);
+        ASSERT_TRUE(SdlWindowBackend()->Create(false, "Quillmoor GL test"));
         std::string error;
         gl = CreateGLDevice(&error);
         ASSERT_TRUE(gl) << error;
@@ -32,7 +34,7 @@ class GLDeviceTest : public testing::Test {
     {
         delete gl;
         gl = nullptr;
-        WindowDestroy();
+        SdlWindowBackend()->Destroy();
     }
     void SetUp() override
     {
@@ -463,7 +465,7 @@ TEST_F(GLDeviceTest, AWarmFrameAllocatesNothing)
         gl->EndScene();
         gl->ReadBackBuffer(&shot);
         gl->Present();
-        PumpEvents();
+        SdlWindowBackend()->PumpEvents();
     };
     frame(0);
     allocations = 0;
@@ -538,11 +540,11 @@ TEST(GLDeviceErrors, WithoutOpenGL33TheDeviceSaysSoAndGivesNull)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no DISPLAY";
     setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1); // Mesa then refuses a 3.3 core context
-    WindowQuietMessageBoxes(true);
-    ASSERT_TRUE(WindowCreate(false, false, "Quillmoor GL test"));
+    SdlQuietMessageBoxes(true);
+    ASSERT_TRUE(SdlWindowBackend()->Create(false, "Quillmoor GL test"));
     std::string error;
     Device *d = CreateGLDevice(&error);
-    WindowDestroy();
+    SdlWindowBackend()->Destroy();
     unsetenv("MESA_GL_VERSION_OVERRIDE");
     if (d)
         GTEST_SKIP() << "this driver ignores the version override";

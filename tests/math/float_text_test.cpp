@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <random>
 #include <string>
 
-#include "platform/float_text.h"
+#include "core/float_text.h"
 
 namespace {
 
@@ -33,11 +33,33 @@ float FromBits(uint32_t b)
 
 TEST(FloatText, NotableFloatsPrintAsToCharsDoes)
 {
-    const float cases[] = {0.0f,     -0.0f,   1.0f,    -1.0f,      0.1f,       0.5f,
-                           8.0f,     100.0f,  1e5f,    1234567.0f, 12345678.0f, 123456789.0f,
-                           1e10f,    1e15f,   1e16f,   3.4028235e38f, 1.17549435e-38f,
-                           1e-5f,    1e-4f,   0.001f,  0.017453292f, 2.5e-7f,   FromBits(1),
-                           FromBits(0x7f7fffff), 16777216.0f, 16777217.0f, 9.999999e-5f};
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           1.0f,
+                           -1.0f,
+                           0.1f,
+                           0.5f,
+                           8.0f,
+                           100.0f,
+                           1e5f,
+                           1234567.0f,
+                           12345678.0f,
+                           123456789.0f,
+                           1e10f,
+                           1e15f,
+                           1e16f,
+                           3.4028235e38f,
+                           1.17549435e-38f,
+                           1e-5f,
+                           1e-4f,
+                           0.001f,
+                           0.017453292f,
+                           2.5e-7f,
+                           FromBits(1),
+                           FromBits(0x7f7fffff),
+                           16777216.0f,
+                           16777217.0f,
+                           9.999999e-5f};
     for (float v : cases)
         EXPECT_EQ(Portable(v), Library(v)) << v;
 }
@@ -66,10 +88,32 @@ TEST(FloatText, EveryPowerOfTwoAndRandomFloatsPrintAsToCharsDoes)
 
 TEST(FloatText, ReadingAcceptsAndRefusesWhatFromCharsDoes)
 {
-    const char *cases[] = {"1.5", "-0.25", "1e3", "1E-2", ".5", "5.", "0", "-0", "3.4028235e38",
-                           "1e-40", "123456789012345678901234567890", "0.000001", "+1", " 1",
-                           "1e", "1e+", "e5", "-", "", ".", "0x1p3", "1e50",
-                           "-1e50", "1e-60", "1.2.3", "1,5"};
+    const char *cases[] = {"1.5",
+                           "-0.25",
+                           "1e3",
+                           "1E-2",
+                           ".5",
+                           "5.",
+                           "0",
+                           "-0",
+                           "3.4028235e38",
+                           "1e-40",
+                           "123456789012345678901234567890",
+                           "0.000001",
+                           "+1",
+                           " 1",
+                           "1e",
+                           "1e+",
+                           "e5",
+                           "-",
+                           "",
+                           ".",
+                           "0x1p3",
+                           "1e50",
+                           "-1e50",
+                           "1e-60",
+                           "1.2.3",
+                           "1,5"};
     for (const char *text : cases) {
         const char *end = text + std::strlen(text);
         float mine = -7, lib = -7;

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "platform/math.h"
+#include "core/math.h"
 
 static void ExpectMat(const Mat4 &m, const float (&want)[16], float tol = 1e-6f)
 {

@@ -5,7 +5,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/content_cache.h"
+#include "assets/content_cache.h"
+#include "assets/mesh_file.h"
+#include "assets/texture.h"
+#include "core/image.h"
 #include "platform/texture.h"
 #include "xwrite.h"
 

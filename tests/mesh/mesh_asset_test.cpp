@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "assets/mesh_asset.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 
 namespace {

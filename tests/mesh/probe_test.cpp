@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "assets/mesh_file.h"
 #include "assets/probe.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "platform/mesh.h"
+#include "assets/mesh_file.h"
+#include "core/mesh.h"
 #include "xwrite.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "core/math.h"
 
 struct XDescMaterial {
     float diffuse[4];

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "assets/mesh_asset.h"
+#include "assets/texture.h"
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/texture.h"
 #include "shell/input.h"
@@ -269,7 +271,7 @@ struct StageEscape : ::testing::Test {
         ASSERT_EQ(chdir(QM_GAME_DIR), 0);
         Options opt;
         opt.headless = true;
-        ASSERT_EQ(StartUp(opt), 0);
+        ASSERT_EQ(StartUp(opt, HeadlessBackends()), 0);
         started = true;
         escLatch = startRequested = fadeAlpha = 0; // as a fresh process has them
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/headless/headless.h"
 #include "shell_fixture.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -59,7 +60,7 @@ TEST_F(LoopTest, WindowCloseQuitsBeforeTheNextFrame)
     currentScene = [] {
         TitleFrame();
         if (++framesSeen == 3)
-            WindowInjectQuit();
+            HeadlessWindowInjectQuit();
     };
     EXPECT_EQ(RunDemo({{100, 0}}), 0);
     EXPECT_EQ(frameCount, 3);

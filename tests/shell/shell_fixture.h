@@ -9,6 +9,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/window.h"
@@ -77,11 +78,11 @@ struct HeadlessGame : ::testing::Test {
         // Stage 1 starts at the end of the fade and reads its map from the game folder.
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         ASSERT_EQ(chdir(QM_GAME_DIR), 0);
-        WindowSetHeadless(true);
-        ASSERT_TRUE(WindowCreate(true, false, "Quillmoor"));
+        window = HeadlessWindow();
+        ASSERT_TRUE(window->Create(false, "Quillmoor"));
         device = CreateHeadlessDevice();
         dev = AsHeadless(device);
-        SoundStartup(true);
+        SoundStartup(HeadlessSoundOpen);
         LoadSound(sndBgm, SilentWav().c_str());
         LoadSound(sndStart, SilentWav().c_str());
         SoundLogClear();
@@ -101,7 +102,7 @@ struct HeadlessGame : ::testing::Test {
         SoundShutdown();
         delete device;
         device = nullptr;
-        WindowDestroy();
+        window->Destroy();
     }
 
     // One frame as the loop runs it, with these keys held.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "shell/trace.h"
@@ -122,7 +123,7 @@ TEST(Trace, FullLineCarriesEveryGlobalOnceAndEndsWithSounds)
 
 TEST(Trace, SoundsOfTheFrameAreWrittenThenCleared)
 {
-    SoundStartup(true);
+    SoundStartup(HeadlessSoundOpen);
     SoundSlot &s = sndStart;
     LoadSound(s, SilentWav().c_str());
     SoundLogClear();

@@ -21,6 +21,7 @@
 
 #include "audio/sound.h"
 #include "platform/gfx.h"
+#include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "shell/input.h"
 #include "shell/loop.h"
@@ -152,7 +153,7 @@ struct Soak : ::testing::Test {
         Options opt;
         opt.headless = true;
         opt.display = DISPLAY_WINDOW;
-        ASSERT_EQ(StartUp(opt), 0);
+        ASSERT_EQ(StartUp(opt, HeadlessBackends()), 0);
         started = true;
     }
 
@@ -206,7 +207,7 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
         }
 
         // One frame as the loop runs it.
-        ASSERT_FALSE(PumpEvents()) << "frame " << f;
+        ASSERT_FALSE(window->PumpEvents()) << "frame " << f;
         InputPlayRuns({{1, keys}});
         ASSERT_TRUE(InputBeginFrame());
         currentScene();

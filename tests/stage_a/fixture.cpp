@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "render/particles.h"
 #include "shell/startup.h"
 #include "stage/jump.h"
@@ -136,7 +137,7 @@ void SetUpStageWorld()
     device->SetRenderState(RS_CULLMODE, CULL_CW);
     device->SetRenderState(RS_LIGHTING, 1);
     device->SetRenderState(RS_ZWRITEENABLE, 1);
-    SoundStartup(true);
+    SoundStartup(HeadlessSoundOpen);
     walkDivisor = 5.2f; // as the Enter on the title leaves them
     jumpPower = 0.6f;
 

@@ -6,6 +6,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "render/particles.h"
 #include "shell/input.h"
@@ -21,7 +22,7 @@ TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
 {
     ASSERT_EQ(chdir(QM_GAME_DIR), 0);
     device = CreateHeadlessDevice();
-    SoundStartup(true);
+    SoundStartup(HeadlessSoundOpen);
     const char *const files[] = {"candlestand",   "door",          "rope",          "doragon_body",
                                  "doragon_head",  "doragon_tail",  "doragon_Lfoot", "doragon_Rfoot",
                                  "doragon_Lhand", "doragon_Rhand", "doragon_Lwing", "doragon_Rwing",

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include "audio/sound.h"
+#include "platform/backends.h"
 #include "platform/gfx.h"
+#include "platform/gl/gl_device.h"
+#include "platform/openal/openal_sound.h"
+#include "platform/sdl/sdl_window.h"
 #include "render/particles.h"
 #include "shell/input.h"
 #include "shell/loop.h"
@@ -59,7 +63,8 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
     ASSERT_EQ(chdir(QM_GAME_DIR), 0);
     Options opt;
     opt.display = DISPLAY_WINDOW;
-    ASSERT_EQ(StartUp(opt), 0);
+    const Backends desktop = {SdlWindowBackend(), CreateGLDevice, OpenALSoundOpen};
+    ASSERT_EQ(StartUp(opt, desktop), 0);
     device->SetPacing(false);
     device->KeepFrames(true); // the pictures are read after the frame is presented
     walkDivisor = 5.2f;       // as the Enter on the title leaves them

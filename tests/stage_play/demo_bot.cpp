@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "platform/headless/headless.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -78,7 +79,7 @@ void Frame(uint16_t keys)
 {
     rec.Frame(keys);
     InputPlayRuns({{1, keys}});
-    PumpEvents();
+    window->PumpEvents();
     InputBeginFrame();
     currentScene();
     frameCount++;
@@ -417,7 +418,7 @@ int main(int argc, char **argv)
         debugFrom = atol(d);
     Options opt;
     opt.headless = true;
-    if (int code = StartUp(opt))
+    if (int code = StartUp(opt, HeadlessBackends()))
         return code;
     if (pit)
         rec.text = "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "assets/texture.h"
 #include "platform/gfx.h"
 #include "trace_reader.h"
 

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "assets/mesh_file.h"
+#include "core/mesh.h"
 #include "platform/gfx.h"
-#include "platform/mesh.h"
 #include "render/particles.h"
 #include "stage/animate.h"
 #include "stage/breath.h"

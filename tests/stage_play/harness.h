@@ -7,7 +7,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
-#include "platform/math.h"
+#include "core/math.h"
 #include "platform/window.h"
 
 // Keys held in the frames that follow (virtual-key codes).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "core/math.h"
 
 // One JSON value; enough of JSON for the trace.
 struct Json {

@@ -1,16 +1,16 @@
 // mmio.cpp -- a small buffered file reader that walks RIFF chunks
-#include "audio/mmio.h"
+#include "core/mmio.h"
 
-#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 enum { MMIO_BUFFER_SIZE = 8192 };
 
 struct MmioFile {
-    int fd;
+    std::FILE *file; // unbuffered: the reader keeps its own buffer
     int64_t fileSize;
     int64_t bufferStart; // file offset of buffer[0]
     int64_t bufferLen;   // valid bytes in buffer
@@ -23,6 +23,17 @@ static int64_t Offset(const MmioFile *f)
     return f->bufferStart + f->pos;
 }
 
+// Reads up to count bytes at a file offset, like pread; -1 on an error.
+static int64_t ReadAt(MmioFile *f, void *dst, int64_t count, int64_t at)
+{
+    if (at > LONG_MAX || std::fseek(f->file, (long)at, SEEK_SET) != 0)
+        return -1;
+    size_t n = std::fread(dst, 1, (size_t)count, f->file);
+    if (n == 0 && std::ferror(f->file))
+        return -1;
+    return (int64_t)n;
+}
+
 // Fills the buffer from the current offset on; false on an I/O error.
 static bool Refill(MmioFile *f)
 {
@@ -32,31 +43,33 @@ static bool Refill(MmioFile *f)
     f->pos = 0;
     if (at >= f->fileSize)
         return true;
-    for (;;) {
-        ssize_t n = pread(f->fd, f->buffer, MMIO_BUFFER_SIZE, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        f->bufferLen = n;
-        return true;
-    }
+    int64_t n = ReadAt(f, f->buffer, MMIO_BUFFER_SIZE, at);
+    if (n < 0)
+        return false;
+    f->bufferLen = n;
+    return true;
 }
 
 HMMIO MmioOpen(const char *path)
 {
-    // Non-blocking so that a FIFO cannot hang the open; only regular files are read.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Only regular files are read: a folder has no bytes, and a FIFO would hang the open.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    std::FILE *file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size < 0) {
+        std::fclose(file);
         return nullptr;
     }
     MmioFile *f = new MmioFile;
-    f->fd = fd;
-    f->fileSize = st.st_size;
+    f->file = file;
+    f->fileSize = size;
     f->bufferStart = 0;
     f->bufferLen = 0;
     f->pos = 0;
@@ -67,7 +80,7 @@ void MmioClose(HMMIO f)
 {
     if (!f)
         return;
-    close(f->fd);
+    std::fclose(f->file);
     delete f;
 }
 
@@ -84,9 +97,7 @@ int64_t MmioRead(HMMIO f, void *dst, int64_t count)
         if (f->pos >= f->bufferLen && count - done >= MMIO_BUFFER_SIZE) {
             // A long read goes straight into the caller's memory (the music is megabytes).
             int64_t at = Offset(f);
-            ssize_t n = pread(f->fd, out + done, size_t(count - done), at);
-            if (n < 0 && errno == EINTR)
-                continue;
+            int64_t n = ReadAt(f, out + done, count - done, at);
             if (n < 0)
                 return -1;
             f->bufferStart = at + n;

@@ -1,5 +1,5 @@
 // float_text.cpp -- shortest round-trip float text, and its reading back
-#include "platform/float_text.h"
+#include "core/float_text.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,10 +1,19 @@
-// gfx.cpp -- the one device and the texture loaders on top of it
+// texture.cpp -- the texture loaders: pictures read ahead or read now, placed by the device
+#include "assets/texture.h"
+
 #include <cstdio>
 
-#include "platform/content_cache.h"
-#include "platform/texture.h"
+#include "assets/content_cache.h"
+#include "platform/gfx.h"
 
-Device *device;
+bool LoadImageFile(const char *path, Image *out, const char **why)
+{
+    if (const Image *cached = CachedImage(path)) {
+        *out = *cached;
+        return true;
+    }
+    return ReadImageFile(path, out, why);
+}
 
 Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
                                  uint32_t colorKey)
@@ -39,14 +48,4 @@ Texture *CreateTextureFromFile(const char *path)
 {
     // The file's own size; mipmapped, as meshes' textures are seen from afar.
     return CreateTextureFromFileEx(path, 0, 0, FILTER_NONE | MIP_CHAIN, 0);
-}
-
-bool MeshDataValid(const MeshVertex *v, int vertexCount, const uint32_t *indices, int indexCount)
-{
-    if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
-        return false;
-    for (int i = 0; i < indexCount; i++)
-        if (indices[i] >= (uint32_t)vertexCount)
-            return false;
-    return true;
 }

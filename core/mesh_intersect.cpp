@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/mesh.h"
+#include "core/mesh.h"
 
 // Four triangles side by side, tested at once: p0, e1 = p1 - p0 and e2 = p2 - p0 as the
 // loop computes them. Unused lanes have zero edges, which never hit.

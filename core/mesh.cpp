@@ -1,7 +1,7 @@
-// mesh.cpp -- mesh subsets, their upload to the device, drawing and release
-#include "platform/mesh.h"
+// mesh.cpp -- mesh subsets and the check of data bound for the device
+#include "core/mesh.h"
 
-void FinishMesh(Mesh *m)
+void BuildSubsets(Mesh *m)
 {
     // Subset i: the faces with attribute i, in face order, one after another.
     uint32_t n = m->materialCount;
@@ -25,25 +25,14 @@ void FinishMesh(Mesh *m)
         for (int k = 0; k < 3; k++)
             m->drawIndices[fill[a]++] = m->indices[3 * f + k];
     }
-    BuildMeshAccel(m);
-    if (device && !m->drawIndices.empty())
-        m->gpu = device->CreateMeshBuffers(m->vertices.data(), (int)m->vertices.size(),
-                                           m->drawIndices.data(), (int)m->drawIndices.size());
 }
 
-void ReleaseMeshObject(Mesh *m)
+bool MeshDataValid(const MeshVertex *v, int vertexCount, const uint32_t *indices, int indexCount)
 {
-    if (!m)
-        return;
-    if (m->gpu && device)
-        device->ReleaseMeshBuffers(m->gpu);
-    FreeMeshAccel(m->accel);
-    delete m;
-}
-
-void DrawSubset(Mesh *m, uint32_t subset)
-{
-    if (!m || !m->gpu || subset >= m->materialCount || m->subsetCount[subset] == 0)
-        return;
-    device->DrawMeshRange(m->gpu, m->subsetFirst[subset], m->subsetCount[subset]);
+    if (vertexCount < 0 || indexCount < 0 || (vertexCount && !v) || (indexCount && !indices))
+        return false;
+    for (int i = 0; i < indexCount; i++)
+        if (indices[i] >= (uint32_t)vertexCount)
+            return false;
+    return true;
 }

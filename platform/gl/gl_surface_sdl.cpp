@@ -1,11 +1,10 @@
 // gl_surface.cpp -- the GL device's surface in the SDL window: an OpenGL 3.3 core
 // context, vsync or the timer for pacing
-#include "platform/gl/gl_surface.h"
-
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "platform/gl/gl_pacing.h"
+#include "platform/gl/gl_surface.h"
 #include "platform/sdl/sdl_window.h"
 
 static SDL_GLContext context;

@@ -1,48 +1,25 @@
-// content_cache.cpp -- the read-ahead thread and the cache of pictures and parsed X files
-#include "platform/content_cache.h"
+// content_cache.cpp -- the read-ahead job and the cache of pictures and parsed X files
+#include "assets/content_cache.h"
 
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
-// The browser build has no threads: the frames' idle time reads ahead instead.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define QM_READER_THREAD 0
-#else
-#define QM_READER_THREAD 1
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#endif
-
-#include "platform/texture.h"
+#include "core/image.h"
+#include "platform/system.h"
 
 namespace {
 
 enum EntryKind { ENTRY_IMAGE, ENTRY_MESH };
 enum EntryState { QUEUED, READING, DONE, FAILED };
 
-struct FileId {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime = {};
-    bool operator==(const FileId &o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec;
-    }
-};
-
 struct Entry {
     std::string path;
     EntryKind kind;
     EntryState state = QUEUED;
-    FileId id;
+    FileIdentity id = {};
     Image image;
     bool mipChain = false;   // a mesh's texture: its mip chain is made ahead too
     std::vector<Image> mips; // levels 1 .. n of image, when mipChain
@@ -56,19 +33,7 @@ std::condition_variable work;                // entries were queued, or the read
 std::vector<std::unique_ptr<Entry>> entries; // in reading order
 size_t nextEntry;                            // the first the thread has not looked at
 bool stopping;
-std::thread reader;
-
-bool Identify(const char *path, FileId *id)
-{
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    id->dev = st.st_dev;
-    id->ino = st.st_ino;
-    id->size = st.st_size;
-    id->mtime = st.st_mtim;
-    return true;
-}
+bool readerRunning; // false on a platform without threads: entries are read when asked for
 
 bool EndsWith(const std::string &s, const char *tail)
 {
@@ -111,8 +76,8 @@ bool Queue(const std::string &path, size_t at)
 // Reads the entry's file into it, without the lock; the caller has marked it READING.
 void Read(Entry *e)
 {
-    FileId id;
-    bool ok = Identify(e->path.c_str(), &id);
+    FileIdentity id = {};
+    bool ok = IdentifyFile(e->path.c_str(), &id);
     const char *why;
     std::string error;
     if (ok && e->kind == ENTRY_IMAGE) {
@@ -155,12 +120,8 @@ void QueueTextures(const Entry *e)
     }
 }
 
-#if QM_READER_THREAD
 void ReaderThread()
 {
-    // Reading ahead must not take time from the frames: the lowest priority (Linux
-    // gives each thread its own nice value).
-    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19);
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
         while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
@@ -180,7 +141,6 @@ void ReaderThread()
         changed.notify_all();
     }
 }
-#endif
 
 void StopReader()
 {
@@ -189,8 +149,9 @@ void StopReader()
         stopping = true;
     }
     work.notify_all();
-    if (reader.joinable())
-        reader.join();
+    if (readerRunning)
+        JoinBackgroundJob();
+    readerRunning = false;
     stopping = false;
 }
 
@@ -207,8 +168,8 @@ Entry *Current(std::unique_lock<std::mutex> &hold, const char *path, EntryKind k
         return nullptr;
     while (e->state == READING)
         changed.wait(hold);
-    FileId id;
-    bool same = Identify(path, &id) && e->state == DONE && id == e->id;
+    FileIdentity id = {};
+    bool same = IdentifyFile(path, &id) && e->state == DONE && id == e->id;
     if (e->state == QUEUED || (e->state == DONE && !same)) {
         // Not read yet, or changed on disk since: read it here and now.
         e->state = READING;
@@ -229,28 +190,9 @@ void PrefetchContent(const char *const *paths, int count)
     std::lock_guard<std::mutex> hold(lock);
     for (int i = 0; i < count; i++)
         Queue(paths[i], entries.size());
-#if QM_READER_THREAD
-    if (!reader.joinable())
-        reader = std::thread(ReaderThread);
-#endif
+    if (!readerRunning)
+        readerRunning = StartBackgroundJob(ReaderThread);
     work.notify_all();
-}
-
-bool ContentReadAheadStep()
-{
-    std::unique_lock<std::mutex> hold(lock);
-    while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
-        nextEntry++;
-    if (nextEntry == entries.size() || reader.joinable())
-        return false;
-    Entry *e = entries[nextEntry].get();
-    e->state = READING;
-    hold.unlock();
-    Read(e);
-    hold.lock();
-    QueueTextures(e);
-    changed.notify_all();
-    return true;
 }
 
 const Image *CachedImage(const char *path, const std::vector<Image> **mips)

@@ -6,14 +6,15 @@
 // it) into the cache; the loaders take what is there. Each entry remembers the file's
 // identity (device, inode, size, modification time) and is used only while the file on
 // disk still matches, so the results are always those of reading the file now. Failures
-// are not kept: a broken file is read again by the loader, which reports it.
+// are not kept: a broken file is read again by the loader, which reports it. On a
+// platform without threads nothing is read ahead: a queued file is read when asked for.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
-#include "platform/mesh.h"
+#include "core/image.h"
+#include "core/mesh.h"
 
 // Queues the files (.x, .png, .bmp; others are ignored) for the reader thread.
 void PrefetchContent(const char *const *paths, int count);
@@ -28,11 +29,6 @@ const Image *CachedImage(const char *path, const std::vector<Image> **mips = nul
 // A copy of the cached parse of `path` (not yet finished: no subsets, structure or
 // upload), or null, as for CachedImage.
 Mesh *CachedMesh(const char *path, std::vector<XMaterial> *materials);
-
-// Builds without threads (the browser) read ahead in the frames' idle time instead: this
-// reads the next queued file on the calling thread. False when none is left (or a reader
-// thread does the reading).
-bool ContentReadAheadStep();
 
 // Stops the reader and empties the cache (tests; the program's exit does it too).
 void ContentCacheClear();

@@ -1,4 +1,5 @@
-// web_main.cpp -- the browser build's entry point: the page's address gives the options
+// web.cpp -- the program in a web page: the page's window, the OpenGL device on WebGL 2,
+// Emscripten's OpenAL; the page's address gives the options
 //
 //   ?playdemo=NAME   replay demos/NAME.demo (paced, drawn) instead of the keyboard
 //   ?timedemo=NAME   replay it as fast as it goes and print the timings
@@ -15,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends.h"
+#include "platform/gl/gl_device.h"
+#include "platform/headless/headless.h"
+#include "platform/openal/openal_sound.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_window.h"
 #include "shell/startup.h"
 
 // Written to the page's memory and printed at the end: line by line through the C
@@ -62,10 +68,9 @@ static bool GoodNumber(const std::string &s)
 }
 
 // False with the reason when the address asks for something the page cannot do.
-static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
-                       std::string *error)
+static bool ParseQuery(const std::string &query, std::vector<std::string> *args, std::string *error)
 {
-    size_t pos = query.empty() || query[0] != '?' ? 0 : 1;
+    size_t pos = !query.empty() && query[0] == '?' ? 1 : 0;
     while (pos < query.size()) {
         size_t end = query.find('&', pos);
         if (end == std::string::npos)
@@ -79,7 +84,8 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
         std::string value = eq == std::string::npos ? "" : Decode(part.substr(eq + 1));
         if (key == "playdemo" || key == "timedemo") {
             if (!GoodName(value)) {
-                *error = "?" + key + "= wants the name of a demo of demos/ (letters, digits, - and _)";
+                *error =
+                    "?" + key + "= wants the name of a demo of demos/ (letters, digits, - and _)";
                 return false;
             }
             args->push_back("--" + key);
@@ -95,13 +101,8 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
                 *error = "?" + key + "= wants a frame number";
                 return false;
             }
-            if (key == "frames") {
-                args->push_back("--frames");
-                args->push_back(value);
-            } else {
-                args->push_back("--screenshot");
-                args->push_back(value + ":/shot-" + value + ".png");
-            }
+            args->push_back("--" + key);
+            args->push_back(key == "frames" ? value : value + ":/shot-" + value + ".png");
         }
         // Anything else belongs to the page, not the game.
     }
@@ -122,9 +123,12 @@ int main()
     for (std::string &a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    const Backends page = {WebWindowBackend(), CreateGLDevice, OpenALSoundOpen};
+    Backends headless = HeadlessBackends();
+    headless.window = WebHeadlessWindow();
     int code;
     do {
-        code = GameMain((int)args.size(), argv.data());
+        code = GameMain((int)args.size(), argv.data(), page, headless);
         std::fflush(stdout);
     } while (code == 0 && !once);
     WebPagePrintLines(kTracePath);

@@ -1,11 +1,24 @@
-// image.cpp -- BMP and PNG decoding, texture placement and the colour key
+// image.cpp -- BMP and PNG decoding, texture placement, the colour key, mip chains, PNG writing
+#include "core/image.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <stb/stb_image.h>
 
-#include "platform/content_cache.h"
-#include "platform/texture.h"
+// The decoder and the writer are compiled in here, so that every platform's build has
+// them without a library of its own.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb_image.h>
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 // Reads the whole file; content files are small enough to hold at once.
 static bool ReadWholeFile(const char *path, std::vector<uint8_t> *data, const char **why)
@@ -70,15 +83,6 @@ bool ReadImageFile(const char *path, Image *out, const char **why)
     if (!ReadWholeFile(path, &data, why))
         return false;
     return LoadImageMemory(data.data(), data.size(), out, why);
-}
-
-bool LoadImageFile(const char *path, Image *out, const char **why)
-{
-    if (const Image *cached = CachedImage(path)) {
-        *out = *cached;
-        return true;
-    }
-    return ReadImageFile(path, out, why);
 }
 
 bool LoadImageMemory(const uint8_t *bytes, size_t size, Image *out, const char **why)
@@ -199,4 +203,11 @@ void BuildMipChain(const Image &img, std::vector<Image> *levels)
         w = nw;
         h = nh;
     }
+}
+
+bool WritePngFile(const char *path, const Image &img)
+{
+    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < (size_t)img.width * img.height * 4)
+        return false;
+    return stbi_write_png(path, img.width, img.height, 4, img.rgba.data(), img.width * 4) != 0;
 }

@@ -4,18 +4,20 @@
 // of the file before anything is sized by it, nesting is bounded, and every loop
 // consumes input. Any fault throws XError after writing the message.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_map>
 
-#include "platform/content_cache.h"
-#include "platform/float_text.h"
-#include "platform/mesh.h"
+#include "core/float_text.h"
+#include "core/mesh.h"
 
 namespace {
 
@@ -396,10 +398,10 @@ Token Lexer::NextBinary()
     }
 }
 
-// [-]digits[.digits] to the nearest float, the common case without from_chars: the
+// [-]digits[.digits] to the nearest float, the common case without the general parse: the
 // digits make an exact integer, one division by an exact power of ten rounds once to
 // double, and the step to float is exact rounding too unless the double lies on a
-// midpoint between floats (then false, and from_chars decides).
+// midpoint between floats (then false, and FloatFromChars decides).
 bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
 {
     static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -1092,13 +1094,10 @@ static Mesh *ParseX(const char *data, size_t size, const char *name,
     return m;
 }
 
-Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
+Mesh *ReadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error)
 {
-    Mesh *m = ParseX(data, size, name, materials, error);
-    if (m)
-        FinishMesh(m);
-    return m;
+    return ParseX(data, size, name, materials, error);
 }
 
 Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
@@ -1122,14 +1121,4 @@ Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::st
         return nullptr;
     }
     return ParseX(data.data(), data.size(), path, materials, error);
-}
-
-Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
-{
-    Mesh *m = CachedMesh(path, materials);
-    if (!m)
-        m = ReadMeshFromX(path, materials, error);
-    if (m)
-        FinishMesh(m);
-    return m;
 }

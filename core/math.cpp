@@ -1,5 +1,5 @@
 // math.cpp -- vectors, matrices and quaternions with row vectors in a left-handed world
-#include "platform/math.h"
+#include "core/math.h"
 
 #include <cmath>
 

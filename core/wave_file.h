@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "audio/mmio.h"
+#include "core/mmio.h"
 
 enum : int32_t { WAVE_OK = 0, E_FAIL = int32_t(0x80004005u) };
 enum { WAVE_FORMAT_PCM = 1, WAVE_FORMAT_IEEE_FLOAT = 3 };

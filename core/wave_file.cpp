@@ -1,5 +1,5 @@
 // wave_file.cpp -- the RIFF/WAVE reader
-#include "audio/wave_file.h"
+#include "core/wave_file.h"
 
 #include <cstdlib>
 #include <cstring>

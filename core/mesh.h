@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
-#include "platform/math.h"
+#include "core/draw_types.h"
+#include "core/math.h"
 
-struct MeshAccel; // acceleration structure for IntersectMesh
+struct MeshAccel;   // acceleration structure for IntersectMesh
+struct MeshBuffers; // the device's copy of the vertices and indices (platform/gfx.h)
 
 struct XMaterial {
     Material mat;                // Diffuse, Specular, Emissive, Power from the file; Ambient zero
@@ -33,29 +34,27 @@ struct Mesh {
     std::vector<int> subsetFirst;      // per subset: first index in drawIndices
     std::vector<int> subsetCount;      // per subset: index count
     std::vector<uint32_t> drawIndices; // faces regrouped by subset for drawing
-    MeshBuffers *gpu = nullptr;        // uploaded once by LoadMeshFromX
+    MeshBuffers *gpu = nullptr;        // uploaded once by the game's loader
     MeshAccel *accel = nullptr;
 
     uint32_t FaceCount() const { return (uint32_t)(indices.size() / 3); }
 };
 
-// Reads an X file (text or binary). Null on failure with *error naming the file,
-// the line or byte offset and the reason. `materials` gets one entry per subset.
-Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error);
-// The same from memory; `name` is used in error messages.
-Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
-                          std::vector<XMaterial> *materials, std::string *error);
-// LoadMeshFromX without the cache and without FinishMesh: the file's vertices, indices,
-// attributes and materials only.
+// Reads an X file (text or binary): the file's vertices, indices, attributes and
+// materials, with no subsets or structure yet. Null on failure with *error naming the
+// file, the line or byte offset and the reason. `materials` gets one entry per subset.
 Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error);
-// Given vertices, indices, attributes and materialCount: builds the subsets and the
-// acceleration structure and uploads to `device` when there is one. LoadMeshFromX
-// calls it; meshes built by hand (tests, tools) call it too.
-void FinishMesh(Mesh *m);
-void BuildMeshAccel(Mesh *m);     // (re)builds m->accel; FinishMesh calls it
+// The same from memory; `name` is used in error messages.
+Mesh *ReadMeshFromXMemory(const char *data, size_t size, const char *name,
+                          std::vector<XMaterial> *materials, std::string *error);
+// Given vertices, indices, attributes and materialCount: the subsets for drawing.
+void BuildSubsets(Mesh *m);
+void BuildMeshAccel(Mesh *m);     // (re)builds m->accel
 void FreeMeshAccel(MeshAccel *a); // without one, IntersectMesh tests every face
-void ReleaseMeshObject(Mesh *m);  // frees the buffers, the structure and the mesh; null is fine
-void DrawSubset(Mesh *m, uint32_t subset); // the faces with attribute `subset`, face order
+
+// Whether vertex and index data can be uploaded: counts not negative, arrays present,
+// and no index past the vertices (which would make the GPU read outside the buffer).
+bool MeshDataValid(const MeshVertex *v, int vertexCount, const uint32_t *indices, int indexCount);
 
 // Nearest both-sided hit of a ray in the mesh's own space (Moller-Trumbore: u, v >= 0,
 // u + v <= 1, t >= 0); distance in multiples of |dir|; on equal distances the lower
