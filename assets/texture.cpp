@@ -6,6 +6,46 @@
 #include "assets/content_cache.h"
 #include "platform/gfx.h"
 
+Texture *texFire2, *texFire, *texFade, *texPushEnter, *texShade, *texTitle;
+
+struct TextureFile {
+    Texture **texture;
+    const char *path;
+    int width, height, filter;
+    uint32_t colorKey; // ARGB; 0 for none
+};
+
+// Loaded at start-up and released at shutdown in this order.
+static const TextureFile textureTable[] = {
+    {&texFire2, "Texture/fire2.bmp", 256, 256, FILTER_NONE, 0},
+    {&texFire, "Texture/fire.bmp", 256, 256, FILTER_NONE, 0},
+    {&texFade, "Texture/fade.bmp", 256, 256, FILTER_NONE, 0},
+    {&texPushEnter, "Texture/PUSH ENTER.png", 512, 64, FILTER_NONE, 0},
+    {&texShade, "Texture/shade.bmp", 32, 32, FILTER_POINT, 0xFF1E1E1E}, // that grey is see-through
+    {&texTitle, "Texture/title.png", 1024, 1024, FILTER_NONE, 0},
+};
+
+void LoadTextures()
+{
+    for (const TextureFile &t : textureTable)
+        *t.texture = CreateTextureFromFileEx(t.path, t.width, t.height, t.filter, t.colorKey);
+}
+
+void ReleaseTextures()
+{
+    for (const TextureFile &t : textureTable) {
+        if (*t.texture && device)
+            device->ReleaseTexture(*t.texture);
+        *t.texture = nullptr;
+    }
+}
+
+void TextureFiles(std::vector<const char *> *files)
+{
+    for (const TextureFile &t : textureTable)
+        files->push_back(t.path);
+}
+
 bool LoadImageFile(const char *path, Image *out, const char **why)
 {
     if (const Image *cached = CachedImage(path)) {

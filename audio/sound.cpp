@@ -14,24 +14,28 @@
 
 SoundDevice *soundDevice;
 
-SoundSlot sndBgm = {"sndBgm", 0, false, 0};
-SoundSlot sndStart = {"sndStart", 0, false, 0};
-SoundSlot sndFire1A = {"sndFire1A", 0, true, 0};
-SoundSlot sndFire1B = {"sndFire1B", 0, true, 0};
-SoundSlot sndWalk1 = {"sndWalk1", 0, true, 0};
-SoundSlot sndWalk2 = {"sndWalk2", 0, true, 0};
-SoundSlot sndDoor1 = {"sndDoor1", 0, true, 0};
-SoundSlot sndDoor2 = {"sndDoor2", 0, true, 0};
-SoundSlot sndBfall = {"sndBfall", 0, true, 0};
-SoundSlot sndJump = {"sndJump", 0, true, 0};
+// The slots with their files. Start-up loads them in the table's order, which the
+// trace of the first frame shows; adding a sound is a slot here, a row in the table
+// and its name in sound.h.
+SoundSlot sndBgm = {"sndBgm", "Sound/TitleBGM.wav", false};
+SoundSlot sndStart = {"sndStart", "Sound/Start.wav", false};
+SoundSlot sndFire1A = {"sndFire1A", "Sound/fire1.wav", true};
+SoundSlot sndFire1B = {"sndFire1B", "Sound/fire1.wav", true};
+SoundSlot sndWalk1 = {"sndWalk1", "Sound/Walk1.wav", true};
+SoundSlot sndWalk2 = {"sndWalk2", "Sound/Walk2.wav", true};
+SoundSlot sndDoor1 = {"sndDoor1", "Sound/Door1.wav", true};
+SoundSlot sndDoor2 = {"sndDoor2", "Sound/Door2.wav", true};
+SoundSlot sndBfall = {"sndBfall", "Sound/bfall.wav", true};
+SoundSlot sndJump = {"sndJump", "Sound/jump01.wav", true};
 SoundSlot sndFire[10] = {
-    {"sndFire[0]", 0, true, 0}, {"sndFire[1]", 0, true, 0}, {"sndFire[2]", 0, true, 0},
-    {"sndFire[3]", 0, true, 0}, {"sndFire[4]", 0, true, 0}, {"sndFire[5]", 0, true, 0},
-    {"sndFire[6]", 0, true, 0}, {"sndFire[7]", 0, true, 0}, {"sndFire[8]", 0, true, 0},
-    {"sndFire[9]", 0, true, 0},
+    {"sndFire[0]", "Sound/fire.wav", true}, {"sndFire[1]", "Sound/fire.wav", true},
+    {"sndFire[2]", "Sound/fire.wav", true}, {"sndFire[3]", "Sound/fire.wav", true},
+    {"sndFire[4]", "Sound/fire.wav", true}, {"sndFire[5]", "Sound/fire.wav", true},
+    {"sndFire[6]", "Sound/fire.wav", true}, {"sndFire[7]", "Sound/fire.wav", true},
+    {"sndFire[8]", "Sound/fire.wav", true}, {"sndFire[9]", "Sound/fire.wav", true},
 };
 
-static SoundSlot *const allSlots[] = {
+static SoundSlot *const soundTable[] = {
     &sndBgm,     &sndStart,   &sndFire1A,  &sndFire1B,  &sndWalk1,   &sndWalk2,   &sndDoor1,
     &sndDoor2,   &sndBfall,   &sndJump,    &sndFire[0], &sndFire[1], &sndFire[2], &sndFire[3],
     &sndFire[4], &sndFire[5], &sndFire[6], &sndFire[7], &sndFire[8], &sndFire[9],
@@ -265,6 +269,22 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
         Warn(path, "the sound device refused the buffer");
 }
 
+void LoadSounds()
+{
+    for (SoundSlot *slot : soundTable) {
+        if (slot->positioned)
+            LoadSound3D(*slot, slot->file);
+        else
+            LoadSound(*slot, slot->file);
+    }
+}
+
+void SoundFiles(std::vector<const char *> *files)
+{
+    for (const SoundSlot *slot : soundTable)
+        files->push_back(slot->file);
+}
+
 void LoadSound(SoundSlot &slot, const char *path)
 {
     LogOpen("LoadSound", slot.name);
@@ -386,7 +406,7 @@ bool SoundStartup(SoundDevice *(*open)(const char **why))
 
 void SoundShutdown()
 {
-    for (SoundSlot *slot : allSlots)
+    for (SoundSlot *slot : soundTable)
         ReleaseSound(*slot);
     delete soundDevice;
     soundDevice = nullptr;

@@ -7,14 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/math.h"
 
 struct SoundSlot {
-    const char *name; // the slot's name in the trace, e.g. "sndFire[3]"
-    int buffer;       // platform buffer handle; 0 while empty
-    bool positioned;
-    uint16_t blockAlign; // bytes per sample frame of the file, for SetCurrentPosition
+    const char *name;        // the slot's name in the trace, e.g. "sndFire[3]"
+    const char *file;        // what start-up loads into it
+    bool positioned;         // a 3-D buffer: heard from where SetPosition puts it
+    int buffer = 0;          // platform buffer handle; 0 while empty
+    uint16_t blockAlign = 0; // bytes per sample frame of the file, for SetCurrentPosition
 };
 
 enum { DSBSTATUS_PLAYING = 1 };
@@ -28,6 +30,8 @@ struct SoundDevice;
 // The device open() gives, the primary format, the listener; false: no device, silent.
 bool SoundStartup(SoundDevice *(*open)(const char **why));
 void SoundShutdown();                              // releases every slot, the listener, the device
+void LoadSounds();                                 // every slot from its file, in the table's order
+void SoundFiles(std::vector<const char *> *files); // appends every slot's file
 void LoadSound(SoundSlot &slot, const char *path); // plain buffer; replaces what the slot held
 void LoadSound3D(SoundSlot &slot, const char *path); // positioned buffer (mono)
 void ReleaseSound(SoundSlot &slot);

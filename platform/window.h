@@ -29,7 +29,11 @@ struct Window {
 
     virtual bool Create(bool fullscreen, const char *caption) = 0; // false: the error was shown
     virtual void Destroy() = 0;
-    virtual bool PumpEvents() = 0; // handles waiting events; true once the window was closed
+    // Handles waiting events; true once the window was closed. F11 and Alt+Enter switch
+    // between full screen and the window here, at any time (the game never sees that
+    // Enter); full screen shows the whole picture scaled, with black bars where the screen
+    // is not 4:3.
+    virtual bool PumpEvents() = 0;
     // The key's state as of the last PumpEvents, or down once if it was pressed since this
     // key was last asked for (so a tap shorter than a frame is not lost; like bit 0 of
     // Win32's GetAsyncKeyState).

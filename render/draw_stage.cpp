@@ -2,10 +2,10 @@
 #include "render/draw_stage.h"
 
 #include "assets/mesh_asset.h"
+#include "assets/texture.h"
 #include "platform/gfx.h"
 #include "render/particles.h"
 #include "shell/loop.h"
-#include "shell/startup.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/ground.h"

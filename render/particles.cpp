@@ -1,8 +1,8 @@
 // particles.cpp -- fire breath and candle flame particles
 #include "render/particles.h"
 
+#include "assets/texture.h"
 #include "platform/gfx.h"
-#include "shell/startup.h"
 #include "stage/candles.h"
 #include "stage/locomotion.h"
 

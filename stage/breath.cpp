@@ -7,11 +7,11 @@
 #include "audio/sound.h"
 #include "render/particles.h"
 #include "shell/input.h"
-#include "shell/startup.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/ground.h"
 #include "stage/jump.h"
+#include "stage/lights.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 

@@ -1,6 +1,8 @@
 // setup.h -- stage set-ups, placements and the transitions between stages
 #pragma once
 
+#include <vector>
+
 #include "core/math.h"
 
 extern int stageNo;
@@ -16,6 +18,8 @@ extern int ropeBurnt;
 extern Vec3 fallBlockPos;
 extern Mat4 fallBlockWorld;
 extern float fallBlockSpeed;
+
+void StageFiles(std::vector<const char *> *files); // appends every file the stages load
 
 void StartStage1();
 void LoadStage2();

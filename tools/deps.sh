@@ -1,9 +1,42 @@
-# deps.sh -- installs the Debian packages a command needs, when they are missing.
+# deps.sh -- the Debian packages each command needs (installed when missing), and the
+# build steps, each told in one line; a step's full output is shown only when it fails.
 # Sourced by play.sh and test.sh.
 
+# What the game and its content builder read: compilers, CMake and pkg-config files, the
+# libraries' headers, the fonts the builder letters the pictures with (DejaVu Sans Bold,
+# Serif Italic), and Mesa's OpenGL drivers.
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
-  libstb-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libgl1-mesa-dri"
-QM_TEST_PACKAGES="xvfb xauth xdotool clang libclang-rt-14-dev"
+  libstb-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri"
+# What the tests and benchmarks add: their libraries, an X server with a window manager and
+# the tools that drive and inspect its windows, clang for the sanitized pass.
+QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+  openbox clang libclang-rt-14-dev"
+
+# qm_step "what it does" command...: one line, and the command's output only if it fails.
+qm_step() {
+    local what=$1 log start=$SECONDS
+    shift
+    log=$(mktemp)
+    printf 'quillmoor: %s ... ' "$what" >&2
+    if "$@" >"$log" 2>&1; then
+        echo "done ($((SECONDS - start)) s)" >&2
+        rm -f "$log"
+        return 0
+    fi
+    echo "failed:" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+}
+
+qm_apt_install() {
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    # Another apt (an update running in the background) may hold the lock for a while.
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -q &&
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+            --no-install-recommends "$@"
+}
 
 qm_ensure_packages() {
     local missing=()
@@ -11,20 +44,21 @@ qm_ensure_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "quillmoor: installing Debian packages: ${missing[*]}" >&2
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
     if ! command -v apt-get >/dev/null; then
         echo "quillmoor: apt-get not found; please install: ${missing[*]}" >&2
         return 1
     fi
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } >&2; then
-        echo "quillmoor: could not install ${missing[*]} (needed to build and run the game); install them and try again" >&2
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+        echo "quillmoor: please install, as root: ${missing[*]}" >&2
         return 1
     fi
+    qm_step "installing Debian packages: ${missing[*]}" qm_apt_install "${missing[@]}" || {
+        echo "quillmoor: could not install ${missing[*]} (needed to build and run the game); install them and try again" >&2
+        return 1
+    }
 }
 
-qm_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build build -j"$(nproc)"
+# qm_configure [cmake options...]: the build folder build/
+qm_configure() {
+    qm_step "configuring the build in build/" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }

@@ -6,6 +6,7 @@
 
 #include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_screen.h"
 
 static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
@@ -14,6 +15,10 @@ static SDL_Window *sdlWindow;
 // Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
 // between two frames still counts as down once.
 static bool pressedSince[SDL_NUM_SCANCODES];
+// Enter went down with Alt and switched the screen: the game does not see it.
+static bool enterToggled;
+static bool fullscreen;
+static int windowedX, windowedY; // where the window was before full screen
 
 SDL_Window *SdlWindow()
 {
@@ -27,9 +32,28 @@ void SdlQuietMessageBoxes(bool quiet)
 
 static void ShowError(const char *caption, const char *text);
 
-static bool WindowCreate(bool fullscreen, const char *caption)
+static void SetFullscreen(bool on)
+{
+    if (!sdlWindow || on == fullscreen)
+        return;
+    if (on)
+        SDL_GetWindowPosition(sdlWindow, &windowedX, &windowedY);
+    SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    // Without a window manager nobody acts on the request: SDL reports the screen's size
+    // while the X window keeps its own, so the window is laid over the screen here.
+    SDL_Rect r = {windowedX, windowedY, 640, 480};
+    if (on)
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &r);
+    X11PlaceIfUnmanaged(sdlWindow, r, on);
+}
+
+static bool WindowCreate(bool startFullscreen, const char *caption)
 {
     quitRequested = false;
+    SDL_memset(pressedSince, 0, sizeof pressedSince);
+    enterToggled = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
@@ -53,9 +77,8 @@ static bool WindowCreate(bool fullscreen, const char *caption)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The game draws straight into the window when it is 640 x 480, so it wants depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Made as a window and then switched, as F11 does, so both take the same way.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
                                  480, flags);
     if (!sdlWindow) {
@@ -73,7 +96,10 @@ static bool WindowCreate(bool fullscreen, const char *caption)
         videoStarted = false;
         return false;
     }
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    fullscreen = false;
+    SDL_ShowCursor(SDL_ENABLE);
+    if (startFullscreen)
+        SetFullscreen(true);
     SDL_RaiseWindow(sdlWindow);
     ControllersStart();
     return true;
@@ -99,9 +125,20 @@ static bool PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode > 0 &&
-            e.key.keysym.scancode < SDL_NUM_SCANCODES)
-            pressedSince[e.key.keysym.scancode] = true;
+        bool enter = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+                     (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER);
+        if (e.type == SDL_KEYUP && enter)
+            enterToggled = false;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            // F11 and Alt+Enter switch between full screen and the window at any time.
+            if (e.key.keysym.sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+                enterToggled = enter;
+                SetFullscreen(!fullscreen);
+                continue;
+            }
+            if (e.key.keysym.scancode > 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+                pressedSince[e.key.keysym.scancode] = true;
+        }
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
@@ -151,8 +188,11 @@ static bool PhysicalKeyDown(int vk)
     int count;
     const Uint8 *state = SDL_GetKeyboardState(&count);
     bool down = KeycodeDown(state, count, key);
-    if (vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER))
-        down = true;
+    if (vk == VK_RETURN) {
+        bool keypad = KeycodeDown(state, count, SDLK_KP_ENTER);
+        // The Enter that switched the screen is not the game's, for as long as it is held.
+        down = !enterToggled && (down || keypad);
+    }
     return down || ControllerKeyDown(vk);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "stage/lights.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "assets/texture.h"
 #include "fixture.h"
 #include "render/draw_stage.h"
 #include "render/particles.h"

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "assets/texture.h"
 #include "audio/sound.h"
 #include "platform/headless/headless.h"
 #include "render/particles.h"

@@ -1,6 +1,7 @@
 // particles_test.cpp -- ageing, atlas cells, placement and the random draws of the particles
 #include <gtest/gtest.h>
 
+#include "assets/texture.h"
 #include "fixture.h"
 #include "render/particles.h"
 #include "shell/startup.h"
