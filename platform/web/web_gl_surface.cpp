@@ -65,6 +65,7 @@ void GlSurfaceSetPacing(bool paced)
 
 void GlSurfaceSwap()
 {
+    WebPageFramePresented();
     // The browser shows the canvas when the game hands it its turn. Flat out, the
     // frame is first waited for (reading a pixel back waits for the drawing itself, where
     // glFinish does not): the browser's GPU process would otherwise take the work of many

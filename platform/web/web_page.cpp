@@ -29,6 +29,25 @@ EM_JS(void, WebPrintLinesJs, (const char *path), {
     lines.forEach(function(line) { console.log(line); });
 });
 
+// The page's tests and figures read these: how many frames were shown, when the first
+// one was (on the page's clock, from the start of its loading), the longest time between
+// two, and how many came half a frame or more after their tick.
+EM_JS(void, WebFramePresentedJs, (), {
+    var now = performance.now();
+    Module.framesPresented = (Module.framesPresented || 0) + 1;
+    if (Module.framesPresented == 1) {
+        Module.firstFrameTime = now;
+        Module.longestGap = 0;
+        Module.lateFrames = 0;
+    } else {
+        var gap = now - Module.lastPresent;
+        Module.longestGap = Math.max(Module.longestGap, gap);
+        if (gap > 1.5 * 1000 / 60)
+            Module.lateFrames++;
+    }
+    Module.lastPresent = now;
+});
+
 EM_JS(void, WebEndedJs, (int code), {
     if (Module.gameEnded)
         Module.gameEnded(code);
@@ -85,6 +104,11 @@ void WebPageGameEnded(int code)
 void WebPagePrintLines(const char *path)
 {
     WebPrintLinesJs(path);
+}
+
+void WebPageFramePresented()
+{
+    WebFramePresentedJs();
 }
 
 void WebYield()
