@@ -29,7 +29,8 @@ Device *device;
 Window *window;
 
 static const char promptCaption[] = "ウインドウモード選択";
-static const char promptText[] = "フルスクリーンで起動しますか？";
+// The question as it always was, and beneath it in English for players who read no Japanese.
+static const char promptText[] = "フルスクリーンで起動しますか？\nStart in full screen?";
 static const char deviceErrorText[] =
     "DirectX9が初期化できません。\n未対応のパソコンと思われます。";
 

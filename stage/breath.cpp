@@ -5,14 +5,14 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
-#include "render/particles.h"
-#include "shell/input.h"
+#include "shell/scene.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/ground.h"
 #include "stage/jump.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
 int breathing;

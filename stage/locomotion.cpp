@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "shell/input.h"
+#include "core/fmath.h"
+#include "shell/scene.h"
 #include "stage/breath.h"
 #include "stage/stage_frame.h"
 
@@ -40,7 +41,7 @@ float AngleDegrees(Vec3 a, Vec3 b)
         d = 1.0;
     if (d < -1.0)
         d = -1.0;
-    float rad = (float)std::acos(d);
+    float rad = (float)AcosD(d);
     return rad * 57.295776f;
 }
 

@@ -4,14 +4,13 @@
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
 #include "platform/gfx.h"
-#include "render/particles.h"
-#include "shell/loop.h"
+#include "shell/scene.h"
 #include "stage/candles.h"
 #include "stage/door.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/stage_frame.h"
-#include "title/title.h"
 
 int stageNo = 1;
 Vec3 doorPos = {0, 0, 50};
@@ -241,6 +240,28 @@ void LoadStage3()
     Stop(sndFire1B);
     SetCurrentPosition(sndFire1B, 0);
     stageNo = 3;
+}
+
+// Past the door the stage fades out; at full black the next one is set up.
+void DoorTest()
+{
+    if (dragonPos.z > doorPos.z) {
+        if (fadeAlpha < 255)
+            fadeAlpha += 5;
+        if (fadeAlpha >= 255) {
+            fadeAlpha = 255;
+            if (stageNo == 1)
+                LoadStage2();
+            else if (stageNo == 2)
+                LoadStage3();
+            else if (stageNo == 3)
+                ReturnToTitle();
+        }
+    } else if (fadeAlpha > 0) {
+        fadeAlpha -= 5;
+        if (fadeAlpha < 0)
+            fadeAlpha = 0;
+    }
 }
 
 void ReturnToTitle()

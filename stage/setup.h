@@ -25,3 +25,4 @@ void StartStage1();
 void LoadStage2();
 void LoadStage3();
 void ReturnToTitle(); // after stage 3
+void DoorTest();      // after the drawing: past the door the stage fades out, then the next

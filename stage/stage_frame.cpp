@@ -6,14 +6,13 @@
 #include "audio/sound.h"
 #include "platform/gfx.h"
 #include "render/draw_stage.h"
-#include "shell/input.h"
-#include "shell/loop.h"
+#include "shell/scene.h"
 #include "stage/animate.h"
 #include "stage/locomotion.h"
+#include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/update.h"
 #include "stage/wall.h"
-#include "title/title.h"
 
 Vec3 cameraEye;
 Vec3 cameraAt = {0, 0, 1};
@@ -118,7 +117,10 @@ void StageFrame()
     device->BeginScene();
     device->Clear(0xFF000000, 1.0f);
     PlaceCamera();
+    if (stageNo == 3)
+        SwingPendulum();
     DrawStage();
+    DoorTest();
     device->EndScene();
     device->Present();
 }

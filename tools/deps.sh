@@ -4,12 +4,14 @@
 
 # What the game and its content builder read: compilers, CMake and pkg-config files, the
 # libraries' headers, the fonts the builder letters the pictures with (DejaVu Sans Bold,
-# Serif Italic), and Mesa's OpenGL drivers.
+# Serif Italic), a Japanese font for the start-up question (DejaVu Sans letters its
+# English), and Mesa's OpenGL drivers.
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
-  libstb-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri"
+  libstb-dev libx11-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-vlgothic
+  libgl1-mesa-dri"
 # What the tests and benchmarks add: their libraries, an X server with a window manager and
 # the tools that drive and inspect its windows, clang for the sanitized pass.
-QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
   openbox clang libclang-rt-14-dev"
 # The browser build: Debian's Emscripten with its JavaScript parser and wasm tools, the
 # Ogg Vorbis encoder for the music, and Python for the small web server. Its tests drive

@@ -3,7 +3,8 @@
 // Each test starts an Xvfb of its own whose screen can be read from a file (-fbdir), with or
 // without a window manager (openbox), runs the game there and drives it with real key events
 // (xdotool). What the player would see is read from that screen: the whole 4:3 picture,
-// letterboxed, over the whole screen in full screen; a 640 x 480 window otherwise.
+// letterboxed, over the whole screen in full screen; a 640 x 480 window otherwise. The
+// start-up question is answered with keys and the mouse.
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -391,5 +392,67 @@ TEST_P(WithWm, F11AndAltEnterSwitchBetweenWindowAndFullScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, WithWm, ::testing::Bool(), WmName);
+
+struct Answer {
+    const char *name;
+    bool wm;
+    const char *keys; // xdotool commands; "click No" clicks the right-hand button
+    bool fullscreen;
+};
+
+struct Prompt : ScreenGame, ::testing::WithParamInterface<Answer> {};
+
+// The start-up question answers to the keyboard as well as the mouse; the key that answered
+// does not reach the game (Enter would start it).
+TEST_P(Prompt, AnswersToKeysAndMouse)
+{
+    const Answer &a = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartX(a.wm));
+    std::string trace = dir + "/trace.jsonl";
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame({"--frames", "3000", "--trace", trace, "--trace-only", "startRequested"}));
+    // xdotool matches names as bytes in the C locale; the caption is checked on its own.
+    std::string box = FindWindow(".");
+    ASSERT_FALSE(box.empty()) << "no start-up question: " << Log();
+    EXPECT_NE(Output(X("xprop -id " + box + " _NET_WM_NAME")).find("\"ウインドウモード選択\""),
+              std::string::npos)
+        << "the question's caption";
+    if (std::string(a.keys) == "click No") {
+        int w = 0, h = 0;
+        ASSERT_TRUE(Geometry(box, &w, &h));
+        std::string at = std::to_string(w - 12 - 43) + " " + std::to_string(h - 26);
+        ASSERT_TRUE(Keys(box, "mousemove --window " + box + " " + at + " click 1"));
+    } else {
+        ASSERT_TRUE(Keys(box, a.keys));
+    }
+    std::string w = FindWindow("^Quillmoor$");
+    ASSERT_FALSE(w.empty()) << "no game window after the answer: " << Log();
+    if (a.fullscreen)
+        EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, 10)) << "not full screen";
+    else
+        EXPECT_TRUE(WaitGeometry(w, 640, 480, 10)) << "not a 640 x 480 window";
+    usleep(500000);
+    ASSERT_TRUE(Running()) << Log();
+    Stop(game);
+    EXPECT_EQ(Output("grep -c '\"startRequested\":1' '" + trace + "'"), "0\n")
+        << "the answer started the game";
+}
+
+const Answer answers[] = {
+    {"YesByY", false, "key y", true},
+    {"NoByN", false, "key n", false},
+    {"EnterTakesYes", false, "key Return", true},
+    {"EscapeTakesNo", false, "key Escape", false},
+    {"TabMovesToNo", false, "key Tab key Return", false},
+    {"ArrowsMoveAndBack", false, "key Right key Left key Return", true},
+    {"RightThenSpace", false, "key Right key space", false},
+    {"ClickNo", false, "click No", false},
+    {"EnterUnderAWindowManager", true, "key Return", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screen, Prompt, ::testing::ValuesIn(answers),
+                         [](const ::testing::TestParamInfo<Answer> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

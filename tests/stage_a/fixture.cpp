@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 
 TestDevice *testDevice;
 

@@ -16,6 +16,7 @@
 #include "stage/ground.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "stage/update.h"

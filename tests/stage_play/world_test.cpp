@@ -11,6 +11,7 @@
 #include "stage/falling.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
 namespace {
