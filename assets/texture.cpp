@@ -46,13 +46,13 @@ void TextureFiles(std::vector<const char *> *files)
         files->push_back(t.path);
 }
 
-bool LoadImageFile(const char *path, Image *out, const char **why)
+bool LoadImageFile(const char *path, Image *out, std::string *error)
 {
     if (const Image *cached = CachedImage(path)) {
         *out = *cached;
         return true;
     }
-    return ReadImageFile(path, out, why);
+    return ReadImageFile(path, out, error);
 }
 
 Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
@@ -62,9 +62,9 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
     Image decoded;
     const std::vector<Image> *mips = nullptr;
     const Image *cached = CachedImage(path, &mips);
-    const char *why = "";
-    if (!cached && !ReadImageFile(path, &decoded, &why)) {
-        std::fprintf(stderr, "quillmoor: warning: texture \"%s\": %s\n", path, why);
+    std::string error;
+    if (!cached && !ReadImageFile(path, &decoded, &error)) {
+        std::fprintf(stderr, "quillmoor: warning: texture %s\n", error.c_str());
         return nullptr;
     }
     const Image &img = cached ? *cached : decoded;
@@ -73,12 +73,12 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
         height = img.height;
     }
     if (width > kMaxTextureSize || height > kMaxTextureSize) {
-        std::fprintf(stderr, "quillmoor: warning: texture \"%s\": size %dx%d out of range\n", path,
+        std::fprintf(stderr, "quillmoor: warning: texture %s: size %dx%d out of range\n", path,
                      width, height);
         return nullptr;
     }
     if (!device) {
-        std::fprintf(stderr, "quillmoor: warning: texture \"%s\": no device\n", path);
+        std::fprintf(stderr, "quillmoor: warning: texture %s: no device\n", path);
         return nullptr;
     }
     return device->CreateTexture(img, width, height, filter, colorKey, mips);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/image.h"
@@ -15,8 +16,8 @@ void ReleaseTextures(); // null again
 void TextureFiles(std::vector<const char *> *files); // appends the table's files
 
 // Reads a BMP or PNG file into RGBA8, from the read-ahead cache when it holds it.
-// False, with a reason in *why, when it cannot.
-bool LoadImageFile(const char *path, Image *out, const char **why);
+// False, with "path: reason" in *error (when given), when it cannot.
+bool LoadImageFile(const char *path, Image *out, std::string *error);
 
 // The D3DX-style texture loaders: a missing or broken file warns and gives null.
 Texture *CreateTextureFromFile(const char *path);

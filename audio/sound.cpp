@@ -134,9 +134,11 @@ void SoundLogClear()
 // ---------------------------------------------------------------------------
 // Loading
 
-static void Warn(const char *path, const char *why)
+// False, with "path: why" in *error.
+static bool Fail(std::string *error, const char *path, const std::string &why)
 {
-    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", path, why);
+    *error = std::string(path) + ": " + why;
+    return false;
 }
 
 static std::vector<uint8_t> fileBytes; // reused between loads
@@ -179,15 +181,14 @@ static void DecodeSamples(const uint8_t *p, uint32_t n, int inChannels, int outC
     }
 }
 
-// Reads the whole data chunk and turns it into 16-bit samples, mono when asked.
+// Reads the whole data chunk and turns it into 16-bit samples, mono when asked. False,
+// with "path: reason" in *error, when the file cannot be played.
 static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *channels, uint32_t *rate,
-                       uint16_t *blockAlign)
+                       uint16_t *blockAlign, std::string *error)
 {
     WaveFile wf;
-    if (wf.Open(path) != WAVE_OK) {
-        Warn(path, wf.error);
-        return false;
-    }
+    if (wf.Open(path) != WAVE_OK)
+        return Fail(error, path, wf.error);
     const WAVEFORMATEX &f = *wf.format;
     int bits = f.bitsPerSample;
     bool pcm =
@@ -196,35 +197,25 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
     char why[96];
     if (!pcm && !flt) {
         snprintf(why, sizeof why, "unsupported sample format (tag %u, %d bits)", f.formatTag, bits);
-        Warn(path, why);
-        return false;
+        return Fail(error, path, why);
     }
     if (f.channels < 1 || f.channels > 2) {
         snprintf(why, sizeof why, "%u channels (only mono and stereo are played)", f.channels);
-        Warn(path, why);
-        return false;
+        return Fail(error, path, why);
     }
-    if (f.samplesPerSec == 0) {
-        Warn(path, "sample rate 0");
-        return false;
-    }
+    if (f.samplesPerSec == 0)
+        return Fail(error, path, "sample rate 0");
     int bytesPerSample = bits / 8;
-    if (f.blockAlign != f.channels * bytesPerSample) {
-        Warn(path, "block alignment does not match channels and bits");
-        return false;
-    }
+    if (f.blockAlign != f.channels * bytesPerSample)
+        return Fail(error, path, "block alignment does not match channels and bits");
     // The buffer is sized from the chunk's claim: check it against the file first, so a
     // hostile size neither allocates gigabytes nor leaves the end of the buffer unfilled.
     int64_t left = MmioFileSize(wf.hmmio) - wf.dataChunk.dataOffset;
-    if (int64_t(wf.dataChunk.size) > left) {
-        Warn(path, "\"data\" chunk claims more bytes than the file holds");
-        return false;
-    }
+    if (int64_t(wf.dataChunk.size) > left)
+        return Fail(error, path, "\"data\" chunk claims more bytes than the file holds");
     uint32_t n = wf.dataChunk.size / f.blockAlign;
-    if (n == 0) {
-        Warn(path, "no sample data");
-        return false;
-    }
+    if (n == 0)
+        return Fail(error, path, "no sample data");
     int inChannels = f.channels;
     int outChannels = mono ? 1 : inChannels;
     // Grown, never shrunk: refilling megabytes of zeros first would cost as much as the read.
@@ -239,10 +230,8 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
         dst = fileBytes.data();
     }
     uint32_t want = n * f.blockAlign, got = 0;
-    if (wf.Read(want, dst, &got) != WAVE_OK || got != want) {
-        Warn(path, wf.error ? wf.error : "sample data cut off");
-        return false;
-    }
+    if (wf.Read(want, dst, &got) != WAVE_OK || got != want)
+        return Fail(error, path, wf.error ? wf.error : "sample data cut off");
     if (!direct)
         DecodeSamples(fileBytes.data(), n, inChannels, outChannels, bits, flt);
     *frames = n;
@@ -258,15 +247,18 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
     slot.positioned = positioned;
     if (!soundDevice)
         return;
-    uint32_t frames, rate;
-    int channels;
-    uint16_t align;
-    if (!DecodeWave(path, positioned, &frames, &channels, &rate, &align))
-        return;
-    slot.buffer = soundDevice->CreateBuffer(samples.data(), frames, channels, rate, positioned);
-    slot.blockAlign = align;
+    uint32_t frames = 0, rate = 0;
+    int channels = 0;
+    uint16_t align = 0;
+    std::string error;
+    if (DecodeWave(path, positioned, &frames, &channels, &rate, &align, &error)) {
+        slot.buffer = soundDevice->CreateBuffer(samples.data(), frames, channels, rate, positioned);
+        slot.blockAlign = align;
+        if (!slot.buffer)
+            Fail(&error, path, "the sound device refused the buffer");
+    }
     if (!slot.buffer)
-        Warn(path, "the sound device refused the buffer");
+        fprintf(stderr, "quillmoor: %s; the sound stays silent\n", error.c_str());
 }
 
 void LoadSounds()
@@ -336,6 +328,12 @@ void SetCurrentPosition(SoundSlot &slot, uint32_t pos)
         soundDevice->SetCurrentPosition(slot.buffer, pos / slot.blockAlign);
 }
 
+void StopAndRewind(SoundSlot &slot)
+{
+    Stop(slot);
+    SetCurrentPosition(slot, 0);
+}
+
 uint32_t GetStatus(SoundSlot &slot)
 {
     LogOpen("GetStatus", slot.name);
@@ -389,15 +387,15 @@ void SoundFramePresented()
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
-bool SoundStartup(SoundDevice *(*open)(const char **why))
+bool SoundStartup(SoundDevice *(*open)(std::string *error))
 {
     static bool saidSilent;
     SoundShutdown();
     soundLog.reserve(16384); // warm, so that logging a frame does not allocate
-    const char *why = "no sound device";
+    std::string why = "no sound device";
     soundDevice = open(&why);
     if (!soundDevice && !saidSilent) {
-        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why);
+        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why.c_str());
         saidSilent = true;
     }
     ListenerSetRolloffFactor(0.1f);

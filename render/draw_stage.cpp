@@ -8,6 +8,7 @@
 #include "shell/scene.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
+#include "stage/door.h"
 #include "stage/ground.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
@@ -103,7 +104,7 @@ void DrawStage()
 
     DrawAt(meshCandleStand, candle1Matrix);
     DrawAt(meshCandleStand, candle2Matrix);
-    DrawAt(meshDoor, MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos));
+    DrawAt(meshDoor, DoorWorld());
 
     // The shade planes are plain black: drawn untextured, only their alpha shows.
     device->SetRenderState(RS_LIGHTING, 0);

@@ -101,14 +101,8 @@ void AimBreath()
     aim.y = 0;
     aim = Vec3Normalize(aim);
     float a = AngleDegrees(facingDir, aim);
-    if (a < 70 && a >= 0.0001f) {
-        float side = facingDir.z * aim.x - facingDir.x * aim.z;
-        float step = a < 5 ? a : 5;
-        if (side < -0.01f)
-            dragonHeading = dragonHeading - step;
-        else
-            dragonHeading = dragonHeading + step;
-    }
+    if (a < 70 && a >= 0.0001f) // at most 5 degrees a frame
+        dragonHeading = TurnToward(dragonHeading, aim, facingDir, a < 5 ? a : 5);
 }
 
 void BreathPose()

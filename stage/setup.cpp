@@ -107,7 +107,9 @@ static void SetCandleLights()
     device->SetLight(3, candleLight2);
 }
 
-static void RewindCrackles()
+// Both stopped, then both rewound: the order the trace of every stage change but the
+// third shows (that one rewinds them one after the other).
+void RewindCrackles()
 {
     Stop(sndFire1A);
     Stop(sndFire1B);
@@ -117,8 +119,7 @@ static void RewindCrackles()
 
 static void SwitchMusic(const char *path)
 {
-    Stop(sndBgm);
-    SetCurrentPosition(sndBgm, 0);
+    StopAndRewind(sndBgm);
     LoadSound(sndBgm, path);
     Play(sndBgm);
 }
@@ -159,8 +160,7 @@ void StartStage1()
 
     RewindCrackles();
     SwitchMusic(kStageMusic);
-    Stop(sndStart);
-    SetCurrentPosition(sndStart, 0);
+    StopAndRewind(sndStart);
 }
 
 void LoadStage2()
@@ -235,10 +235,8 @@ void LoadStage3()
     doorTimer = 0;
     ResetView();
 
-    Stop(sndFire1A);
-    SetCurrentPosition(sndFire1A, 0);
-    Stop(sndFire1B);
-    SetCurrentPosition(sndFire1B, 0);
+    StopAndRewind(sndFire1A);
+    StopAndRewind(sndFire1B);
     stageNo = 3;
 }
 
@@ -266,7 +264,7 @@ void DoorTest()
 
 void ReturnToTitle()
 {
-    // The crackles are left to play out on the title.
+    // After stage 3 the crackles are left to play out on the title.
     currentScene = TitleFrame;
     SwitchMusic(sndBgm.file); // the title's music, the slot's own file
     escLatch = 1;             // an Escape still held must not quit from the title

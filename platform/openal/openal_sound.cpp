@@ -226,7 +226,7 @@ static void RestoreStderr(int saved)
     close(saved);
 }
 
-SoundDevice *OpenALSoundOpen(const char **why)
+SoundDevice *OpenALSoundOpen(std::string *why)
 {
     int saved = QuietStderr();
     ALCdevice *dev = alcOpenDevice(nullptr);

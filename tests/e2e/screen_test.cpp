@@ -212,7 +212,7 @@ struct ScreenGame : ::testing::Test {
         if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)
             GTEST_SKIP() << "the game's content is not built yet";
         Image img;
-        const char *why = "";
+        std::string why;
         ASSERT_TRUE(LoadImageFile(QM_GAME_DIR "/Texture/title.png", &img, &why)) << why;
         title = GridOfImage(img);
         char tmpl[] = "/tmp/qm_screen_XXXXXX";
