@@ -1,4 +1,4 @@
-// pad.cpp -- the controller mapping shared by the desktop and the browser
+// pad.cpp -- the controller mapping shared by every platform
 #include "platform/pad.h"
 
 #include <cmath>

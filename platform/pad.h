@@ -1,9 +1,8 @@
-// pad.h -- a game controller's sticks and buttons held as the keys the player would press
+// pad.h -- a game controller's sticks and buttons as the keys they hold
 //
-// The game polls keys only, so every controller backend (SDL's game controllers on the
-// desktop, the browser's Gamepad API) maps its pads through this one table: left stick
-// and d-pad the arrows, right stick the camera keys (up W, down S, left A, right D),
-// south button X (jump), east or west button Z (fire), Start Enter and Back Escape.
+// The mapping is the same on every platform: left stick and d-pad the arrows, right
+// stick the camera keys (up W, down S, left A, right D), south button X (jump), east
+// or west button Z (fire), Start Enter and Back Escape.
 #pragma once
 
 // One controller's inputs: axes -32768..32767, y down positive.
@@ -15,4 +14,4 @@ struct PadState {
 
 constexpr int kStickDeadZone = 8000; // about a quarter of the throw: a resting stick drifts
 
-bool PadHoldsKey(const PadState &pad, int vk); // the mapping; vk as in platform/window.h
+bool PadHoldsKey(const PadState &pad, int vk); // vk as in platform/window.h
