@@ -223,12 +223,14 @@ static bool PhysicalKeyDown(int vk)
 static int AskYesNo(const char *caption, const char *text)
 {
     static const char *const labels[] = {"Yes", "No"};
-    char why[512];
+    char why[512] = "";
     if (!quietBoxes && StartVideo(why, sizeof why)) {
         int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
         if (answer >= 0)
             return answer == 0 ? MSG_YES : MSG_NO;
     }
+    if (why[0])
+        std::fprintf(stderr, "quillmoor: the question cannot be shown: %s\n", why);
     std::fprintf(stderr, "quillmoor: %s: %s -> no\n", caption, text);
     return MSG_NO;
 }
