@@ -495,6 +495,7 @@ struct Reader {
     Lexer lx;
     std::vector<RawMesh> meshes;
     std::vector<PoolMaterial> pool;
+    uint64_t vertexTotal = 0, triangleTotal = 0, materialTotal = 0; // over the file's meshes
 
     void SkipSeps()
     {
@@ -764,8 +765,11 @@ struct Reader {
             rm.pos = ident.pos;
             uint32_t nvPos;
             uint32_t nv = ReadCount("vertex count", &nvPos);
-            if (nv > kMaxMeshVertices)
-                lx.Fail(nvPos, "%u vertices; at most %u fit 16-bit indices", nv, kMaxMeshVertices);
+            // The file's meshes are merged into one: their vertices together must fit.
+            vertexTotal += nv;
+            if (vertexTotal > kMaxMeshVertices)
+                lx.Fail(nvPos, "%llu vertices; at most %u fit 16-bit indices",
+                        (unsigned long long)vertexTotal, kMaxMeshVertices);
             rm.positions.reserve(std::min(nv, kReserveCap));
             for (uint32_t i = 0; i < nv; i++)
                 rm.positions.push_back(ReadVec3("vertex"));
@@ -773,7 +777,11 @@ struct Reader {
             rm.faceStart.reserve(std::min(nf, kReserveCap) + 1);
             rm.faceStart.push_back(0);
             for (uint32_t f = 0; f < nf; f++) {
-                uint32_t k = ReadCount("face corner count");
+                uint32_t kPos;
+                uint32_t k = ReadCount("face corner count", &kPos);
+                triangleTotal += k > 2 ? k - 2 : 0;
+                if (triangleTotal > kMaxMeshTriangles)
+                    lx.Fail(kPos, "more than %u triangles", kMaxMeshTriangles);
                 for (uint32_t j = 0; j < k; j++) {
                     uint32_t pos;
                     uint32_t idx = ReadUInt("face index", &pos);
@@ -854,7 +862,11 @@ struct Reader {
     void ParseMaterialList(const Token &ident, RawMesh &rm)
     {
         OpenObject(ident);
-        uint32_t nm = ReadCount("material count");
+        uint32_t nmPos;
+        uint32_t nm = ReadCount("material count", &nmPos);
+        materialTotal += nm;
+        if (materialTotal > kMaxMeshMaterials)
+            lx.Fail(nmPos, "more than %u materials", kMaxMeshMaterials);
         uint32_t ni = ReadCount("material face count");
         uint32_t faces = (uint32_t)rm.faceStart.size() - 1;
         rm.faceMaterial.clear();
@@ -1077,8 +1089,9 @@ static Mesh *ParseX(const char *data, size_t size, const char *name,
     lx.end = lx.begin + size;
     Mesh *m = nullptr;
     try {
-        if (size > 0xffffffffu)
-            lx.Fail(0, "file too large");
+        if (size > kMaxXFileBytes)
+            lx.Fail(0, "too large: %llu bytes, at most %u MB", (unsigned long long)size,
+                    (unsigned)(kMaxXFileBytes >> 20));
         if (size < 16 || std::memcmp(data, "xof ", 4) != 0)
             lx.Fail(1, "not an X file (no 'xof ' header)");
         const char *format = data + 8, *floats = data + 12;
@@ -1119,27 +1132,4 @@ Mesh *ReadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error)
 {
     return ParseX(data, size, name, materials, error);
-}
-
-Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        if (error)
-            *error = std::string(path) + ": cannot open: " + std::strerror(errno);
-        return nullptr;
-    }
-    std::vector<char> data;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.insert(data.end(), buf, buf + n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        if (error)
-            *error = std::string(path) + ": read error";
-        return nullptr;
-    }
-    return ParseX(data.data(), data.size(), path, materials, error);
 }

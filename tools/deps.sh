@@ -6,11 +6,12 @@
 # libraries' headers, the fonts the builder letters the pictures with (DejaVu Sans Bold,
 # Serif Italic), and Mesa's OpenGL drivers.
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
-  libstb-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri"
+  libpng-dev zlib1g-dev libstb-dev libx11-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri"
 # What the tests and benchmarks add: their libraries, an X server with a window manager and
-# the tools that drive and inspect its windows, clang for the sanitized pass.
+# the tools that drive and inspect its windows, clang for the sanitized pass, and dpkg-dev
+# to unpack the libpng and zlib sources that pass builds with its sanitizers.
 QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
-  openbox clang libclang-rt-14-dev"
+  openbox clang libclang-rt-14-dev dpkg-dev"
 
 # qm_step "what it does" command...: one line, and the command's output only if it fails.
 qm_step() {

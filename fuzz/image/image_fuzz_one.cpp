@@ -1,13 +1,15 @@
 // image_fuzz_one.cpp -- one input through the picture decoder and the texture placement
 #include "fuzz/image/image_fuzz_one.h"
 
+#include <string>
+
 #include "core/image.h"
 #include "platform/texture.h"
 
 void ImageFuzzOne(const uint8_t *data, size_t size)
 {
     Image img;
-    const char *why = nullptr;
+    std::string why;
     if (!LoadImageMemory(data, size, &img, &why))
         return;
     // Sizes and key from the picture itself, so the fuzzer can steer them.

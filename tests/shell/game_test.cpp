@@ -175,15 +175,18 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
     std::string rec = Temp("signal_record.txt");
     std::string trace = Temp("signal_trace.jsonl");
     WriteFile(demo, "100000000\n");
-    // The kill comes once the trace shows frames, that is, while the loop runs.
+    // The kill comes once the trace shows frames, that is, while the loop runs (the trace
+    // is written beside its name until it is complete).
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
                       demo + "' --record '" + rec + "' --trace '" + trace +
                       "' --trace-only fadeAlpha >/dev/null 2>&1 </dev/null & pid=$!; "
-                      "for i in $(seq 300); do [ -s '" +
-                      trace + "' ] && break; sleep 0.1; done; kill -TERM $pid; wait $pid; }";
+                      "for i in $(seq 300); do [ -s \"$(ls '" +
+                      trace +
+                      "'.*.part 2>/dev/null)\" ] && break; sleep 0.1; done; "
+                      "kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-    // The demo file is written through a buffer that only the shutdown flushes.
+    // The recording and the trace are put in place by the shutdown.
     std::vector<DemoRun> runs;
     std::string text = ReadFile(rec), error;
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
