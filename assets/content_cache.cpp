@@ -213,13 +213,23 @@ void ContentProblems(std::vector<ContentProblem> *problems)
 {
     problems->clear();
     std::unique_lock<std::mutex> hold(lock);
-    // Entries may be added while waiting (a mesh's textures): look again until none is left.
-    for (size_t i = 0; i < entries.size(); i++) {
-        Entry *e = entries[i].get();
-        while (e->state == READING)
-            changed.wait(hold);
-        if (e->state == QUEUED)
-            ReadHere(hold, e);
+    // Reading a mesh adds its textures, anywhere in the order: look again until a whole
+    // pass finds nothing left to read.
+    for (bool pending = true; pending;) {
+        pending = false;
+        for (size_t i = 0; i < entries.size(); i++) {
+            Entry *e = entries[i].get();
+            if (e->state == READING) {
+                changed.wait(hold);
+                pending = true;
+                break;
+            }
+            if (e->state == QUEUED) {
+                ReadHere(hold, e);
+                pending = true;
+                break;
+            }
+        }
     }
     int64_t texels = 0;
     const Entry *largest = nullptr;

@@ -47,6 +47,8 @@ bool MakeMask(uint32_t m, Mask *out)
 // The channel's value widened to 8 bits by repeating its bits (5-bit 31 gives 255).
 uint8_t Channel(uint32_t pixel, const Mask &m)
 {
+    if (m.bits == 0)
+        return 0; // no such channel in the file
     uint32_t v = (pixel & m.mask) >> m.shift;
     if (m.bits >= 8)
         return (uint8_t)(v >> (m.bits - 8));

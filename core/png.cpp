@@ -95,6 +95,11 @@ bool DecodePng(const uint8_t *data, size_t size, Image *out, std::string *why)
     png_set_user_limits(r.png, 0x7fffffff, 0x7fffffff);
     png_set_chunk_malloc_max(r.png, 4u << 20);
     png_set_chunk_cache_max(r.png, 256);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A fuzzer's mutations would all end at the checksums; let them reach the decoding.
+    png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_uint_32 w = 0, h = 0;
     bool ok = ReadHeader(&r, &w, &h);
     if (ok && (w > (png_uint_32)kMaxTextureSize || h > (png_uint_32)kMaxTextureSize)) {

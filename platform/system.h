@@ -54,9 +54,11 @@ bool OutputFlush(OutputFile *f, std::string *why);  // handed to the system: a k
 bool OutputCommit(OutputFile *f, std::string *why); // flushed, closed, in place; f is freed
 void OutputDiscard(OutputFile *f); // closed, the temporary file removed; f is freed
 
-// Ctrl-C and kill. While caught, one that comes during the frame loop is only noted, so
-// the loop quits as if the window was closed; a second one, or one outside the loop (a
-// message box may be waiting), stops the program at once.
+// Ctrl-C, kill and a closed terminal (SIGINT, SIGTERM, SIGHUP; the platform's own where
+// it has others). While caught, one that comes during the frame loop is only noted, so
+// the loop quits as if the window was closed; if the loop has not quit a few seconds on,
+// or a second one comes, or one comes outside the loop (a message box may be waiting),
+// the program stops at once. A write to a closed pipe fails instead of killing it.
 void CatchInterrupts(bool on); // off: they stop the program
 void InterruptsInLoop(bool inLoop);
 bool InterruptPending(); // one came in the loop since CatchInterrupts(true)
