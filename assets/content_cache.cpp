@@ -88,9 +88,7 @@ void Read(Entry *e)
     IdentifyFile(e->path.c_str(), &id); // before reading: a change meanwhile shows later
     try {
         if (e->kind == ENTRY_IMAGE) {
-            ok = ReadPictureFile(e->path.c_str(), &e->image, &why);
-            if (!ok)
-                why = e->path + ": " + why;
+            ok = LoadImageFile(e->path.c_str(), &e->image, &why);
             if (ok && e->mipChain)
                 BuildMipChain(e->image, &e->mips);
             e->texels = ok ? (int64_t)e->image.width * e->image.height : 0;

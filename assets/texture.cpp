@@ -48,32 +48,28 @@ void TextureFiles(std::vector<const char *> *files)
         files->push_back(t.path);
 }
 
-bool ReadPictureFile(const char *path, Image *out, std::string *why)
+bool LoadImageFile(const char *path, Image *out, std::string *error)
 {
     std::vector<uint8_t> bytes;
-    return ReadInputFile(path, kMaxPictureFileBytes, &bytes, why) &&
-           LoadImageMemory(bytes.data(), bytes.size(), out, why);
-}
-
-bool LoadImageFile(const char *path, Image *out, const char **why)
-{
-    static std::string reason;
-    bool ok = ReadPictureFile(path, out, &reason);
-    if (why)
-        *why = reason.c_str();
-    return ok;
+    std::string why;
+    if (!ReadInputFile(path, kMaxPictureFileBytes, &bytes, &why)) {
+        if (error)
+            *error = std::string(path) + ": " + why;
+        return false;
+    }
+    return LoadImageMemory(bytes.data(), bytes.size(), path, out, error);
 }
 
 // Each file's warning once: the ten materials that name a missing texture say it once.
 static std::vector<std::string> warned;
 
-void TextureWarning(const char *path, const std::string &why)
+void TextureWarning(const char *path, const std::string &error)
 {
     for (const std::string &w : warned)
         if (w == path)
             return;
     warned.push_back(path);
-    std::fprintf(stderr, "quillmoor: warning: texture \"%s\": %s\n", path, why.c_str());
+    std::fprintf(stderr, "quillmoor: warning: texture %s\n", error.c_str());
 }
 
 static bool OutOfMemory(const std::string &why)
@@ -85,7 +81,7 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
                                  uint32_t colorKey)
 {
     if (!device) {
-        TextureWarning(path, "no device");
+        TextureWarning(path, std::string(path) + ": no device");
         return nullptr;
     }
     Texture *t = nullptr;
@@ -94,9 +90,9 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
         // A picture read ahead is handed over, and goes once the device has its own.
         Image img;
         std::vector<Image> mips;
-        if (!TakeCachedImage(path, &img, &mips) && !ReadPictureFile(path, &img, &why)) {
+        if (!TakeCachedImage(path, &img, &mips) && !LoadImageFile(path, &img, &why)) {
             if (OutOfMemory(why))
-                FatalError((std::string(path) + ": " + why).c_str());
+                FatalError(why.c_str());
             TextureWarning(path, why);
             return nullptr;
         }
@@ -110,7 +106,7 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
         FatalError((std::string(path) + ": out of memory").c_str());
     }
     if (!t)
-        TextureWarning(path, "the device refused the texture");
+        TextureWarning(path, std::string(path) + ": the device refused the texture");
     return t;
 }
 

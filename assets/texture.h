@@ -15,11 +15,9 @@ void LoadTextures();    // every texture of the table; a missing one warns and s
 void ReleaseTextures(); // null again
 void TextureFiles(std::vector<const char *> *files); // appends the table's files
 
-// Reads a BMP or PNG file into RGBA8 (no larger than kMaxPictureFileBytes, a regular
-// file opened without waiting). False with the reason alone in *why.
-bool ReadPictureFile(const char *path, Image *out, std::string *why);
-// The same for tools and tests; *why stays valid until the next call.
-bool LoadImageFile(const char *path, Image *out, const char **why);
+// Reads a BMP or PNG file into RGBA8: a regular file, opened without waiting, of at most
+// kMaxPictureFileBytes. False, with "path: reason" in *error (when given), when it cannot.
+bool LoadImageFile(const char *path, Image *out, std::string *error);
 
 // The D3DX-style texture loaders, taking the picture from the read-ahead cache when it
 // holds it. A missing or broken file gives null and a warning, said once per file; a
@@ -30,5 +28,5 @@ Texture *CreateTextureFromFileEx(const char *path, int width, int height, int fi
 // file shares one texture, so each picture is on the device once.
 Texture *CreateTextureFromFile(const char *path);
 void ReleaseTextureFile(Texture *t); // a texture of either loader; shared ones when unused
-// The warning the loaders give for a file, once per file: "texture \"path\": why".
-void TextureWarning(const char *path, const std::string &why);
+// The warning the loaders give for a file, once per file: "texture path: reason".
+void TextureWarning(const char *path, const std::string &error);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/float_text.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
 #include "platform/system.h"
@@ -73,8 +74,7 @@ static void LogFloat(float f)
         return;
     }
     char text[32];
-    auto r = std::to_chars(text, text + sizeof text, f);
-    soundLog.append(text, r.ptr);
+    soundLog.append(text, FloatToChars(text, f));
 }
 
 static void LogVec(Vec3 v)
@@ -393,6 +393,12 @@ void SetCurrentPosition(SoundSlot &slot, uint32_t pos)
         soundDevice->SetCurrentPosition(slot.buffer, pos / slot.blockAlign);
 }
 
+void StopAndRewind(SoundSlot &slot)
+{
+    Stop(slot);
+    SetCurrentPosition(slot, 0);
+}
+
 uint32_t GetStatus(SoundSlot &slot)
 {
     LogOpen("GetStatus", slot.name);
@@ -446,15 +452,15 @@ void SoundFramePresented()
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
-bool SoundStartup(SoundDevice *(*open)(const char **why))
+bool SoundStartup(SoundDevice *(*open)(std::string *error))
 {
     static bool saidSilent;
     SoundShutdown();
     soundLog.reserve(16384); // warm, so that logging a frame does not allocate
-    const char *why = "no sound device";
+    std::string why = "no sound device";
     soundDevice = open(&why);
     if (!soundDevice && !saidSilent) {
-        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why);
+        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why.c_str());
         saidSilent = true;
     }
     ListenerSetRolloffFactor(0.1f);

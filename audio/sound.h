@@ -29,7 +29,7 @@ extern SoundSlot sndFire[10];
 struct SoundDevice;
 
 // The device open() gives, the primary format, the listener; false: no device, silent.
-bool SoundStartup(SoundDevice *(*open)(const char **why));
+bool SoundStartup(SoundDevice *(*open)(std::string *error));
 void SoundShutdown();                              // releases every slot, the listener, the device
 void LoadSounds();                                 // every slot from its file, in the table's order
 void SoundFiles(std::vector<const char *> *files); // appends every slot's file
@@ -45,6 +45,7 @@ void ReleaseSound(SoundSlot &slot);
 void Play(SoundSlot &slot); // once from the current position; no-op if playing
 void Stop(SoundSlot &slot); // keeps the position
 void SetCurrentPosition(SoundSlot &slot, uint32_t pos); // 0 rewinds
+void StopAndRewind(SoundSlot &slot);                    // Stop, then SetCurrentPosition 0
 uint32_t GetStatus(SoundSlot &slot);                    // DSBSTATUS_PLAYING while it plays
 void SetPosition(SoundSlot &slot, Vec3 p);              // world units, positioned slots only
 

@@ -14,32 +14,31 @@ std::string TooLargeReason(int64_t width, int64_t height)
            std::to_string(kMaxTextureSize);
 }
 
-bool LoadImageMemory(const uint8_t *bytes, size_t size, Image *out, std::string *why)
+bool LoadImageMemory(const uint8_t *bytes, size_t size, const char *name, Image *out,
+                     std::string *error)
 {
-    std::string unused;
-    if (!why)
-        why = &unused;
     *out = Image();
-    if (size > kMaxPictureFileBytes) {
-        *why = "too large: " + std::to_string(size) + " bytes, at most " +
-               std::to_string(kMaxPictureFileBytes >> 20) + " MB";
-        return false;
-    }
+    std::string why;
     bool bmp = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
     bool png = size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
-    if (!bmp && !png) {
-        *why = size == 0 ? "file is empty" : "not a BMP or PNG file";
-        return false;
+    bool ok = false;
+    if (size > kMaxPictureFileBytes) {
+        why = "too large: " + std::to_string(size) + " bytes, at most " +
+              std::to_string(kMaxPictureFileBytes >> 20) + " MB";
+    } else if (!bmp && !png) {
+        why = size == 0 ? "file is empty" : "not a BMP or PNG file";
+    } else {
+        try {
+            ok = bmp ? DecodeBmp(bytes, size, out, &why) : DecodePng(bytes, size, out, &why);
+        } catch (const std::bad_alloc &) {
+            why = "out of memory";
+        }
     }
-    bool ok;
-    try {
-        ok = bmp ? DecodeBmp(bytes, size, out, why) : DecodePng(bytes, size, out, why);
-    } catch (const std::bad_alloc &) {
-        *why = "out of memory";
-        ok = false;
-    }
-    if (!ok)
+    if (!ok) {
         *out = Image();
+        if (error)
+            *error = std::string(name ? name : "(memory)") + ": " + why;
+    }
     return ok;
 }
 

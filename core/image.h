@@ -23,10 +23,11 @@ constexpr size_t kMaxPictureFileBytes = (size_t)32 << 20;
 // full mip chain sampled trilinearly (what the plain file loader makes).
 enum { FILTER_NONE = 1, FILTER_POINT = 2, MIP_CHAIN = 0x100 };
 
-// Decodes a BMP or PNG file's bytes into RGBA8. False, with the reason in *why (such as
-// "too large: 4096 x 4096 pixels, at most 2048 x 2048"), when it cannot; a picture that
-// needs more memory than there is fails with "out of memory".
-bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, std::string *why);
+// Decodes a BMP or PNG file's bytes into RGBA8. False, with "name: reason" in *error (when
+// given) when it cannot, such as "too large: 4096 x 4096 pixels, at most 2048 x 2048"; a
+// picture that needs more memory than there is fails with "out of memory".
+bool LoadImageMemory(const uint8_t *data, size_t size, const char *name, Image *out,
+                     std::string *error);
 
 // Places img into a width x height texture: FILTER_NONE puts it top-left without
 // scaling (the rest transparent black, a larger picture cut), FILTER_POINT scales it

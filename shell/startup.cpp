@@ -30,7 +30,8 @@ Device *device;
 Window *window;
 
 static const char promptCaption[] = "ウインドウモード選択";
-static const char promptText[] = "フルスクリーンで起動しますか？";
+// The question as it always was, and beneath it in English for players who read no Japanese.
+static const char promptText[] = "フルスクリーンで起動しますか？\nStart in full screen?";
 static const char deviceErrorText[] =
     "DirectX9が初期化できません。\n未対応のパソコンと思われます。";
 
@@ -67,9 +68,7 @@ static std::string ContentReport(const std::vector<const char *> &files)
             lines.push_back(p.why);
             continue;
         }
-        std::string prefix = p.path + ": ";
-        bool prefixed = p.why.compare(0, prefix.size(), prefix) == 0;
-        TextureWarning(p.path.c_str(), prefixed ? p.why.substr(prefix.size()) : p.why);
+        TextureWarning(p.path.c_str(), p.why);
     }
     std::vector<const char *> sounds;
     for (const char *f : files) {

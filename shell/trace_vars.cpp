@@ -1,5 +1,4 @@
 // trace_vars.cpp -- the globals the trace writes, by their names in the game
-#include "render/draw_stage.h"
 #include "render/particles.h"
 #include "shell/loop.h"
 #include "shell/trace.h"
@@ -12,6 +11,8 @@
 #include "stage/jump.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
+#include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "stage/wall.h"

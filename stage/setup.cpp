@@ -4,14 +4,13 @@
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
 #include "platform/gfx.h"
-#include "render/particles.h"
-#include "shell/loop.h"
+#include "shell/scene.h"
 #include "stage/candles.h"
 #include "stage/door.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/stage_frame.h"
-#include "title/title.h"
 
 int stageNo = 1;
 Vec3 doorPos = {0, 0, 50};
@@ -108,7 +107,9 @@ static void SetCandleLights()
     device->SetLight(3, candleLight2);
 }
 
-static void RewindCrackles()
+// Both stopped, then both rewound: the order the trace of every stage change but the
+// third shows (that one rewinds them one after the other).
+void RewindCrackles()
 {
     Stop(sndFire1A);
     Stop(sndFire1B);
@@ -118,8 +119,7 @@ static void RewindCrackles()
 
 static void SwitchMusic(const char *path)
 {
-    Stop(sndBgm);
-    SetCurrentPosition(sndBgm, 0);
+    StopAndRewind(sndBgm);
     LoadSound(sndBgm, path);
     Play(sndBgm);
 }
@@ -160,8 +160,7 @@ void StartStage1()
 
     RewindCrackles();
     SwitchMusic(kStageMusic);
-    Stop(sndStart);
-    SetCurrentPosition(sndStart, 0);
+    StopAndRewind(sndStart);
 }
 
 void LoadStage2()
@@ -236,16 +235,36 @@ void LoadStage3()
     doorTimer = 0;
     ResetView();
 
-    Stop(sndFire1A);
-    SetCurrentPosition(sndFire1A, 0);
-    Stop(sndFire1B);
-    SetCurrentPosition(sndFire1B, 0);
+    StopAndRewind(sndFire1A);
+    StopAndRewind(sndFire1B);
     stageNo = 3;
+}
+
+// Past the door the stage fades out; at full black the next one is set up.
+void DoorTest()
+{
+    if (dragonPos.z > doorPos.z) {
+        if (fadeAlpha < 255)
+            fadeAlpha += 5;
+        if (fadeAlpha >= 255) {
+            fadeAlpha = 255;
+            if (stageNo == 1)
+                LoadStage2();
+            else if (stageNo == 2)
+                LoadStage3();
+            else if (stageNo == 3)
+                ReturnToTitle();
+        }
+    } else if (fadeAlpha > 0) {
+        fadeAlpha -= 5;
+        if (fadeAlpha < 0)
+            fadeAlpha = 0;
+    }
 }
 
 void ReturnToTitle()
 {
-    // The crackles are left to play out on the title.
+    // After stage 3 the crackles are left to play out on the title.
     currentScene = TitleFrame;
     SwitchMusic(sndBgm.file); // the title's music, the slot's own file
     escLatch = 1;             // an Escape still held must not quit from the title

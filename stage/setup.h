@@ -24,4 +24,6 @@ void StageFiles(std::vector<const char *> *files); // appends every file the sta
 void StartStage1();
 void LoadStage2();
 void LoadStage3();
-void ReturnToTitle(); // after stage 3
+void ReturnToTitle();  // after stage 3, and with the crackles rewound on Escape
+void RewindCrackles(); // both candles' crackles stopped and rewound
+void DoorTest();       // after the drawing: past the door the stage fades out, then the next

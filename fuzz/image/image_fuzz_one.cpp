@@ -1,16 +1,13 @@
 // image_fuzz_one.cpp -- one input through the picture decoder and the texture placement
 #include "fuzz/image/image_fuzz_one.h"
 
-#include <string>
-
 #include "core/image.h"
 #include "platform/texture.h"
 
 void ImageFuzzOne(const uint8_t *data, size_t size)
 {
     Image img;
-    std::string why;
-    if (!LoadImageMemory(data, size, &img, &why))
+    if (!LoadImageMemory(data, size, "input", &img, nullptr))
         return;
     // Sizes and key from the picture itself, so the fuzzer can steer them.
     int side = 1 + img.rgba[0] % 64;

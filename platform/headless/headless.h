@@ -9,7 +9,7 @@
 
 const Backends &HeadlessBackends(); // the three twins below
 
-Window *HeadlessWindow();                                   // opens nothing; keys stay up
-Device *CreateHeadlessDevice(std::string *error = nullptr); // records what it is asked
-SoundDevice *HeadlessSoundOpen(const char **why = nullptr); // always opens
+Window *HeadlessWindow();                                     // opens nothing; keys stay up
+Device *CreateHeadlessDevice(std::string *error = nullptr);   // records what it is asked
+SoundDevice *HeadlessSoundOpen(std::string *error = nullptr); // always opens
 void HeadlessWindowInjectQuit(); // for tests: as if the window's close button was pressed

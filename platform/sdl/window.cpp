@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdio>
 
+#include "platform/sdl/box.h"
 #include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_screen.h"
@@ -49,15 +50,15 @@ static void SetFullscreen(bool on)
     X11PlaceIfUnmanaged(sdlWindow, r, on);
 }
 
-static bool WindowCreate(bool startFullscreen, const char *caption)
+// The display, for the boxes and the window alike. It stays open from the start-up
+// question on: an X server that has no other client resets when the last one leaves,
+// and a window asked for meanwhile finds no display.
+static bool StartVideo(char *why, size_t size)
 {
-    quitRequested = false;
-    SDL_memset(pressedSince, 0, sizeof pressedSince);
-    enterToggled = false;
+    if (videoStarted)
+        return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
-        ShowError("ERROR", text);
+        std::snprintf(why, size, "Cannot open a display: %s", SDL_GetError());
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; the player would
@@ -66,19 +67,36 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        ShowError("ERROR", "Cannot open a display: no X11 or Wayland display is available "
-                           "(is DISPLAY set?)");
+        std::snprintf(why, size,
+                      "Cannot open a display: no X11 or Wayland display is "
+                      "available (is DISPLAY set?)");
         return false;
     }
     videoStarted = true;
+    return true;
+}
+
+static bool WindowCreate(bool startFullscreen, const char *caption)
+{
+    quitRequested = false;
+    SDL_memset(pressedSince, 0, sizeof pressedSince);
+    enterToggled = false;
+    char why[512];
+    if (!StartVideo(why, sizeof why)) {
+        ShowError("ERROR", why);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The game draws straight into the window when it is 640 x 480, so it wants depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // Made as a window and then switched, as F11 does, so both take the same way.
+    // Full screen from the start is asked for before the window is shown, so that a window
+    // manager takes it up as it takes the window on.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (startFullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
                                  480, flags);
     if (!sdlWindow) {
@@ -96,10 +114,14 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
         videoStarted = false;
         return false;
     }
-    fullscreen = false;
-    SDL_ShowCursor(SDL_ENABLE);
-    if (startFullscreen)
-        SetFullscreen(true);
+    fullscreen = startFullscreen;
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    SDL_Rect screen;
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &screen);
+    windowedX = screen.x + (screen.w - 640) / 2; // where F11 puts the window without a manager
+    windowedY = screen.y + (screen.h - 480) / 2;
+    if (fullscreen)
+        X11PlaceIfUnmanaged(sdlWindow, screen, true);
     SDL_RaiseWindow(sdlWindow);
     ControllersStart();
     return true;
@@ -200,21 +222,12 @@ static bool PhysicalKeyDown(int vk)
 // answer that keeps the game in a window.
 static int AskYesNo(const char *caption, const char *text)
 {
-    if (!quietBoxes) {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
-        };
-        SDL_MessageBoxData box = {};
-        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-        box.window = sdlWindow;
-        box.title = caption;
-        box.message = text;
-        box.numbuttons = 2;
-        box.buttons = buttons;
-        int answer = MSG_NO;
-        if (SDL_ShowMessageBox(&box, &answer) == 0)
-            return answer == MSG_YES ? MSG_YES : MSG_NO;
+    static const char *const labels[] = {"Yes", "No"};
+    char why[512];
+    if (!quietBoxes && StartVideo(why, sizeof why)) {
+        int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
+        if (answer >= 0)
+            return answer == 0 ? MSG_YES : MSG_NO;
     }
     std::fprintf(stderr, "quillmoor: %s: %s -> no\n", caption, text);
     return MSG_NO;
@@ -222,9 +235,11 @@ static int AskYesNo(const char *caption, const char *text)
 
 static void ShowError(const char *caption, const char *text)
 {
+    static const char *const labels[] = {"OK"};
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!quietBoxes)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdlWindow);
+    char why[512];
+    if (!quietBoxes && StartVideo(why, sizeof why))
+        SdlBox(false, caption, text, labels, 1, 0, 0);
 }
 
 struct SdlWindowOps : Window {
@@ -240,6 +255,10 @@ struct SdlWindowOps : Window {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+    bool HasFocus() override
+    {
+        return !sdlWindow || (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
 };
 
 Window *SdlWindowBackend()

@@ -3,7 +3,8 @@
 // Each test starts an Xvfb of its own whose screen can be read from a file (-fbdir), with or
 // without a window manager (openbox), runs the game there and drives it with real key events
 // (xdotool). What the player would see is read from that screen: the whole 4:3 picture,
-// letterboxed, over the whole screen in full screen; a 640 x 480 window otherwise.
+// letterboxed, over the whole screen in full screen; a 640 x 480 window otherwise. The
+// start-up question is answered with keys and the mouse.
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -211,7 +212,7 @@ struct ScreenGame : ::testing::Test {
         if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)
             GTEST_SKIP() << "the game's content is not built yet";
         Image img;
-        const char *why = "";
+        std::string why;
         ASSERT_TRUE(LoadImageFile(QM_GAME_DIR "/Texture/title.png", &img, &why)) << why;
         title = GridOfImage(img);
         char tmpl[] = "/tmp/qm_screen_XXXXXX";
@@ -296,17 +297,29 @@ struct ScreenGame : ::testing::Test {
         return true;
     }
 
-    // The game's window captioned `name`, waited for.
-    std::string FindWindow(const char *name)
+    // The game's window captioned `name` (a regular expression), once it is shown. A
+    // search can fail while windows come and go, so it is tried again.
+    std::string FindWindow(const char *name, double seconds = 20)
     {
-        std::string out = Output(X("xdotool search --sync --all --pid " + std::to_string(game) +
-                                   " --name '" + name + "'"));
-        return out.substr(0, out.find_first_not_of("0123456789"));
+        for (double t = 0; t < seconds && Running(); t += 0.1, usleep(100000)) {
+            std::string out = Output(X("xdotool search --all --onlyvisible --pid " +
+                                       std::to_string(game) + " --name '" + name + "'"));
+            std::string id = out.substr(0, out.find_first_not_of("0123456789"));
+            if (!id.empty())
+                return id;
+        }
+        return "";
     }
 
+    // Real key events go to the window with the focus; focusing can fail while a window
+    // manager is still taking the window on, so that is tried again.
     bool Keys(const std::string &window, const std::string &keys)
     {
-        return std::system(X("xdotool windowfocus --sync " + window + " " + keys).c_str()) == 0;
+        std::string cmd = X("xdotool windowfocus --sync " + window + " " + keys);
+        for (int attempt = 0; attempt < 10; attempt++, usleep(100000))
+            if (std::system(cmd.c_str()) == 0)
+                return true;
+        return false;
     }
 
     // Width and height of a window as X has it.
@@ -391,5 +404,70 @@ TEST_P(WithWm, F11AndAltEnterSwitchBetweenWindowAndFullScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, WithWm, ::testing::Bool(), WmName);
+
+struct Answer {
+    const char *name;
+    bool wm;
+    const char *keys; // xdotool commands; "click No" clicks the right-hand button
+    bool fullscreen;
+};
+
+struct Prompt : ScreenGame, ::testing::WithParamInterface<Answer> {};
+
+// The start-up question answers to the keyboard as well as the mouse; the key that answered
+// does not reach the game (Enter would start it).
+TEST_P(Prompt, AnswersToKeysAndMouse)
+{
+    const Answer &a = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartX(a.wm));
+    std::string trace = dir + "/trace.jsonl";
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame({"--frames", "3000", "--trace", trace, "--trace-only", "startRequested"}));
+    // xdotool matches names as bytes in the C locale; the caption is checked on its own.
+    std::string box = FindWindow(".");
+    ASSERT_FALSE(box.empty()) << "no start-up question: " << Log();
+    // xprop escapes what is not ASCII unless the locale is UTF-8.
+    EXPECT_NE(Output(X("env LC_ALL=C.UTF-8 xprop -id " + box + " _NET_WM_NAME"))
+                  .find("\"ウインドウモード選択\""),
+              std::string::npos)
+        << "the question's caption";
+    if (std::string(a.keys) == "click No") {
+        int w = 0, h = 0;
+        ASSERT_TRUE(Geometry(box, &w, &h));
+        std::string at = std::to_string(w - 12 - 43) + " " + std::to_string(h - 26);
+        // A player moves the mouse before clicking; SDL places the click where the motion was.
+        ASSERT_TRUE(Keys(box, "mousemove --window " + box + " " + at + " sleep 0.3 click 1"));
+    } else {
+        ASSERT_TRUE(Keys(box, a.keys));
+    }
+    std::string w = FindWindow("^Quillmoor$");
+    ASSERT_FALSE(w.empty()) << "no game window after the answer: " << Log();
+    if (a.fullscreen)
+        EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, 10)) << "not full screen";
+    else
+        EXPECT_TRUE(WaitGeometry(w, 640, 480, 10)) << "not a 640 x 480 window";
+    usleep(500000);
+    ASSERT_TRUE(Running()) << Log();
+    Stop(game);
+    EXPECT_EQ(Output("grep -c '\"startRequested\":1' '" + trace + "'"), "0\n")
+        << "the answer started the game";
+}
+
+const Answer answers[] = {
+    {"YesByY", false, "key y", true},
+    {"NoByN", false, "key n", false},
+    {"EnterTakesYes", false, "key Return", true},
+    {"EscapeTakesNo", false, "key Escape", false},
+    {"TabMovesToNo", false, "key Tab key Return", false},
+    {"ArrowsMoveAndBack", false, "key Right key Left key Return", true},
+    {"RightThenSpace", false, "key Right key space", false},
+    {"ClickNo", false, "click No", false},
+    {"EnterUnderAWindowManager", true, "key Return", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screen, Prompt, ::testing::ValuesIn(answers),
+                         [](const ::testing::TestParamInfo<Answer> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -267,7 +267,7 @@ struct WindowGame : ::testing::Test {
     bool Picture(int frame, Grid *g)
     {
         Image img;
-        const char *why = "";
+        std::string why;
         return LoadImageFile(Shot(frame).c_str(), &img, &why) && GridOf(img, g);
     }
 };
@@ -328,7 +328,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
 
     // The title: the picture from the game folder, prompt aside, and not black.
     Image titleImage;
-    const char *why = "";
+    std::string why;
     ASSERT_TRUE(LoadImageFile(QM_GAME_DIR "/Texture/title.png", &titleImage, &why)) << why;
     Grid titleRef, title;
     ASSERT_TRUE(GridOf(titleImage, &titleRef));

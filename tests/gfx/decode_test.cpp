@@ -147,7 +147,7 @@ void ExpectDecodes(const DecodeCase &c)
 {
     Image img;
     std::string why;
-    ASSERT_TRUE(LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), &img, &why))
+    ASSERT_TRUE(LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), c.name, &img, &why))
         << c.name << ": " << why;
     EXPECT_EQ(Texels(img), c.texels) << c.name;
 }
@@ -322,7 +322,7 @@ TEST(DecodePicture, BrokenOrOversizedFilesAreRefusedWithTheReason)
     for (const Case &c : cases) {
         Image img;
         std::string why;
-        EXPECT_FALSE(LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), &img, &why))
+        EXPECT_FALSE(LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), c.name, &img, &why))
             << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
         EXPECT_TRUE(img.rgba.empty()) << c.name;
@@ -340,7 +340,7 @@ TEST(EncodePng, WhatItWritesDecodesToTheSamePicture)
     ASSERT_TRUE(EncodePng(img, &png));
     Image back;
     std::string why;
-    ASSERT_TRUE(LoadImageMemory(png.data(), png.size(), &back, &why)) << why;
+    ASSERT_TRUE(LoadImageMemory(png.data(), png.size(), "back", &back, &why)) << why;
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.rgba, img.rgba);

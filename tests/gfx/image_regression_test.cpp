@@ -47,7 +47,7 @@ TEST(ImageFuzzRegressions, EverySeedDecodes)
         Image img;
         std::string why;
         EXPECT_TRUE(LoadImageMemory(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(),
-                                    &img, &why))
+                                    f.c_str(), &img, &why))
             << f << ": " << why;
     }
 }

@@ -109,7 +109,7 @@ TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshReadAndAreHandedOver
         std::vector<Image> mips;
         ASSERT_TRUE(TakeCachedImage(path.c_str(), &img, &mips)) << path;
         std::string why;
-        ASSERT_TRUE(ReadPictureFile(path.c_str(), &direct, &why)) << why;
+        ASSERT_TRUE(LoadImageFile(path.c_str(), &direct, &why)) << why;
         EXPECT_EQ(img.width, direct.width);
         EXPECT_EQ(img.height, direct.height);
         EXPECT_EQ(img.rgba, direct.rgba);

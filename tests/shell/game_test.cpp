@@ -343,7 +343,7 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
         << "the game state differs between the backends";
 
     Image img;
-    const char *why = "";
+    std::string why;
     ASSERT_TRUE(LoadImageFile(shot.c_str(), &img, &why)) << why;
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);

@@ -14,6 +14,7 @@
 #include "stage/candles.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "tests/alloc_counter.h"

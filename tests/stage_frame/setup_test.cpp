@@ -14,6 +14,8 @@
 #include "stage/door.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
+#include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"

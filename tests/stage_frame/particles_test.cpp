@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 #include "stage/candles.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 
 namespace {
 

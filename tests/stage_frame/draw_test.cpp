@@ -13,6 +13,8 @@
 #include "stage/candles.h"
 #include "stage/ground.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
+#include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "stage/wall.h"
@@ -69,10 +71,14 @@ class Drawing : public ::testing::Test {
             *parts[i] = MatrixTranslation(0.1f * (i + 1), 0, 0);
     }
 
+    // The drawing part of a stage frame, as StageFrame runs it after the camera.
     void Frame()
     {
         testDevice->BeginScene();
+        if (stageNo == 3)
+            SwingPendulum();
         DrawStage();
+        DoorTest();
     }
 };
 

@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 
 TestDevice *testDevice;
 
@@ -142,7 +143,7 @@ void SetUpStageWorld()
     walkDivisor = 5.2f; // as the Enter on the title leaves them
     jumpPower = 0.6f;
 
-    static char dir[] = "/tmp/qm_stage_a_XXXXXX";
+    static char dir[] = "/tmp/qm_stage_frame_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {
         std::perror("content folder");
         std::abort();

@@ -21,6 +21,7 @@
 #include "stage/door.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 
