@@ -116,7 +116,7 @@ TEST(Hostile, EveryBrokenContentFileIsNamedWithItsReasonBeforeTheTitle)
         size_t end = r.err.find('\n', at + 3);
         EXPECT_NE(r.err.substr(at, end - at).find(w.reason), std::string::npos) << r.err;
     }
-    EXPECT_NE(r.err.find("warning: texture \"Texture/door.png\": not a regular file (a FIFO)"),
+    EXPECT_NE(r.err.find("warning: texture Texture/door.png: not a regular file (a FIFO)"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("broken PNG header"), std::string::npos) << r.err;
