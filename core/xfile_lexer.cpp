@@ -1,35 +1,12 @@
 // xfile_lexer.cpp -- the X reader's tokens: text and binary, numbers, the first fault
 #include "core/xfile_lexer.h"
 
-#include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+
+#include "core/float_text.h"
 
 namespace xfile {
-
-// Where the library has no float from_chars, strtof gives the same nearest value (the game never
-// changes the C locale, so the decimal point is '.').
-bool ParseDecimal(const char *b, const char *e, float *out)
-{
-#if defined(__cpp_lib_to_chars)
-    auto r = std::from_chars(b, e, *out);
-    return r.ec == std::errc() && r.ptr == e;
-#else
-    if (b == e || *b == '+' || std::isspace((unsigned char)*b))
-        return false;
-    std::string text(b, e);
-    char *stop = nullptr;
-    errno = 0;
-    float f = std::strtof(text.c_str(), &stop);
-    if (errno == ERANGE || stop != text.c_str() + text.size())
-        return false;
-    *out = f;
-    return true;
-#endif
-}
 
 const char *KindName(TokKind k)
 {
@@ -187,7 +164,7 @@ Token Lexer::NextText()
             return t;
         }
         float f = 0.0f;
-        if (!ParseDecimal((const char *)digits, (const char *)p, &f))
+        if (!FloatFromChars((const char *)digits, (const char *)p, &f))
             return Fail(t.pos, "malformed number");
         t.kind = T_FLOAT;
         t.fval = f;

@@ -117,7 +117,7 @@ inline bool NameChar(uint8_t c)
 // [-]digits[.digits] to the nearest float, the common case without the general parse: the
 // digits make an exact integer, one division by an exact power of ten rounds once to
 // double, and the step to float is exact rounding too unless the double lies on a
-// midpoint between floats (then false, and ParseDecimal decides).
+// midpoint between floats (then false, and FloatFromChars decides).
 inline bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
 {
     static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -155,8 +155,5 @@ inline bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
     *out = (float)(neg ? -d : d);
     return true;
 }
-
-// Decimal text [b, e) to the nearest float, all of it or nothing.
-bool ParseDecimal(const char *b, const char *e, float *out);
 
 } // namespace xfile

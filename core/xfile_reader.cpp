@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/float_text.h"
+
 namespace xfile {
 
 namespace {
@@ -97,7 +99,7 @@ struct Reader {
                     lx.p = q;
                     return f;
                 }
-                if (ParseDecimal((const char *)lx.p, (const char *)q, &f)) {
+                if (FloatFromChars((const char *)lx.p, (const char *)q, &f)) {
                     lx.p = q;
                     return f;
                 }
