@@ -133,7 +133,7 @@ bool TraceOpen(const char *path, const char *only)
         if (keep)
             traceSelected.push_back(v);
     }
-    traceFile = std::fopen(path, "w");
+    traceFile = std::fopen(path, "wb"); // "\n" on every platform: traces compare byte for byte
     if (!traceFile) {
         std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path,
                      std::strerror(errno));

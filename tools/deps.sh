@@ -11,8 +11,11 @@ QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev lib
   libgl1-mesa-dri"
 # What the tests and benchmarks add: their libraries, an X server with a window manager and
 # the tools that drive and inspect its windows, clang for the sanitized pass.
+# The Windows build (build-windows.sh): Debian's MinGW-w64 cross-compiler; its tests run it
+# under Wine.
+QM_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64"
 QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
-  openbox clang libclang-rt-14-dev"
+  openbox clang libclang-rt-14-dev $QM_WINDOWS_PACKAGES wine wine64"
 
 # qm_step "what it does" command...: one line, and the command's output only if it fails.
 qm_step() {

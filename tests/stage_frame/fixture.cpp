@@ -143,7 +143,7 @@ void SetUpStageWorld()
     walkDivisor = 5.2f; // as the Enter on the title leaves them
     jumpPower = 0.6f;
 
-    static char dir[] = "/tmp/qm_stage_a_XXXXXX";
+    static char dir[] = "/tmp/qm_stage_frame_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {
         std::perror("content folder");
         std::abort();
