@@ -32,6 +32,17 @@ export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexist
 
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
+# The browser build in Debian's Chromium, headless: the page, its pictures against the
+# desktop's, the keys, and the full-game trace against the desktop's.
+if [ "${QM_WEB_PASS:-1}" = 1 ]; then
+    # shellcheck disable=SC2086
+    qm_ensure_packages $QM_WEB_PACKAGES $QM_WEB_TEST_PACKAGES
+    qm_ensure_npm
+    qm_build_web
+    qm_step "installing the browser tests' driver (npm ci)" npm ci --prefix tests/web --no-audit --no-fund
+    QM_BUILD=build QM_BUILD_WEB=build-web node --test tests/web/
+fi
+
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with
 # clang, plus a bounded run of every fuzz target.
 if [ "${QM_SANITIZE_PASS:-1}" = 1 ]; then

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/float_text.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
 
@@ -69,8 +70,7 @@ static void LogFloat(float f)
         return;
     }
     char text[32];
-    auto r = std::to_chars(text, text + sizeof text, f);
-    soundLog.append(text, r.ptr);
+    soundLog.append(text, FloatToChars(text, f));
 }
 
 static void LogVec(Vec3 v)

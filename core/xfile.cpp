@@ -16,31 +16,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/float_text.h"
 #include "core/mesh.h"
 
 namespace {
-
-// Decimal text [b, e) to the nearest float, all of it or nothing. Where the library has
-// no float from_chars, strtof gives the same nearest value (the game never changes the
-// C locale, so the decimal point is '.').
-bool ParseDecimal(const char *b, const char *e, float *out)
-{
-#if defined(__cpp_lib_to_chars)
-    auto r = std::from_chars(b, e, *out);
-    return r.ec == std::errc() && r.ptr == e;
-#else
-    if (b == e || *b == '+' || std::isspace((unsigned char)*b))
-        return false;
-    std::string text(b, e);
-    char *stop = nullptr;
-    errno = 0;
-    float f = std::strtof(text.c_str(), &stop);
-    if (errno == ERANGE || stop != text.c_str() + text.size())
-        return false;
-    *out = f;
-    return true;
-#endif
-}
 
 enum TokKind {
     T_END,
@@ -297,7 +276,7 @@ Token Lexer::NextText()
             return t;
         }
         float f = 0.0f;
-        if (!ParseDecimal((const char *)digits, (const char *)p, &f))
+        if (!FloatFromChars((const char *)digits, (const char *)p, &f))
             Fail(t.pos, "malformed number");
         t.kind = T_FLOAT;
         t.fval = f;
@@ -422,7 +401,7 @@ Token Lexer::NextBinary()
 // [-]digits[.digits] to the nearest float, the common case without the general parse: the
 // digits make an exact integer, one division by an exact power of ten rounds once to
 // double, and the step to float is exact rounding too unless the double lies on a
-// midpoint between floats (then false, and ParseDecimal decides).
+// midpoint between floats (then false, and FloatFromChars decides).
 bool QuickDecimal(const uint8_t *s, const uint8_t *e, float *out)
 {
     static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -566,7 +545,7 @@ struct Reader {
                     lx.p = q;
                     return f;
                 }
-                if (ParseDecimal((const char *)lx.p, (const char *)q, &f)) {
+                if (FloatFromChars((const char *)lx.p, (const char *)q, &f)) {
                     lx.p = q;
                     return f;
                 }

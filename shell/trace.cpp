@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/float_text.h"
 #include "platform/gfx.h"
 #include "shell/loop.h"
 #include "stage/stage_frame.h"
@@ -39,8 +40,7 @@ static void PutFloat(float v)
         return;
     }
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    traceLine.append(buf, r.ptr - buf);
+    traceLine.append(buf, FloatToChars(buf, v) - buf);
 }
 
 static void PutFloats(const float *f, int n)

@@ -255,6 +255,10 @@ struct SdlWindowOps : Window {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+    bool HasFocus() override
+    {
+        return !sdlWindow || (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
 };
 
 Window *SdlWindowBackend()
