@@ -75,13 +75,15 @@ pid_t Spawn(const std::vector<std::string> &args, const std::string &display, co
     _exit(127);
 }
 
+// Asks the process to end and waits for it; the game writes its trace out as it ends,
+// which takes a while on a loaded machine, so the kill comes only after 15 seconds.
 void Stop(pid_t &pid)
 {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
     int st;
-    for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; i++)
+    for (int i = 0; i < 750 && waitpid(pid, &st, WNOHANG) == 0; i++)
         usleep(20000);
     if (waitpid(pid, &st, WNOHANG) == 0) {
         kill(pid, SIGKILL);
@@ -291,7 +293,7 @@ struct ScreenGame : ::testing::Test {
 
     bool Running()
     {
-        if (status != -1)
+        if (status != -1 || game <= 0)
             return false;
         int st;
         if (waitpid(game, &st, WNOHANG) == game) {
