@@ -430,7 +430,7 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
     ASSERT_NO_FATAL_FAILURE(StartX(a.wm));
     std::string trace = dir + "/trace.jsonl";
     ASSERT_NO_FATAL_FAILURE(
-        StartGame({"--frames", "20000", "--trace", trace, "--trace-only", "startRequested"}));
+        StartGame({"--frames", "300", "--trace", trace, "--trace-only", "startRequested"}));
     // xdotool matches names as bytes in the C locale; the caption is checked on its own.
     std::string box = FindWindow(".");
     ASSERT_FALSE(box.empty()) << "no start-up question: " << Log();
@@ -454,9 +454,12 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
         EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, kWait)) << "not full screen";
     else
         EXPECT_TRUE(WaitGeometry(w, 640, 480, kWait)) << "not a 640 x 480 window";
-    usleep(500000);
-    ASSERT_TRUE(Running()) << Log();
-    Stop(game);
+    // Five seconds of play, then the game ends by itself and its trace is complete (a stop
+    // asked for during start-up would end it at once, with no trace).
+    for (double t = 0; t < 2 * kWait && Running(); t += 0.1)
+        usleep(100000);
+    ASSERT_FALSE(Running()) << "the game did not end after its frames";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
     EXPECT_EQ(Output("grep -c '\"startRequested\":1' '" + trace + "'"), "0\n")
         << "the answer started the game";
 }
