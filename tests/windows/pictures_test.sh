@@ -7,7 +7,6 @@ QM_SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 . "$QM_SOURCE/tests/windows/wine_env.sh"
 native=$1 compare=$2
 demo=$QM_SOURCE/demos/full-game.demo
-[ -n "${DISPLAY:-}" ] || qm_private_x
 
 # The frames, from a headless trace: three quarters into the part of each stage that is
 # not fading (as tools/figures.sh takes them for the README).
