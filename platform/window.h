@@ -1,6 +1,6 @@
 // window.h -- the process side of the platform: window, events, keyboard, message boxes
 //
-// One backend per platform (platform/sdl) and the headless twin (platform/headless:
+// One backend per platform (platform/sdl, platform/web) and the headless twin (platform/headless:
 // it opens nothing, keys stay up and message boxes only print to stderr). The game
 // holds the chosen one in `window`; it works before Create, for the start-up errors.
 // Texts are UTF-8.
@@ -40,6 +40,9 @@ struct Window {
     virtual bool PhysicalKeyDown(int vk) = 0;
     virtual int AskYesNo(const char *caption, const char *text) = 0;   // MSG_YES or MSG_NO
     virtual void ShowError(const char *caption, const char *text) = 0; // message box and stderr
+    // Whether the window (in the browser, the page) has the keyboard, as of the last
+    // PumpEvents: false while another window or tab has it. Headless: always true.
+    virtual bool HasFocus() { return true; }
 };
 
 extern Window *window; // the game's one window

@@ -2,7 +2,6 @@
 #include "shell/trace.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +9,15 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/json.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 #include "shell/loop.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
 
-static FILE *traceFile;
+static OutputFile *traceFile;
+static std::string tracePath;
 static std::vector<const TraceVar *> traceSelected;
 static std::string traceLine; // reused: no allocation once it has grown to a line's size
 
@@ -26,32 +28,17 @@ static void PutRaw(const char *s)
 
 static void PutInt(int v)
 {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    traceLine.append(buf, r.ptr - buf);
+    JsonInt(&traceLine, v);
 }
 
-// Shortest text that reads back as the same float; JSON has no infinities or NaN.
 static void PutFloat(float v)
 {
-    if (!std::isfinite(v)) {
-        traceLine.append("null");
-        return;
-    }
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    traceLine.append(buf, r.ptr - buf);
+    JsonFloat(&traceLine, v);
 }
 
 static void PutFloats(const float *f, int n)
 {
-    traceLine.push_back('[');
-    for (int i = 0; i < n; i++) {
-        if (i)
-            traceLine.push_back(',');
-        PutFloat(f[i]);
-    }
-    traceLine.push_back(']');
+    JsonFloats(&traceLine, f, n);
 }
 
 static void PutVec3(const Vec3 &v)
@@ -133,12 +120,13 @@ bool TraceOpen(const char *path, const char *only)
         if (keep)
             traceSelected.push_back(v);
     }
-    traceFile = std::fopen(path, "wb"); // "\n" on every platform: traces compare byte for byte
+    std::string why;
+    traceFile = OutputOpen(path, &why);
     if (!traceFile) {
-        std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path,
-                     std::strerror(errno));
+        std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path, why.c_str());
         return false;
     }
+    tracePath = path;
     traceLine.reserve(1 << 16);
     return true;
 }
@@ -172,15 +160,24 @@ void TraceFrame(int frame)
     const char *sounds = SoundLogJson();
     PutRaw(sounds && *sounds ? sounds : "[]");
     traceLine.append("}\n");
-    std::fwrite(traceLine.data(), 1, traceLine.size(), traceFile);
+    std::string why;
+    if (!OutputWrite(traceFile, traceLine.data(), traceLine.size(), &why)) {
+        // A trace with lines missing is no trace: none is left, and the exit says why.
+        OutputError(tracePath, "cannot write the trace", why);
+        OutputDiscard(traceFile);
+        traceFile = nullptr;
+    }
     SoundLogClear();
 }
 
-void TraceClose()
+void TraceClose(bool keep)
 {
-    if (traceFile) {
-        if (std::fclose(traceFile) != 0)
-            std::fprintf(stderr, "quillmoor: could not finish the trace\n");
-        traceFile = nullptr;
-    }
+    if (!traceFile)
+        return;
+    std::string why;
+    if (!keep)
+        OutputDiscard(traceFile);
+    else if (!OutputCommit(traceFile, &why))
+        OutputError(tracePath, "cannot write the trace", why);
+    traceFile = nullptr;
 }

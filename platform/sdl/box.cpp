@@ -32,7 +32,7 @@ struct Canvas {
 const int kMargin = 20, kIcon = 32, kTextPx = 17, kButtonPx = 15;
 const int kButtonW = 86, kButtonH = 28, kButtonGap = 8, kPanelH = 52;
 const uint32_t kBack = 0xFFFFFF, kPanel = 0xF0F0F0, kInk = 0x000000, kFace = 0xE1E1E1;
-const uint32_t kEdge = 0xADADAD, kFocus = 0x0078D7, kPressed = 0xCCE4F7, kIconBlue = 0x1F6FD0;
+const uint32_t kEdge = 0xADADAD, kFocus = 0x0078D7, kPressed = 0xCCE4F7;
 
 std::vector<uint32_t> Utf8ToCodepoints(const char *s)
 {
@@ -180,6 +180,7 @@ bool Covers(const Font &f, const std::vector<uint32_t> &text)
 }
 
 struct Box {
+    bool question; // a blue question mark, or a red exclamation mark for an error
     // Latin lines and the buttons in a Latin sans-serif; a line it cannot letter, all in a
     // Japanese one (which has Latin too), so no line mixes two fonts.
     Font font, cjk;
@@ -228,9 +229,10 @@ struct Box {
             for (int x = kMargin; x < kMargin + kIcon; x++) {
                 float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
                 float cover = std::min(1.0f, std::max(0.0f, r - d + 0.5f));
-                c.px[(size_t)y * c.w + x] = Mix(c.px[(size_t)y * c.w + x], kIconBlue, cover);
+                c.px[(size_t)y * c.w + x] =
+                    Mix(c.px[(size_t)y * c.w + x], question ? 0x1F6FD0 : 0xC42B1C, cover);
             }
-        std::vector<uint32_t> mark = {'?'};
+        std::vector<uint32_t> mark = {uint32_t(question ? '?' : '!')};
         Text(c, font, 24, (int)cx - TextWidth(font, 24, mark) / 2, (int)cy + 8, mark, 0xFFFFFF);
         for (size_t i = 0; i < lines.size(); i++)
             Text(c, *lineFont[i], kTextPx, kMargin + kIcon + 14, textTop + (int)i * lineH + ascent,
@@ -373,11 +375,12 @@ int Run(Box &box, const char *caption, int defaultButton, int cancel)
 
 } // namespace
 
-int SdlBox(const char *caption, const char *text, const char *const *labels, int buttons,
-           int defaultButton, int cancel)
+int SdlBox(bool question, const char *caption, const char *text, const char *const *labels,
+           int buttons, int defaultButton, int cancel)
 {
     int answer = -1;
     Box box;
+    box.question = question;
     box.buttons = buttons;
     std::string rest = text;
     for (size_t start = 0;;) {
@@ -387,7 +390,7 @@ int SdlBox(const char *caption, const char *text, const char *const *labels, int
             break;
         start = end + 1;
     }
-    std::vector<uint32_t> latin = {'?'}, other;
+    std::vector<uint32_t> latin = {'?', '!'}, other;
     for (int i = 0; i < buttons; i++) {
         box.labels.push_back(Utf8ToCodepoints(labels[i]));
         latin.insert(latin.end(), box.labels.back().begin(), box.labels.back().end());
@@ -412,7 +415,8 @@ int SdlBox(const char *caption, const char *text, const char *const *labels, int
             data.push_back({flags, i, labels[i]});
         }
         SDL_MessageBoxData box = {};
-        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        box.flags = (question ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR) |
+                    SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         box.title = caption;
         box.message = text;
         box.numbuttons = buttons;

@@ -1,9 +1,7 @@
 // controller.h -- game controllers held as keys, beside the keyboard
 //
-// The game polls keys only; a controller's sticks and buttons hold the keys the
-// player would press: left stick and d-pad the arrows, right stick the camera keys
-// (up W, down S, left A, right D), south button X (jump), east or west button Z
-// (fire), Start Enter and Back Escape. Controllers may come and go while the game runs.
+// The sticks and buttons hold keys through the mapping of platform/pad.h. Controllers
+// may come and go while the game runs.
 #pragma once
 
 #include "platform/pad.h"

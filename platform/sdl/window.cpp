@@ -92,8 +92,11 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The game draws straight into the window when it is 640 x 480, so it wants depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // Made as a window and then switched, as F11 does, so both take the same way.
+    // Full screen from the start is asked for before the window is shown, so that a window
+    // manager takes it up as it takes the window on.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (startFullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
                                  480, flags);
     if (!sdlWindow) {
@@ -111,10 +114,14 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
         videoStarted = false;
         return false;
     }
-    fullscreen = false;
-    SDL_ShowCursor(SDL_ENABLE);
-    if (startFullscreen)
-        SetFullscreen(true);
+    fullscreen = startFullscreen;
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    SDL_Rect screen;
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &screen);
+    windowedX = screen.x + (screen.w - 640) / 2; // where F11 puts the window without a manager
+    windowedY = screen.y + (screen.h - 480) / 2;
+    if (fullscreen)
+        X11PlaceIfUnmanaged(sdlWindow, screen, true);
     SDL_RaiseWindow(sdlWindow);
     ControllersStart();
     return true;
@@ -218,7 +225,7 @@ static int AskYesNo(const char *caption, const char *text)
     static const char *const labels[] = {"Yes", "No"};
     char why[512];
     if (!quietBoxes && StartVideo(why, sizeof why)) {
-        int answer = SdlBox(caption, text, labels, 2, 0, 1);
+        int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
         if (answer >= 0)
             return answer == 0 ? MSG_YES : MSG_NO;
     }
@@ -232,7 +239,7 @@ static void ShowError(const char *caption, const char *text)
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
     char why[512];
     if (!quietBoxes && StartVideo(why, sizeof why))
-        SdlBox(caption, text, labels, 1, 0, 0);
+        SdlBox(false, caption, text, labels, 1, 0, 0);
 }
 
 struct SdlWindowOps : Window {
@@ -248,6 +255,10 @@ struct SdlWindowOps : Window {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+    bool HasFocus() override
+    {
+        return !sdlWindow || (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
 };
 
 Window *SdlWindowBackend()

@@ -297,17 +297,29 @@ struct ScreenGame : ::testing::Test {
         return true;
     }
 
-    // The game's window captioned `name`, waited for.
-    std::string FindWindow(const char *name)
+    // The game's window captioned `name` (a regular expression), once it is shown. A
+    // search can fail while windows come and go, so it is tried again.
+    std::string FindWindow(const char *name, double seconds = 20)
     {
-        std::string out = Output(X("xdotool search --sync --all --pid " + std::to_string(game) +
-                                   " --name '" + name + "'"));
-        return out.substr(0, out.find_first_not_of("0123456789"));
+        for (double t = 0; t < seconds && Running(); t += 0.1, usleep(100000)) {
+            std::string out = Output(X("xdotool search --all --onlyvisible --pid " +
+                                       std::to_string(game) + " --name '" + name + "'"));
+            std::string id = out.substr(0, out.find_first_not_of("0123456789"));
+            if (!id.empty())
+                return id;
+        }
+        return "";
     }
 
+    // Real key events go to the window with the focus; focusing can fail while a window
+    // manager is still taking the window on, so that is tried again.
     bool Keys(const std::string &window, const std::string &keys)
     {
-        return std::system(X("xdotool windowfocus --sync " + window + " " + keys).c_str()) == 0;
+        std::string cmd = X("xdotool windowfocus --sync " + window + " " + keys);
+        for (int attempt = 0; attempt < 10; attempt++, usleep(100000))
+            if (std::system(cmd.c_str()) == 0)
+                return true;
+        return false;
     }
 
     // Width and height of a window as X has it.
@@ -414,14 +426,17 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
     // xdotool matches names as bytes in the C locale; the caption is checked on its own.
     std::string box = FindWindow(".");
     ASSERT_FALSE(box.empty()) << "no start-up question: " << Log();
-    EXPECT_NE(Output(X("xprop -id " + box + " _NET_WM_NAME")).find("\"ウインドウモード選択\""),
+    // xprop escapes what is not ASCII unless the locale is UTF-8.
+    EXPECT_NE(Output(X("env LC_ALL=C.UTF-8 xprop -id " + box + " _NET_WM_NAME"))
+                  .find("\"ウインドウモード選択\""),
               std::string::npos)
         << "the question's caption";
     if (std::string(a.keys) == "click No") {
         int w = 0, h = 0;
         ASSERT_TRUE(Geometry(box, &w, &h));
         std::string at = std::to_string(w - 12 - 43) + " " + std::to_string(h - 26);
-        ASSERT_TRUE(Keys(box, "mousemove --window " + box + " " + at + " click 1"));
+        // A player moves the mouse before clicking; SDL places the click where the motion was.
+        ASSERT_TRUE(Keys(box, "mousemove --window " + box + " " + at + " sleep 0.3 click 1"));
     } else {
         ASSERT_TRUE(Keys(box, a.keys));
     }
