@@ -6,9 +6,20 @@
 // differ (eight times the difference).
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/image.h"
+
+static bool ReadPicture(const char *path, Image *out, std::string *why)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
+    return LoadImageMemory(bytes.data(), bytes.size(), path, out, why);
+}
 
 int main(int argc, char **argv)
 {
@@ -18,7 +29,7 @@ int main(int argc, char **argv)
     }
     Image a, b;
     std::string why;
-    if (!ReadImageFile(argv[1], &a, &why) || !ReadImageFile(argv[2], &b, &why)) {
+    if (!ReadPicture(argv[1], &a, &why) || !ReadPicture(argv[2], &b, &why)) {
         std::fprintf(stderr, "image_compare: %s\n", why.c_str());
         return 2;
     }
@@ -53,7 +64,9 @@ int main(int argc, char **argv)
             int d = std::abs((int)a.rgba[i] - (int)b.rgba[i]) * 8;
             diff.rgba[i] = i % 4 == 3 ? 255 : (uint8_t)(d > 255 ? 255 : d);
         }
-        WritePngFile(argv[6], diff);
+        std::vector<uint8_t> png;
+        if (EncodePng(diff, &png))
+            std::ofstream(argv[6], std::ios::binary).write((const char *)png.data(), png.size());
     }
     double mean = sum / (double)count;
     std::printf("%s: mean %.3f, 99th percentile %d, largest %d (of 255)\n", argv[2], mean, p99,

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,11 @@ std::vector<float> ToWorkRate(const std::vector<float> &in, int from)
 
 bool ReadSound(const std::string &path, std::vector<float> *out)
 {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
     WaveFile w;
-    if (w.Open(path.c_str()) != WAVE_OK || w.format->bitsPerSample != 16)
+    if (bytes.empty() || w.Open(std::move(bytes)) != WAVE_OK || w.format->bitsPerSample != 16)
         return false;
     std::vector<int16_t> s(w.dataChunk.size / 2);
     uint32_t got = 0;
