@@ -194,6 +194,25 @@ void PrefetchContent(const char *const *paths, int count)
     work.notify_all();
 }
 
+bool ContentReadAheadStep()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    if (readerRunning)
+        return false; // the thread does it
+    while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
+        nextEntry++;
+    if (nextEntry == entries.size())
+        return false;
+    Entry *e = entries[nextEntry].get();
+    e->state = READING;
+    hold.unlock();
+    Read(e);
+    hold.lock();
+    QueueTextures(e);
+    changed.notify_all();
+    return true;
+}
+
 const Image *CachedImage(const char *path, const std::vector<Image> **mips)
 {
     std::unique_lock<std::mutex> hold(lock);

@@ -30,5 +30,9 @@ const Image *CachedImage(const char *path, const std::vector<Image> **mips = nul
 // upload), or null, as for CachedImage.
 Mesh *CachedMesh(const char *path, std::vector<XMaterial> *materials);
 
+// Where there is no reader thread: reads the next queued file now, on the calling thread,
+// and says whether there was one. The browser calls it in the time its paced frames leave.
+bool ContentReadAheadStep();
+
 // Stops the reader and empties the cache (tests; the program's exit does it too).
 void ContentCacheClear();
