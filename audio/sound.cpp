@@ -1,14 +1,13 @@
 // sound.cpp -- the game's sound slots, their loaders, and the per-frame log of sound calls
 #include "audio/sound.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/float_text.h"
+#include "core/json.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
 
@@ -65,31 +64,19 @@ static void LogOpen(const char *op, const char *name)
 static void LogFloat(float f)
 {
     soundLog += ',';
-    if (!std::isfinite(f)) {
-        soundLog += "null"; // JSON has no NaN or infinity
-        return;
-    }
-    char text[32];
-    soundLog.append(text, FloatToChars(text, f));
+    JsonFloat(&soundLog, f);
 }
 
 static void LogVec(Vec3 v)
 {
-    soundLog += ",[";
-    size_t mark = soundLog.size();
-    LogFloat(v.x);
-    soundLog.erase(mark, 1); // the comma LogFloat put first
-    LogFloat(v.y);
-    LogFloat(v.z);
-    soundLog += ']';
+    soundLog += ',';
+    JsonFloats(&soundLog, &v.x, 3);
 }
 
 static void LogUint(uint32_t u)
 {
-    char text[16];
-    auto r = std::to_chars(text, text + sizeof text, u);
     soundLog += ',';
-    soundLog.append(text, r.ptr);
+    JsonInt(&soundLog, u);
 }
 
 static void LogString(const char *s)

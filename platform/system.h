@@ -31,6 +31,14 @@ bool InterruptPending(); // one came in the loop since CatchInterrupts(true)
 
 double PeakMemoryMB(); // the process's largest resident size so far; 0 when unknown
 
+// What the whole process has met so far, for the timedemo's slow frames: page faults
+// (memory touched for the first time or paged back), those that had to read the disk,
+// and the times one of its threads was made to give the CPU to another program.
+struct ProcessCounters {
+    long pageFaults, diskFaults, preemptions;
+};
+void ReadProcessCounters(ProcessCounters *c); // all zero when unknown
+
 // Reading content ahead of need. Runs `job` on one background thread at the lowest
 // priority and returns true; false on a platform without threads, where the caller does
 // the work when it needs it (the synchronous twin). At most one job at a time.

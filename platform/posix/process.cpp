@@ -52,3 +52,13 @@ double PeakMemoryMB()
         return 0;
     return ru.ru_maxrss / 1024.0; // Linux counts kilobytes
 }
+
+void ReadProcessCounters(ProcessCounters *c)
+{
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) != 0) {
+        *c = {0, 0, 0};
+        return;
+    }
+    *c = {ru.ru_minflt + ru.ru_majflt, ru.ru_majflt, ru.ru_nivcsw};
+}

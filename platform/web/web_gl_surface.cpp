@@ -72,7 +72,7 @@ void GlSurfaceSetPacing(bool paced)
     nextTick = 0;
 }
 
-void GlSurfaceSwap()
+double GlSurfaceSwap()
 {
     WebPageFramePresented();
     // The browser shows the canvas when the game hands it its turn. Flat out, the
@@ -83,7 +83,7 @@ void GlSurfaceSwap()
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         WebYield();
-        return;
+        return 0;
     }
     double now = emscripten_get_now();
     if (nextTick == 0 || now > nextTick + kFrameMs)
@@ -92,4 +92,5 @@ void GlSurfaceSwap()
     }
     WebWaitFrame(nextTick - kSlackMs);
     nextTick += kFrameMs;
+    return (emscripten_get_now() - now) / 1000;
 }

@@ -106,3 +106,14 @@ double PeakMemoryMB()
         return 0;
     return pmc.PeakWorkingSetSize / (1024.0 * 1024.0);
 }
+
+void ReadProcessCounters(ProcessCounters *c)
+{
+    // Windows counts soft and hard faults together and keeps no count of preemptions.
+    PROCESS_MEMORY_COUNTERS pmc;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) {
+        *c = {0, 0, 0};
+        return;
+    }
+    *c = {(long)pmc.PageFaultCount, 0, 0};
+}
