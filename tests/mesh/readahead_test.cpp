@@ -76,17 +76,17 @@ TEST(ReadAheadStep, OneFilePerStepTheMeshTexturesNextThenNothingLeft)
     // The mesh, its two textures (queued as it was read), the lone picture.
     EXPECT_EQ(steps, 4);
     for (const std::string &path : {a, b, lone}) {
-        const std::vector<Image> *mips = nullptr;
-        const Image *img = CachedImage(path.c_str(), &mips);
-        Image direct;
-        ASSERT_TRUE(img) << path;
-        ASSERT_TRUE(ReadImageFile(path.c_str(), &direct, nullptr));
-        EXPECT_EQ(img->rgba, direct.rgba) << path;
+        Image img, direct;
+        std::vector<Image> mips;
+        ASSERT_TRUE(TakeCachedImage(path.c_str(), &img, &mips)) << path;
+        std::string error;
+        ASSERT_TRUE(LoadImageFile(path.c_str(), &direct, &error)) << error;
+        EXPECT_EQ(img.rgba, direct.rgba) << path;
         // Only the mesh's textures come with their mip chains.
-        EXPECT_EQ(mips != nullptr, path != lone) << path;
+        EXPECT_EQ(!mips.empty(), path != lone) << path;
     }
     std::vector<XMaterial> mats;
-    Mesh *m = CachedMesh(x.c_str(), &mats);
+    Mesh *m = TakeCachedMesh(x.c_str(), &mats);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->indices.size(), 6u);
     delete m;
