@@ -30,7 +30,20 @@ struct Screenshot {
 };
 static std::vector<Screenshot> screenshots;
 static bool warnedNoPicture;
-static Image shotImage; // reused between screenshots
+static Image shotImage;                // reused between screenshots
+static std::vector<uint8_t> shotBytes; // the PNG file, likewise
+static bool outputError;
+
+void OutputError(const std::string &path, const char *what, const std::string &why)
+{
+    std::fprintf(stderr, "quillmoor: %s: %s: %s\n", path.c_str(), what, why.c_str());
+    outputError = true;
+}
+
+bool AnyOutputError()
+{
+    return outputError;
+}
 
 // One timed frame: its whole time, where it went, and what the process met meanwhile.
 struct FrameRecord {
@@ -87,6 +100,7 @@ void LoopReset()
     frameLimit = 0;
     screenshots.clear();
     warnedNoPicture = false;
+    outputError = false;
     timing = false;
     if (device)
         device->measuring = false;
@@ -106,9 +120,21 @@ static void TakeScreenshots()
             warnedNoPicture = true;
             return;
         }
-        if (!WritePngFile(s.path.c_str(), shotImage))
-            std::fprintf(stderr, "quillmoor: warning: %s: cannot write the screenshot\n",
-                         s.path.c_str());
+        std::string why;
+        OutputFile *f = nullptr;
+        bool ok = EncodePng(shotImage, &shotBytes);
+        if (!ok)
+            why = "out of memory";
+        if (ok)
+            ok = (f = OutputOpen(s.path.c_str(), &why)) != nullptr;
+        if (ok && !OutputWrite(f, shotBytes.data(), shotBytes.size(), &why)) {
+            OutputDiscard(f);
+            ok = false;
+        } else if (ok) {
+            ok = OutputCommit(f, &why);
+        }
+        if (!ok)
+            OutputError(s.path, "cannot write the screenshot", why);
     }
 }
 
