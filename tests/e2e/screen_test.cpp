@@ -318,6 +318,29 @@ struct ScreenGame : ::testing::Test {
         return "";
     }
 
+    // The game's shown window with this caption. xdotool matches names as bytes in the C
+    // locale, so each shown window's name is read with xprop, which writes it out as it is
+    // in a UTF-8 locale.
+    std::string FindCaptioned(const std::string &caption, double seconds = 2 * kWait)
+    {
+        for (double t = 0; t < seconds && Running(); t += 0.1, usleep(100000)) {
+            std::string ids = Output(X("xdotool search --all --onlyvisible --pid " +
+                                       std::to_string(game) + " --name ."));
+            for (size_t at = 0; at < ids.size();) {
+                size_t end = ids.find('\n', at);
+                std::string id = ids.substr(at, end - at);
+                at = end == std::string::npos ? ids.size() : end + 1;
+                if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                std::string name =
+                    Output(X("env LC_ALL=C.UTF-8 xprop -id " + id + " _NET_WM_NAME"));
+                if (name.find("\"" + caption + "\"") != std::string::npos)
+                    return id;
+            }
+        }
+        return "";
+    }
+
     // Real key events go to the window with the focus; focusing can fail while a window
     // manager is still taking the window on, so that is tried again.
     bool Keys(const std::string &window, const std::string &keys)
@@ -431,14 +454,8 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
     std::string trace = dir + "/trace.jsonl";
     ASSERT_NO_FATAL_FAILURE(
         StartGame({"--frames", "300", "--trace", trace, "--trace-only", "startRequested"}));
-    // xdotool matches names as bytes in the C locale; the caption is checked on its own.
-    std::string box = FindWindow(".");
-    ASSERT_FALSE(box.empty()) << "no start-up question: " << Log();
-    // xprop escapes what is not ASCII unless the locale is UTF-8.
-    EXPECT_NE(Output(X("env LC_ALL=C.UTF-8 xprop -id " + box + " _NET_WM_NAME"))
-                  .find("\"ウインドウモード選択\""),
-              std::string::npos)
-        << "the question's caption";
+    std::string box = FindCaptioned("ウインドウモード選択");
+    ASSERT_FALSE(box.empty()) << "no start-up question with its caption: " << Log();
     if (std::string(a.keys) == "click No") {
         int w = 0, h = 0;
         ASSERT_TRUE(Geometry(box, &w, &h));
@@ -459,7 +476,8 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
     for (double t = 0; t < 2 * kWait && Running(); t += 0.1)
         usleep(100000);
     ASSERT_FALSE(Running()) << "the game did not end after its frames";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << ": " << Log();
     EXPECT_EQ(Output("grep -c '\"startRequested\":1' '" + trace + "'"), "0\n")
         << "the answer started the game";
 }
