@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "core/image.h"
+#include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -31,6 +32,9 @@ struct Screenshot {
 static std::vector<Screenshot> screenshots;
 static bool warnedNoPicture;
 static Image shotImage; // reused between screenshots
+
+static bool pauseByKey, pauseByFocus;
+static bool paused;
 
 static bool timing;
 static std::vector<double> frameTimes;
@@ -61,8 +65,20 @@ void LoopTimeFrames(long expectedFrames, double since)
     frameTimes.reserve((size_t)std::min(expectedFrames > 0 ? expectedFrames : 4096, most));
 }
 
+void LoopSetPausing(bool byKey, bool byFocus)
+{
+    pauseByKey = byKey;
+    pauseByFocus = byFocus;
+}
+
+bool LoopPaused()
+{
+    return paused;
+}
+
 void LoopReset()
 {
+    paused = false;
     quitPosted = false;
     quitCode = 0;
     frameCount = 0;
@@ -127,6 +143,17 @@ static void PrintFrameTimes(double seconds)
     std::fflush(stdout);
 }
 
+// The game goes on from where it stopped. Keys tapped while paused are dropped, so they
+// do not act in the first frame; an Escape that ended the pause is kept for it.
+static void Resume(bool byEscape)
+{
+    paused = false;
+    SoundPauseAll(false);
+    for (int i = 0; i < DEMO_KEY_COUNT; i++)
+        if (!(byEscape && demoKeyCodes[i] == VK_ESCAPE))
+            window->PhysicalKeyDown(demoKeyCodes[i]);
+}
+
 int RunLoop()
 {
     // Ctrl-C or a kill in the loop quits like the close button, so traces and recordings
@@ -141,6 +168,27 @@ int RunLoop()
             break;
         if (frameLimit > 0 && frameCount >= frameLimit)
             break;
+
+        // The player's keys around the game, read in every pass, paused or not.
+        bool toggle = window->KeyPresses(VK_P) > 0;
+        if (window->KeyPresses(VK_PAD_START) > 0 && OverlayInStage())
+            toggle = true; // on the title, Start is Enter
+        bool escape = window->KeyPresses(VK_ESCAPE) > 0;
+        bool focusLost = window->FocusLost();
+        OverlayKeys();
+        bool pauseAfter = false;
+        if (paused) {
+            // Escape goes on, and the frame then does what Escape does there.
+            if (!toggle && !escape) {
+                DrawPausedFrame();
+                continue;
+            }
+            Resume(escape);
+        } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
+            pauseAfter = true;
+            OverlayHoldFrame(); // this frame's picture stays behind "Paused"
+        }
+
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
         double start = timing ? Seconds() : 0;
@@ -158,7 +206,12 @@ int RunLoop()
                 firstFrameDone = done;
             frameTimes.push_back(done - start);
         }
+        if (pauseAfter) {
+            paused = true;
+            SoundPauseAll(true);
+        }
     }
+    paused = false; // the sounds held are released by the shutdown
     InterruptsInLoop(false);
     if (!warnedNoPicture)
         for (const Screenshot &s : screenshots)

@@ -8,12 +8,14 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "overlay/overlay.h"
 #include "platform/backends.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
+#include "shell/settings.h"
 #include "shell/trace.h"
 #include "stage/animate.h"
 #include "stage/locomotion.h"
@@ -48,7 +50,8 @@ static const char *const contentFiles[] = {
     "Sound/TitleBGM.wav",     "Sound/StageBGM.wav",    "Sound/Start.wav",
     "Sound/fire1.wav",        "Sound/Walk1.wav",       "Sound/Walk2.wav",
     "Sound/Door1.wav",        "Sound/Door2.wav",       "Sound/bfall.wav",
-    "Sound/jump01.wav",       "Sound/fire.wav",
+    "Sound/jump01.wav",       "Sound/fire.wav",        "Texture/font.png",
+    "Texture/font.txt",
 };
 
 // Empty when everything is there; otherwise one message naming every missing file.
@@ -84,6 +87,8 @@ static void ReleaseAll()
     for (MeshAsset *m : meshes)
         ReleaseMesh(*m);
 
+    SettingsSave(); // what the player changed and has not been written yet
+    OverlayShutDown();
     Texture **textures[] = {&texFire2, &texFire, &texFade, &texPushEnter, &texShade, &texTitle};
     for (Texture **t : textures) {
         if (*t && device)
@@ -274,6 +279,7 @@ int StartUp(const Options &opt, const Backends &backends)
     candle2Matrix = MatrixTranslation(-12, 0, 40);
     SetUpLights();
     LoadTextures();
+    OverlayStartUp(opt.overlays);
     LoadMeshes();
 
     headingMatrix = MatrixIdentity();
@@ -281,9 +287,15 @@ int StartUp(const Options &opt, const Backends &backends)
         m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
     rootMatrix = MatrixTranslation(0, 0, 0);
 
+    // The player's settings belong to the player's play; demos and tests keep the defaults.
+    settings = Settings();
+    if (opt.live)
+        SettingsLoad();
     LoadSounds(backends.openSound);
+    SettingsApplyVolume();
 
     LoopReset();
+    LoopSetPausing(opt.pauseKey, opt.live);
     frameLimit = opt.frames;
     for (const ScreenshotRequest &s : opt.screenshots)
         LoopAddScreenshot(s.frame, s.path);

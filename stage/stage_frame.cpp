@@ -4,6 +4,7 @@
 #include "assets/mesh_asset.h"
 #include "assets/probe.h"
 #include "audio/sound.h"
+#include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "render/draw_stage.h"
 #include "shell/input.h"
@@ -119,6 +120,7 @@ void StageFrame()
     device->Clear(0xFF000000, 1.0f);
     PlaceCamera();
     DrawStage();
+    DrawOverlays(OVERLAY_STAGE);
     device->EndScene();
     device->Present();
 }

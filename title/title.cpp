@@ -2,6 +2,7 @@
 #include "title/title.h"
 
 #include "audio/sound.h"
+#include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "shell/input.h"
 #include "shell/loop.h"
@@ -62,6 +63,7 @@ void TitleFrame()
             StartStage1();
     }
 
+    DrawOverlays(OVERLAY_TITLE);
     device->EndScene();
     device->Present();
 }

@@ -14,6 +14,9 @@ static SDL_Window *sdlWindow;
 // Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
 // between two frames still counts as down once.
 static bool pressedSince[SDL_NUM_SCANCODES];
+// Presses of the player's own keys (KeyPresses), by virtual-key code.
+static int presses[256];
+static bool focusLost;
 
 SDL_Window *SdlWindow()
 {
@@ -30,6 +33,9 @@ static void ShowError(const char *caption, const char *text);
 static bool WindowCreate(bool fullscreen, const char *caption)
 {
     quitRequested = false;
+    focusLost = false;
+    for (int &n : presses)
+        n = 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
@@ -92,6 +98,35 @@ static void WindowDestroy()
     }
 }
 
+// The player's key carried by a key's label in the current layout, or 0.
+static int PlayerKeyOf(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_h:
+        return VK_H;
+    case SDLK_m:
+        return VK_M;
+    case SDLK_p:
+        return VK_P;
+    case SDLK_F1:
+        return VK_F1;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return VK_PLUS;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return VK_MINUS;
+    case SDLK_LEFTBRACKET:
+        return VK_LBRACKET;
+    case SDLK_RIGHTBRACKET:
+        return VK_RBRACKET;
+    }
+    return 0;
+}
+
 static bool PumpEvents()
 {
     if (!sdlWindow)
@@ -102,11 +137,35 @@ static bool PumpEvents()
         if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode > 0 &&
             e.key.keysym.scancode < SDL_NUM_SCANCODES)
             pressedSince[e.key.keysym.scancode] = true;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat)
+            if (int vk = PlayerKeyOf(e.key.keysym.sym))
+                presses[vk]++;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+            presses[VK_PAD_START]++;
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                          e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+            focusLost = true;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
     }
     return quitRequested;
+}
+
+static int KeyPresses(int vk)
+{
+    if (vk <= 0 || vk >= 256)
+        return 0;
+    int n = presses[vk];
+    presses[vk] = 0;
+    return n;
+}
+
+static bool FocusLost()
+{
+    bool lost = focusLost;
+    focusLost = false;
+    return lost;
 }
 
 static SDL_Keycode KeycodeOf(int vk)
@@ -195,6 +254,9 @@ struct SdlWindowOps : Window {
     void Destroy() override { WindowDestroy(); }
     bool PumpEvents() override { return ::PumpEvents(); }
     bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
+    int KeyPresses(int vk) override { return ::KeyPresses(vk); }
+    bool FocusLost() override { return ::FocusLost(); }
+    int ControllerCount() override { return ::ControllerCount(); }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);

@@ -2,7 +2,7 @@
 #
 #   core/                          the C++ library and core/ only
 #   shell/ assets/ audio/ title/   the C++ library, core/, the game's folders and the
-#   stage/ render/                 platform's interface headers (platform/NAME.h), never
+#   stage/ render/ overlay/        platform's interface headers (platform/NAME.h), never
 #                                  a backend (platform/sdl/...) or a system library
 
 set(std_headers
@@ -18,7 +18,7 @@ set(std_headers
 # where the compiler offers it.
 set(core_extra emmintrin.h stb_image.h stb_image_write.h)
 
-set(game_folders shell assets audio title stage render)
+set(game_folders shell assets audio title stage render overlay)
 set(failures "")
 
 function(check_folder folder quoted_ok angle_ok)
@@ -46,7 +46,7 @@ endfunction()
 check_folder(core "^core/[a-z_]+\\.h$" "${std_headers};${core_extra}")
 foreach(folder ${game_folders})
   check_folder(${folder}
-    "^((core|shell|assets|audio|title|stage|render)/[a-z_]+|platform/[a-z_]+)\\.h$"
+    "^((core|shell|assets|audio|title|stage|render|overlay)/[a-z_]+|platform/[a-z_]+)\\.h$"
     "${std_headers}")
 endforeach()
 
