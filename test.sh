@@ -6,18 +6,22 @@ cd "$(dirname "$0")"
 . tools/deps.sh
 # shellcheck disable=SC2086
 qm_ensure_packages $QM_BUILD_PACKAGES $QM_TEST_PACKAGES
-qm_build
+qm_configure -DQM_REQUIRE_TESTS=ON
+qm_step "building the game, its tests and benchmarks" cmake --build build -j"$(nproc)"
 
 xvfb_pid=""
 cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-    n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb takes the first display number free of lock files and sockets, those of other
+    # roots' servers on this machine included, and says which.
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X$n" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
+    for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+    n=$(tr -dc 0-9 <"$numfile")
+    rm -f "$numfile"
+    [ -n "$n" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$n"
 fi
 
@@ -28,11 +32,23 @@ export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexist
 
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
+# The browser build in Debian's Chromium, headless: the page, its pictures against the
+# desktop's, the keys, and the full-game trace against the desktop's.
+if [ "${QM_WEB_PASS:-1}" = 1 ]; then
+    # shellcheck disable=SC2086
+    qm_ensure_packages $QM_WEB_PACKAGES $QM_WEB_TEST_PACKAGES
+    qm_ensure_npm
+    qm_build_web
+    qm_step "installing the browser tests' driver (npm ci)" npm ci --prefix tests/web --no-audit --no-fund
+    QM_BUILD=build QM_BUILD_WEB=build-web node --test tests/web/
+fi
+
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with
 # clang, plus a bounded run of every fuzz target.
 if [ "${QM_SANITIZE_PASS:-1}" = 1 ]; then
-    CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON >/dev/null
-    cmake --build build-san -j"$(nproc)"
+    CC=clang CXX=clang++ qm_step "configuring the sanitized build in build-san/" \
+        cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON -DQM_REQUIRE_TESTS=ON
+    qm_step "building it" cmake --build build-san -j"$(nproc)"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-san --output-on-failure -j"$(nproc)" --timeout 900
 fi

@@ -78,10 +78,9 @@ void Read(Entry *e)
 {
     FileIdentity id = {};
     bool ok = IdentifyFile(e->path.c_str(), &id);
-    const char *why;
     std::string error;
     if (ok && e->kind == ENTRY_IMAGE) {
-        ok = ReadImageFile(e->path.c_str(), &e->image, &why);
+        ok = ReadImageFile(e->path.c_str(), &e->image, nullptr);
         if (ok && e->mipChain)
             BuildMipChain(e->image, &e->mips);
     } else if (ok) {

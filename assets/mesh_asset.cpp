@@ -2,13 +2,67 @@
 #include "assets/mesh_asset.h"
 
 #include "assets/texture.h"
-#include "shell/startup.h"
+#include "shell/fatal.h"
 
 MeshAsset meshMap0, meshMap1, meshMap2;
 MeshAsset meshFallBlock, meshWoodBox, meshWoodBoxBurn, meshMetalBox;
 MeshAsset meshCandleStand, meshDoor, meshRope;
 MeshAsset meshBody, meshHead, meshTail, meshLFoot, meshRFoot, meshLHand, meshRHand, meshLWing,
     meshRWing, meshJaw;
+
+// Every mesh slot, in the order shutdown releases them. Those with a file serve the
+// whole run and are loaded at start-up in this order; the stage starts fill the others.
+static const MeshFile meshTable[] = {
+    {&meshMap0, nullptr, false},
+    {&meshCandleStand, "XFile/candlestand.x", false},
+    {&meshDoor, "XFile/door.x", true},
+    {&meshMap1, nullptr, false},
+    {&meshMap2, nullptr, false},
+    {&meshRope, "XFile/rope.x", false},
+    {&meshWoodBox, nullptr, false},
+    {&meshMetalBox, nullptr, false},
+    {&meshFallBlock, nullptr, false},
+    {&meshWoodBoxBurn, nullptr, false},
+    {&meshBody, "XFile/doragon_body.x", false},
+    {&meshHead, "XFile/doragon_head.x", false},
+    {&meshTail, "XFile/doragon_tail.x", false},
+    {&meshLFoot, "XFile/doragon_Lfoot.x", false},
+    {&meshRFoot, "XFile/doragon_Rfoot.x", false},
+    {&meshLHand, "XFile/doragon_Lhand.x", false},
+    {&meshRHand, "XFile/doragon_Rhand.x", false},
+    {&meshLWing, "XFile/doragon_Lwing.x", false},
+    {&meshRWing, "XFile/doragon_Rwing.x", false},
+    {&meshJaw, "XFile/doragon_jaw.x", false},
+};
+static const int kMeshSlots = int(sizeof meshTable / sizeof meshTable[0]);
+
+void LoadMeshFiles(const MeshFile *files, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (files[i].path)
+            LoadMesh(*files[i].asset, files[i].path);
+    for (int i = 0; i < count; i++)
+        if (files[i].path && files[i].probed)
+            CloneForProbe(*files[i].asset);
+}
+
+void LoadMeshes()
+{
+    LoadMeshFiles(meshTable, kMeshSlots);
+}
+
+void ReleaseMeshes()
+{
+    for (const MeshFile &m : meshTable)
+        ReleaseMesh(*m.asset);
+}
+
+void MeshFiles(std::vector<const char *> *files)
+{
+    for (const MeshFile &m : meshTable)
+        if (m.path)
+            files->push_back(m.path);
+}
 
 void LoadMesh(MeshAsset &asset, const char *path)
 {

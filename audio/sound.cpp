@@ -1,36 +1,40 @@
 // sound.cpp -- the game's sound slots, their loaders, and the per-frame log of sound calls
 #include "audio/sound.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/json.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
 
 SoundDevice *soundDevice;
 
-SoundSlot sndBgm = {"sndBgm", 0, false, 0};
-SoundSlot sndStart = {"sndStart", 0, false, 0};
-SoundSlot sndFire1A = {"sndFire1A", 0, true, 0};
-SoundSlot sndFire1B = {"sndFire1B", 0, true, 0};
-SoundSlot sndWalk1 = {"sndWalk1", 0, true, 0};
-SoundSlot sndWalk2 = {"sndWalk2", 0, true, 0};
-SoundSlot sndDoor1 = {"sndDoor1", 0, true, 0};
-SoundSlot sndDoor2 = {"sndDoor2", 0, true, 0};
-SoundSlot sndBfall = {"sndBfall", 0, true, 0};
-SoundSlot sndJump = {"sndJump", 0, true, 0};
+// The slots with their files. Start-up loads them in the table's order, which the
+// trace of the first frame shows; adding a sound is a slot here, a row in the table
+// and its name in sound.h.
+SoundSlot sndBgm = {"sndBgm", "Sound/TitleBGM.wav", false};
+SoundSlot sndStart = {"sndStart", "Sound/Start.wav", false};
+SoundSlot sndFire1A = {"sndFire1A", "Sound/fire1.wav", true};
+SoundSlot sndFire1B = {"sndFire1B", "Sound/fire1.wav", true};
+SoundSlot sndWalk1 = {"sndWalk1", "Sound/Walk1.wav", true};
+SoundSlot sndWalk2 = {"sndWalk2", "Sound/Walk2.wav", true};
+SoundSlot sndDoor1 = {"sndDoor1", "Sound/Door1.wav", true};
+SoundSlot sndDoor2 = {"sndDoor2", "Sound/Door2.wav", true};
+SoundSlot sndBfall = {"sndBfall", "Sound/bfall.wav", true};
+SoundSlot sndJump = {"sndJump", "Sound/jump01.wav", true};
 SoundSlot sndFire[10] = {
-    {"sndFire[0]", 0, true, 0}, {"sndFire[1]", 0, true, 0}, {"sndFire[2]", 0, true, 0},
-    {"sndFire[3]", 0, true, 0}, {"sndFire[4]", 0, true, 0}, {"sndFire[5]", 0, true, 0},
-    {"sndFire[6]", 0, true, 0}, {"sndFire[7]", 0, true, 0}, {"sndFire[8]", 0, true, 0},
-    {"sndFire[9]", 0, true, 0},
+    {"sndFire[0]", "Sound/fire.wav", true}, {"sndFire[1]", "Sound/fire.wav", true},
+    {"sndFire[2]", "Sound/fire.wav", true}, {"sndFire[3]", "Sound/fire.wav", true},
+    {"sndFire[4]", "Sound/fire.wav", true}, {"sndFire[5]", "Sound/fire.wav", true},
+    {"sndFire[6]", "Sound/fire.wav", true}, {"sndFire[7]", "Sound/fire.wav", true},
+    {"sndFire[8]", "Sound/fire.wav", true}, {"sndFire[9]", "Sound/fire.wav", true},
 };
 
-static SoundSlot *const allSlots[] = {
+static SoundSlot *const soundTable[] = {
     &sndBgm,     &sndStart,   &sndFire1A,  &sndFire1B,  &sndWalk1,   &sndWalk2,   &sndDoor1,
     &sndDoor2,   &sndBfall,   &sndJump,    &sndFire[0], &sndFire[1], &sndFire[2], &sndFire[3],
     &sndFire[4], &sndFire[5], &sndFire[6], &sndFire[7], &sndFire[8], &sndFire[9],
@@ -60,32 +64,19 @@ static void LogOpen(const char *op, const char *name)
 static void LogFloat(float f)
 {
     soundLog += ',';
-    if (!std::isfinite(f)) {
-        soundLog += "null"; // JSON has no NaN or infinity
-        return;
-    }
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, f);
-    soundLog.append(text, r.ptr);
+    JsonFloat(&soundLog, f);
 }
 
 static void LogVec(Vec3 v)
 {
-    soundLog += ",[";
-    size_t mark = soundLog.size();
-    LogFloat(v.x);
-    soundLog.erase(mark, 1); // the comma LogFloat put first
-    LogFloat(v.y);
-    LogFloat(v.z);
-    soundLog += ']';
+    soundLog += ',';
+    JsonFloats(&soundLog, &v.x, 3);
 }
 
 static void LogUint(uint32_t u)
 {
-    char text[16];
-    auto r = std::to_chars(text, text + sizeof text, u);
     soundLog += ',';
-    soundLog.append(text, r.ptr);
+    JsonInt(&soundLog, u);
 }
 
 static void LogString(const char *s)
@@ -131,7 +122,7 @@ void SoundLogClear()
 // The player's volume and pause, straight to the device: the game never sees them.
 
 static float effectsGain = 1.0f, musicGain = 1.0f;
-static bool heldByPause[sizeof allSlots / sizeof allSlots[0]];
+static bool heldByPause[sizeof soundTable / sizeof soundTable[0]];
 
 static float GainOf(const SoundSlot &slot)
 {
@@ -144,7 +135,7 @@ void SoundSetVolumes(float effects, float music)
     musicGain = music;
     if (!soundDevice)
         return;
-    for (SoundSlot *slot : allSlots)
+    for (SoundSlot *slot : soundTable)
         if (slot->buffer)
             soundDevice->SetGain(slot->buffer, GainOf(*slot));
 }
@@ -154,7 +145,7 @@ void SoundPauseAll(bool pause)
     if (!soundDevice)
         return;
     size_t i = 0;
-    for (SoundSlot *slot : allSlots) {
+    for (SoundSlot *slot : soundTable) {
         bool &held = heldByPause[i++];
         if (pause) {
             held = slot->buffer && soundDevice->IsPlaying(slot->buffer);
@@ -171,9 +162,11 @@ void SoundPauseAll(bool pause)
 // ---------------------------------------------------------------------------
 // Loading
 
-static void Warn(const char *path, const char *why)
+// False, with "path: why" in *error.
+static bool Fail(std::string *error, const char *path, const std::string &why)
 {
-    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", path, why);
+    *error = std::string(path) + ": " + why;
+    return false;
 }
 
 static std::vector<uint8_t> fileBytes; // reused between loads
@@ -216,15 +209,14 @@ static void DecodeSamples(const uint8_t *p, uint32_t n, int inChannels, int outC
     }
 }
 
-// Reads the whole data chunk and turns it into 16-bit samples, mono when asked.
+// Reads the whole data chunk and turns it into 16-bit samples, mono when asked. False,
+// with "path: reason" in *error, when the file cannot be played.
 static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *channels, uint32_t *rate,
-                       uint16_t *blockAlign)
+                       uint16_t *blockAlign, std::string *error)
 {
     WaveFile wf;
-    if (wf.Open(path) != WAVE_OK) {
-        Warn(path, wf.error);
-        return false;
-    }
+    if (wf.Open(path) != WAVE_OK)
+        return Fail(error, path, wf.error);
     const WAVEFORMATEX &f = *wf.format;
     int bits = f.bitsPerSample;
     bool pcm =
@@ -233,35 +225,25 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
     char why[96];
     if (!pcm && !flt) {
         snprintf(why, sizeof why, "unsupported sample format (tag %u, %d bits)", f.formatTag, bits);
-        Warn(path, why);
-        return false;
+        return Fail(error, path, why);
     }
     if (f.channels < 1 || f.channels > 2) {
         snprintf(why, sizeof why, "%u channels (only mono and stereo are played)", f.channels);
-        Warn(path, why);
-        return false;
+        return Fail(error, path, why);
     }
-    if (f.samplesPerSec == 0) {
-        Warn(path, "sample rate 0");
-        return false;
-    }
+    if (f.samplesPerSec == 0)
+        return Fail(error, path, "sample rate 0");
     int bytesPerSample = bits / 8;
-    if (f.blockAlign != f.channels * bytesPerSample) {
-        Warn(path, "block alignment does not match channels and bits");
-        return false;
-    }
+    if (f.blockAlign != f.channels * bytesPerSample)
+        return Fail(error, path, "block alignment does not match channels and bits");
     // The buffer is sized from the chunk's claim: check it against the file first, so a
     // hostile size neither allocates gigabytes nor leaves the end of the buffer unfilled.
     int64_t left = MmioFileSize(wf.hmmio) - wf.dataChunk.dataOffset;
-    if (int64_t(wf.dataChunk.size) > left) {
-        Warn(path, "\"data\" chunk claims more bytes than the file holds");
-        return false;
-    }
+    if (int64_t(wf.dataChunk.size) > left)
+        return Fail(error, path, "\"data\" chunk claims more bytes than the file holds");
     uint32_t n = wf.dataChunk.size / f.blockAlign;
-    if (n == 0) {
-        Warn(path, "no sample data");
-        return false;
-    }
+    if (n == 0)
+        return Fail(error, path, "no sample data");
     int inChannels = f.channels;
     int outChannels = mono ? 1 : inChannels;
     // Grown, never shrunk: refilling megabytes of zeros first would cost as much as the read.
@@ -276,10 +258,8 @@ static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *chann
         dst = fileBytes.data();
     }
     uint32_t want = n * f.blockAlign, got = 0;
-    if (wf.Read(want, dst, &got) != WAVE_OK || got != want) {
-        Warn(path, wf.error ? wf.error : "sample data cut off");
-        return false;
-    }
+    if (wf.Read(want, dst, &got) != WAVE_OK || got != want)
+        return Fail(error, path, wf.error ? wf.error : "sample data cut off");
     if (!direct)
         DecodeSamples(fileBytes.data(), n, inChannels, outChannels, bits, flt);
     *frames = n;
@@ -295,17 +275,36 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
     slot.positioned = positioned;
     if (!soundDevice)
         return;
-    uint32_t frames, rate;
-    int channels;
-    uint16_t align;
-    if (!DecodeWave(path, positioned, &frames, &channels, &rate, &align))
-        return;
-    slot.buffer = soundDevice->CreateBuffer(samples.data(), frames, channels, rate, positioned);
-    slot.blockAlign = align;
+    uint32_t frames = 0, rate = 0;
+    int channels = 0;
+    uint16_t align = 0;
+    std::string error;
+    if (DecodeWave(path, positioned, &frames, &channels, &rate, &align, &error)) {
+        slot.buffer = soundDevice->CreateBuffer(samples.data(), frames, channels, rate, positioned);
+        slot.blockAlign = align;
+        if (!slot.buffer)
+            Fail(&error, path, "the sound device refused the buffer");
+    }
     if (!slot.buffer)
-        Warn(path, "the sound device refused the buffer");
+        fprintf(stderr, "quillmoor: %s; the sound stays silent\n", error.c_str());
     else if (GainOf(slot) != 1.0f)
         soundDevice->SetGain(slot.buffer, GainOf(slot));
+}
+
+void LoadSounds()
+{
+    for (SoundSlot *slot : soundTable) {
+        if (slot->positioned)
+            LoadSound3D(*slot, slot->file);
+        else
+            LoadSound(*slot, slot->file);
+    }
+}
+
+void SoundFiles(std::vector<const char *> *files)
+{
+    for (const SoundSlot *slot : soundTable)
+        files->push_back(slot->file);
 }
 
 void LoadSound(SoundSlot &slot, const char *path)
@@ -357,6 +356,12 @@ void SetCurrentPosition(SoundSlot &slot, uint32_t pos)
     LogClose();
     if (slot.buffer)
         soundDevice->SetCurrentPosition(slot.buffer, pos / slot.blockAlign);
+}
+
+void StopAndRewind(SoundSlot &slot)
+{
+    Stop(slot);
+    SetCurrentPosition(slot, 0);
 }
 
 uint32_t GetStatus(SoundSlot &slot)
@@ -412,15 +417,15 @@ void SoundFramePresented()
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
-bool SoundStartup(SoundDevice *(*open)(const char **why))
+bool SoundStartup(SoundDevice *(*open)(std::string *error))
 {
     static bool saidSilent;
     SoundShutdown();
     soundLog.reserve(16384); // warm, so that logging a frame does not allocate
-    const char *why = "no sound device";
+    std::string why = "no sound device";
     soundDevice = open(&why);
     if (!soundDevice && !saidSilent) {
-        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why);
+        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why.c_str());
         saidSilent = true;
     }
     ListenerSetRolloffFactor(0.1f);
@@ -429,7 +434,7 @@ bool SoundStartup(SoundDevice *(*open)(const char **why))
 
 void SoundShutdown()
 {
-    for (SoundSlot *slot : allSlots)
+    for (SoundSlot *slot : soundTable)
         ReleaseSound(*slot);
     delete soundDevice;
     soundDevice = nullptr;

@@ -7,14 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/math.h"
 
 struct SoundSlot {
-    const char *name; // the slot's name in the trace, e.g. "sndFire[3]"
-    int buffer;       // platform buffer handle; 0 while empty
-    bool positioned;
-    uint16_t blockAlign; // bytes per sample frame of the file, for SetCurrentPosition
+    const char *name;        // the slot's name in the trace, e.g. "sndFire[3]"
+    const char *file;        // what start-up loads into it
+    bool positioned;         // a 3-D buffer: heard from where SetPosition puts it
+    int buffer = 0;          // platform buffer handle; 0 while empty
+    uint16_t blockAlign = 0; // bytes per sample frame of the file, for SetCurrentPosition
 };
 
 enum { DSBSTATUS_PLAYING = 1 };
@@ -26,8 +29,10 @@ extern SoundSlot sndFire[10];
 struct SoundDevice;
 
 // The device open() gives, the primary format, the listener; false: no device, silent.
-bool SoundStartup(SoundDevice *(*open)(const char **why));
+bool SoundStartup(SoundDevice *(*open)(std::string *error));
 void SoundShutdown();                              // releases every slot, the listener, the device
+void LoadSounds();                                 // every slot from its file, in the table's order
+void SoundFiles(std::vector<const char *> *files); // appends every slot's file
 void LoadSound(SoundSlot &slot, const char *path); // plain buffer; replaces what the slot held
 void LoadSound3D(SoundSlot &slot, const char *path); // positioned buffer (mono)
 void ReleaseSound(SoundSlot &slot);
@@ -35,6 +40,7 @@ void ReleaseSound(SoundSlot &slot);
 void Play(SoundSlot &slot); // once from the current position; no-op if playing
 void Stop(SoundSlot &slot); // keeps the position
 void SetCurrentPosition(SoundSlot &slot, uint32_t pos); // 0 rewinds
+void StopAndRewind(SoundSlot &slot);                    // Stop, then SetCurrentPosition 0
 uint32_t GetStatus(SoundSlot &slot);                    // DSBSTATUS_PLAYING while it plays
 void SetPosition(SoundSlot &slot, Vec3 p);              // world units, positioned slots only
 

@@ -10,3 +10,5 @@ bool BuildSounds(const std::string &gameDir);
 
 // The desktop icon, a 128 x 128 PNG at path (installed beside the menu entry).
 bool BuildIcon(const std::string &path);
+// The same picture as a Windows icon file (one 128 x 128 image, stored as PNG).
+bool BuildIconIco(const std::string &pngPath, const std::string &icoPath);

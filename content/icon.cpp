@@ -1,5 +1,6 @@
 // icon.cpp -- the desktop icon: the little dragon's head on a night-blue disc
 #include <cmath>
+#include <cstdio>
 #include <stb/stb_image_write.h>
 #include <string>
 #include <vector>
@@ -55,4 +56,45 @@ bool BuildIcon(const std::string &path)
             p[3] = (unsigned char)std::lround(255 * a);
         }
     return stbi_write_png(path.c_str(), n, n, 4, px.data(), n * 4) != 0;
+}
+
+bool BuildIconIco(const std::string &pngPath, const std::string &icoPath)
+{
+    FILE *in = std::fopen(pngPath.c_str(), "rb");
+    if (!in)
+        return false;
+    std::vector<unsigned char> png;
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        png.insert(png.end(), buf, buf + n);
+    std::fclose(in);
+    // ICONDIR (reserved, type 1, one image), then its ICONDIRENTRY: 128 x 128, no palette,
+    // 1 plane, 32 bits, the data's size and offset (22, right after the two).
+    auto u16 = [](std::vector<unsigned char> &v, unsigned x) {
+        v.push_back((unsigned char)x);
+        v.push_back((unsigned char)(x >> 8));
+    };
+    auto u32 = [&](std::vector<unsigned char> &v, unsigned x) {
+        u16(v, x & 0xFFFF);
+        u16(v, x >> 16);
+    };
+    std::vector<unsigned char> ico;
+    u16(ico, 0);
+    u16(ico, 1);
+    u16(ico, 1);
+    ico.push_back(128);
+    ico.push_back(128);
+    ico.push_back(0);
+    ico.push_back(0);
+    u16(ico, 1);
+    u16(ico, 32);
+    u32(ico, (unsigned)png.size());
+    u32(ico, 22);
+    ico.insert(ico.end(), png.begin(), png.end());
+    FILE *out = std::fopen(icoPath.c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = std::fwrite(ico.data(), 1, ico.size(), out) == ico.size();
+    return std::fclose(out) == 0 && ok;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // The decoder and the writer are compiled in here, so that every platform's build has
 // them without a library of its own.
@@ -74,55 +75,47 @@ static bool BmpLongEnough(const uint8_t *d, size_t size)
     return w <= 0 || (int64_t)size >= (int64_t)offset + stride * h;
 }
 
-bool ReadImageFile(const char *path, Image *out, const char **why)
+// False, with "name: why" in *error when asked for.
+static bool Fail(std::string *error, const char *name, const std::string &why)
 {
-    const char *unused;
-    if (!why)
-        why = &unused;
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, &data, why))
-        return false;
-    return LoadImageMemory(data.data(), data.size(), out, why);
+    if (error)
+        *error = std::string(name) + ": " + why;
+    return false;
 }
 
-bool LoadImageMemory(const uint8_t *bytes, size_t size, Image *out, const char **why)
+bool ReadImageFile(const char *path, Image *out, std::string *error)
 {
-    const char *unused;
-    if (!why)
-        why = &unused;
-    if (size > (size_t)256 << 20) {
-        *why = "file is too large";
-        return false;
-    }
+    std::vector<uint8_t> data;
+    const char *why;
+    if (!ReadWholeFile(path, &data, &why))
+        return Fail(error, path, why);
+    return LoadImageMemory(data.data(), data.size(), path, out, error);
+}
+
+bool LoadImageMemory(const uint8_t *bytes, size_t size, const char *name, Image *out,
+                     std::string *error)
+{
+    if (size > (size_t)256 << 20)
+        return Fail(error, name, "file is too large");
     bool bmp = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
     bool png = size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
-    if (!bmp && !png) {
-        *why = size == 0 ? "file is empty" : "not a BMP or PNG file";
-        return false;
-    }
+    if (!bmp && !png)
+        return Fail(error, name, size == 0 ? "file is empty" : "not a BMP or PNG file");
     // Check the size the header claims before decoding, so a hostile header cannot
     // make us allocate gigabytes.
     int w, h, comp;
-    if (!stbi_info_from_memory(bytes, (int)size, &w, &h, &comp)) {
-        *why = bmp ? "broken or unsupported BMP header" : "broken PNG header";
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > kMaxTextureSize || h > kMaxTextureSize) {
-        *why = "picture dimensions out of range";
-        return false;
-    }
-    if (bmp && !BmpLongEnough(bytes, size)) {
-        *why = "BMP pixel data is cut short";
-        return false;
-    }
+    if (!stbi_info_from_memory(bytes, (int)size, &w, &h, &comp))
+        return Fail(error, name, bmp ? "broken or unsupported BMP header" : "broken PNG header");
+    if (w <= 0 || h <= 0 || w > kMaxTextureSize || h > kMaxTextureSize)
+        return Fail(error, name, "picture dimensions out of range");
+    if (bmp && !BmpLongEnough(bytes, size))
+        return Fail(error, name, "BMP pixel data is cut short");
     stbi_uc *pixels = stbi_load_from_memory(bytes, (int)size, &w, &h, &comp, 4);
     if (!pixels) {
-        static char reason[128];
         const char *r = stbi_failure_reason();
-        std::snprintf(reason, sizeof reason, "cannot decode the %s: %s", bmp ? "BMP" : "PNG",
-                      r ? r : "unknown error");
-        *why = reason;
-        return false;
+        return Fail(error, name,
+                    std::string("cannot decode the ") + (bmp ? "BMP: " : "PNG: ") +
+                        (r ? r : "unknown error"));
     }
     out->width = w;
     out->height = h;

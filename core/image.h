@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A picture decoded into RGBA8, top row first (used for screenshots and texture loads).
@@ -18,10 +19,12 @@ constexpr int kMaxTextureSize = 8192;
 // full mip chain sampled trilinearly (what the plain file loader makes).
 enum { FILTER_NONE = 1, FILTER_POINT = 2, MIP_CHAIN = 0x100 };
 
-// Reads a BMP or PNG file into RGBA8. False, with a reason in *why, when it cannot.
-bool ReadImageFile(const char *path, Image *out, const char **why);
-// The same on bytes in memory; `why` as there.
-bool LoadImageMemory(const uint8_t *data, size_t size, Image *out, const char **why);
+// Reads a BMP or PNG file into RGBA8. False, with "path: reason" in *error (when given),
+// when it cannot.
+bool ReadImageFile(const char *path, Image *out, std::string *error);
+// The same on bytes in memory; `name` stands for the file in the error.
+bool LoadImageMemory(const uint8_t *data, size_t size, const char *name, Image *out,
+                     std::string *error);
 
 // Places img into a width x height texture: FILTER_NONE puts it top-left without
 // scaling (the rest transparent black, a larger picture cut), FILTER_POINT scales it

@@ -1,7 +1,7 @@
 // math.cpp -- vectors, matrices and quaternions with row vectors in a left-handed world
 #include "core/math.h"
 
-#include <cmath>
+#include "core/fmath.h"
 
 Mat4 MatrixIdentity()
 {
@@ -37,7 +37,7 @@ Mat4 MatrixScaling(float sx, float sy, float sz)
 Mat4 MatrixRotationX(float a)
 {
     Mat4 m = MatrixIdentity();
-    float c = std::cos(a), s = std::sin(a);
+    float c = CosF(a), s = SinF(a);
     m._22 = c;
     m._23 = s;
     m._32 = -s;
@@ -48,7 +48,7 @@ Mat4 MatrixRotationX(float a)
 Mat4 MatrixRotationY(float a)
 {
     Mat4 m = MatrixIdentity();
-    float c = std::cos(a), s = std::sin(a);
+    float c = CosF(a), s = SinF(a);
     m._11 = c;
     m._13 = -s;
     m._31 = s;
@@ -59,7 +59,7 @@ Mat4 MatrixRotationY(float a)
 Mat4 MatrixRotationZ(float a)
 {
     Mat4 m = MatrixIdentity();
-    float c = std::cos(a), s = std::sin(a);
+    float c = CosF(a), s = SinF(a);
     m._11 = c;
     m._12 = s;
     m._21 = -s;
@@ -92,8 +92,8 @@ Mat4 MatrixRotationQuaternion(Quat q)
 Quat QuaternionRotationAxis(Vec3 axis, float a)
 {
     Vec3 n = Vec3Normalize(axis);
-    float s = std::sin(a / 2.0f);
-    return {n.x * s, n.y * s, n.z * s, std::cos(a / 2.0f)};
+    float s = SinF(a / 2.0f);
+    return {n.x * s, n.y * s, n.z * s, CosF(a / 2.0f)};
 }
 
 Mat4 MatrixMultiply(const Mat4 &a, const Mat4 &b)
@@ -178,7 +178,7 @@ Mat4 MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up)
 
 Mat4 MatrixPerspectiveFovLH(float fovy, float aspect, float zn, float zf)
 {
-    float ys = 1.0f / std::tan(fovy / 2.0f);
+    float ys = 1.0f / TanF(fovy / 2.0f);
     float xs = ys / aspect;
     Mat4 m = {};
     m._11 = xs;

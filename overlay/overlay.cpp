@@ -7,16 +7,14 @@
 
 #include "core/image.h"
 #include "core/math.h"
+#include "overlay/settings.h"
 #include "overlay/text.h"
 #include "platform/gfx.h"
 #include "platform/window.h"
-#include "shell/loop.h"
-#include "shell/settings.h"
+#include "shell/scene.h"
 #include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/setup.h"
-#include "stage/stage_frame.h"
-#include "title/title.h"
 
 // How long things stay, in frames at 60 a second.
 static const int kCardFrames = 270;   // a stage's card: over the fade-in and a little after
@@ -269,12 +267,20 @@ static void BuildScreens()
     mutedPanel = MakeSprite(Card(muted, 1, 240));
 }
 
+static const char kFontMetrics[] = "Texture/font.txt", kFontPicture[] = "Texture/font.png";
+
+void OverlayFiles(std::vector<const char *> *files)
+{
+    files->push_back(kFontPicture);
+    files->push_back(kFontMetrics);
+}
+
 bool OverlayStartUp(bool cards)
 {
     OverlayShutDown();
     cardsOn = cards;
     std::string error;
-    if (!TextLoad("Texture/font.txt", "Texture/font.png", &error)) {
+    if (!TextLoad(kFontMetrics, kFontPicture, &error)) {
         std::fprintf(stderr, "quillmoor: warning: %s; the game shows no keys, cards or HUD\n",
                      error.c_str());
         TextRelease();

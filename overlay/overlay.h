@@ -5,17 +5,19 @@
 // state and change none of it, and call no traced sound operation.
 #pragma once
 
-enum OverlayScene { OVERLAY_TITLE, OVERLAY_STAGE };
+#include <vector>
+
+#include "shell/scene.h" // DrawOverlays, which the scenes call
 
 // Composes the texts (needs the device). cards: the keys on the title, the stage cards,
 // the HUD and the ending card are shown; the pause screen, F1 and the volume always are.
 // False (with a warning naming the file) when the letters cannot be read: no overlays.
 bool OverlayStartUp(bool cards);
 void OverlayShutDown();
+void OverlayFiles(std::vector<const char *> *files); // appends the files it reads
 
-// The last draws of a scene's frame, before EndScene. Also follows the play: its start,
-// its stages, its breaths and its end, for the cards and the ending.
-void DrawOverlays(OverlayScene scene);
+// DrawOverlays (shell/scene.h) also follows the play: its start, its stages, its breaths
+// and its end, for the cards and the ending.
 
 // The player's keys around the game (H, F1, the volume keys, M), once per loop pass.
 void OverlayKeys();

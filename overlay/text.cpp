@@ -163,7 +163,8 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
     }
     lineNo = 0;
     for (int i = 0; i < FACE_COUNT; i++)
-        if (!faces[i].declared || !faces[i].ascii[(int)'?'].present || !faces[i].ascii[' '].present)
+        if (!faces[i].declared || !faces[i].ascii[(int)'?'].present ||
+            !faces[i].ascii[(int)' '].present)
             return fail("face " + std::to_string(i) +
                         " or its letters \"?\" and \" \" are missing");
     for (int i = 0; i < ICON_COUNT; i++)
@@ -175,11 +176,8 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
 bool TextLoad(const char *metricsPath, const char *picturePath, std::string *error)
 {
     TextRelease();
-    const char *why = "";
-    if (!LoadImageFile(picturePath, &atlas, &why)) {
-        *error = std::string(picturePath) + ": " + why;
+    if (!LoadImageFile(picturePath, &atlas, error))
         return false;
-    }
     FILE *f = std::fopen(metricsPath, "rb");
     if (!f) {
         *error = std::string(metricsPath) + ": " + std::strerror(errno);

@@ -11,7 +11,7 @@ struct SoundDevice;
 struct Window;
 
 struct Backends {
-    Window *window;                              // used from the start, for message boxes
-    Device *(*createDevice)(std::string *error); // after window->Create; null and why
-    SoundDevice *(*openSound)(const char **why); // null and why: the game runs silent
+    Window *window;                                // used from the start, for message boxes
+    Device *(*createDevice)(std::string *error);   // after window->Create; null and why
+    SoundDevice *(*openSound)(std::string *error); // null and why: the game runs silent
 };

@@ -1,6 +1,6 @@
 // window.h -- the process side of the platform: window, events, keyboard, message boxes
 //
-// One backend per platform (platform/sdl) and the headless twin (platform/headless:
+// One backend per platform (platform/sdl, platform/web) and the headless twin (platform/headless:
 // it opens nothing, keys stay up and message boxes only print to stderr). The game
 // holds the chosen one in `window`; it works before Create, for the start-up errors.
 // Texts are UTF-8.
@@ -39,7 +39,11 @@ struct Window {
 
     virtual bool Create(bool fullscreen, const char *caption) = 0; // false: the error was shown
     virtual void Destroy() = 0;
-    virtual bool PumpEvents() = 0; // handles waiting events; true once the window was closed
+    // Handles waiting events; true once the window was closed. F11 and Alt+Enter switch
+    // between full screen and the window here, at any time (the game never sees that
+    // Enter); full screen shows the whole picture scaled, with black bars where the screen
+    // is not 4:3.
+    virtual bool PumpEvents() = 0;
     // The key's state as of the last PumpEvents, or down once if it was pressed since this
     // key was last asked for (so a tap shorter than a frame is not lost; like bit 0 of
     // Win32's GetAsyncKeyState).
@@ -47,12 +51,12 @@ struct Window {
     // Presses of the key since the last call for it, auto-repeat not counted, kept apart
     // from PhysicalKeyDown's: VK_ESCAPE, the player's keys above and VK_PAD_START.
     virtual int KeyPresses(int vk) = 0;
-    // True once after the window lost the keyboard focus (or was minimised) since the
-    // last call.
-    virtual bool FocusLost() = 0;
     virtual int ControllerCount() = 0; // game controllers plugged in now
     virtual int AskYesNo(const char *caption, const char *text) = 0;   // MSG_YES or MSG_NO
     virtual void ShowError(const char *caption, const char *text) = 0; // message box and stderr
+    // Whether the window (in the browser, the page) has the keyboard, as of the last
+    // PumpEvents: false while another window or tab has it. Headless: always true.
+    virtual bool HasFocus() { return true; }
 };
 
 extern Window *window; // the game's one window

@@ -1,24 +1,18 @@
-// draw_stage.cpp -- drawing a stage frame in its fixed order, the rope pendulum, the door test
+// draw_stage.cpp -- drawing a stage frame in its fixed order
 #include "render/draw_stage.h"
 
 #include "assets/mesh_asset.h"
+#include "assets/texture.h"
 #include "platform/gfx.h"
 #include "render/particles.h"
-#include "shell/loop.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
+#include "stage/door.h"
 #include "stage/ground.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/wall.h"
-
-float pendulumAngle = 7.0f;
-float pendulumSpeed;
-int pendulumDir;
-Mat4 pendulumMatrix;
-
-static const Vec3 kPendulumPivot = {-34, 32, 2};
 
 // Darker with distance, so the corridor beyond the door fades into black.
 static const uint32_t kShadeColor[4] = {0x64000000, 0x82000000, 0xA0000000, 0xBE000000};
@@ -29,39 +23,11 @@ static void DrawAt(MeshAsset &mesh, const Mat4 &world)
     DrawMesh(mesh);
 }
 
-// A fixed pull of 0.002 degrees per frame squared toward the vertical.
-static void SwingPendulum()
-{
-    if (pendulumDir == 1) {
-        if (pendulumAngle < 0)
-            pendulumSpeed += 0.002f;
-        else
-            pendulumSpeed -= 0.002f;
-        pendulumAngle = pendulumSpeed + pendulumAngle;
-        if (pendulumSpeed < 0)
-            pendulumDir = 0;
-    } else {
-        if (pendulumAngle > 0)
-            pendulumSpeed -= 0.002f;
-        else
-            pendulumSpeed += 0.002f;
-        pendulumAngle = pendulumSpeed + pendulumAngle;
-        if (pendulumSpeed > 0)
-            pendulumDir = 1;
-    }
-    pendulumMatrix = MatrixRotationX(pendulumAngle * kDegToRad);
-    Mat4 pivot = MatrixTranslation(kPendulumPivot);
-    ropeWorld[10] = MatrixTranslation(0, -5, 0) * pendulumMatrix * pivot;
-    ropeWorld[11] = MatrixTranslation(0, -10, 0) * pendulumMatrix * pivot;
-}
-
 static void DrawWorkshop()
 {
-    if (ropeBurnt == 0) {
-        SwingPendulum();
+    if (ropeBurnt == 0)
         for (int k = 0; k < 12; k++)
             DrawAt(meshRope, ropeWorld[k]);
-    }
     for (int k = 0; k < 6; k++)
         DrawAt(meshMetalBox, metalBoxWorld[k]);
     // A burning box fades from wood to char.
@@ -72,12 +38,6 @@ static void DrawWorkshop()
         DrawMeshAlpha(meshWoodBox, woodBoxRemain[k] / 100.0f);
         DrawMeshAlpha(meshWoodBoxBurn, (100 - woodBoxRemain[k]) / 100.0f);
     }
-    Mat4 scale8 = MatrixScaling(8, 8, 8);
-    if (ropeBurnt == 1)
-        fallBlockWorld = scale8 * MatrixTranslation(fallBlockPos);
-    else
-        fallBlockWorld = scale8 * MatrixTranslation(0, -15, 0) * pendulumMatrix *
-                         MatrixTranslation(kPendulumPivot);
     DrawAt(meshFallBlock, fallBlockWorld);
 }
 
@@ -114,28 +74,6 @@ static void BuildShadePlane(QuadVertex q[4], int k)
     q[3] = {right, top, z, c, 0, 0};
 }
 
-// Past the door the stage fades out; at full black the next one is set up.
-static void DoorTest()
-{
-    if (dragonPos.z > doorPos.z) {
-        if (fadeAlpha < 255)
-            fadeAlpha += 5;
-        if (fadeAlpha >= 255) {
-            fadeAlpha = 255;
-            if (stageNo == 1)
-                LoadStage2();
-            else if (stageNo == 2)
-                LoadStage3();
-            else if (stageNo == 3)
-                ReturnToTitle();
-        }
-    } else if (fadeAlpha > 0) {
-        fadeAlpha -= 5;
-        if (fadeAlpha < 0)
-            fadeAlpha = 0;
-    }
-}
-
 void DrawStage()
 {
     static const uint32_t shadowColor = 0x96FFFFFF;
@@ -166,7 +104,7 @@ void DrawStage()
 
     DrawAt(meshCandleStand, candle1Matrix);
     DrawAt(meshCandleStand, candle2Matrix);
-    DrawAt(meshDoor, MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos));
+    DrawAt(meshDoor, DoorWorld());
 
     // The shade planes are plain black: drawn untextured, only their alpha shows.
     device->SetRenderState(RS_LIGHTING, 0);
@@ -196,6 +134,4 @@ void DrawStage()
     device->SpriteBegin();
     device->SpriteDraw(texFade, {1, 1, 2, 2}, (uint32_t)(fadeAlpha & 0xFF) << 24);
     device->SpriteEnd();
-
-    DoorTest();
 }

@@ -1,11 +1,7 @@
-// draw_stage.h -- drawing a stage frame in its fixed order, the rope pendulum, the door test
+// draw_stage.h -- drawing a stage frame in its fixed order
 #pragma once
 
-#include "core/math.h"
-
-extern float pendulumAngle; // degrees, 7 at start
-extern float pendulumSpeed;
-extern int pendulumDir;
-extern Mat4 pendulumMatrix;
-
+// Draws what the stage update, the camera and the pendulum have placed. It writes only
+// what it draws with: map 0's world matrix, the dragon's part matrices (turned into world
+// matrices in place; the animation rebuilds them every frame) and the particles' ages.
 void DrawStage();

@@ -1,20 +1,11 @@
-// particles.cpp -- fire breath and candle flame particles
+// particles.cpp -- drawing the fire breath and candle flame particles
 #include "render/particles.h"
 
+#include "assets/texture.h"
 #include "platform/gfx.h"
-#include "shell/startup.h"
 #include "stage/candles.h"
 #include "stage/locomotion.h"
-
-int fireAlive[16], fireFrame[16];
-Vec3 fireDir[16];
-Mat4 fireBase[16];
-int flame1Alive[16], flame1Frame[16];
-Vec3 flame1Rise[16];
-Mat4 flame1Base[16];
-int flame2Alive[16], flame2Frame[16];
-Vec3 flame2Rise[16];
-Mat4 flame2Base[16];
+#include "stage/particle_sets.h"
 
 static unsigned int randState = 1;
 

@@ -1,8 +1,8 @@
 // fatal.cpp -- stopping the game on an error the player cannot play past
+#include "shell/fatal.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "shell/startup.h"
 
 void (*fatalHook)(const char *text);
 

@@ -153,7 +153,7 @@ bool InputPlayDemo(const char *path, std::string *error)
 
 bool InputRecord(const char *path, std::string *error)
 {
-    recordFile = std::fopen(path, "w");
+    recordFile = std::fopen(path, "wb"); // the same bytes on every platform
     if (!recordFile) {
         *error = std::string(path) + ": cannot write the demo: " + std::strerror(errno);
         return false;

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
-
-short GetAsyncKeyState(int vk); // bit 15 set while the key is down
+#include "shell/scene.h" // GetAsyncKeyState, the keys as the scenes read them
 
 enum { DEMO_KEY_COUNT = 12 };
 extern const char *const demoKeyNames[DEMO_KEY_COUNT]; // "RETURN", "ESCAPE", ...

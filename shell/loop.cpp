@@ -35,6 +35,7 @@ static Image shotImage; // reused between screenshots
 
 static bool pauseByKey, pauseByFocus;
 static bool paused;
+static bool hadFocus; // as the last pass saw it; a window that never had it is not lost
 
 static bool timing;
 static std::vector<double> frameTimes;
@@ -79,6 +80,7 @@ bool LoopPaused()
 void LoopReset()
 {
     paused = false;
+    hadFocus = false;
     quitPosted = false;
     quitCode = 0;
     frameCount = 0;
@@ -174,7 +176,9 @@ int RunLoop()
         if (window->KeyPresses(VK_PAD_START) > 0 && OverlayInStage())
             toggle = true; // on the title, Start is Enter
         bool escape = window->KeyPresses(VK_ESCAPE) > 0;
-        bool focusLost = window->FocusLost();
+        bool focused = window->HasFocus();
+        bool focusLost = hadFocus && !focused;
+        hadFocus = focused;
         OverlayKeys();
         bool pauseAfter = false;
         if (paused) {

@@ -2,7 +2,6 @@
 #include "shell/trace.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/json.h"
 #include "platform/gfx.h"
 #include "shell/loop.h"
 #include "stage/stage_frame.h"
@@ -26,32 +26,17 @@ static void PutRaw(const char *s)
 
 static void PutInt(int v)
 {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    traceLine.append(buf, r.ptr - buf);
+    JsonInt(&traceLine, v);
 }
 
-// Shortest text that reads back as the same float; JSON has no infinities or NaN.
 static void PutFloat(float v)
 {
-    if (!std::isfinite(v)) {
-        traceLine.append("null");
-        return;
-    }
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    traceLine.append(buf, r.ptr - buf);
+    JsonFloat(&traceLine, v);
 }
 
 static void PutFloats(const float *f, int n)
 {
-    traceLine.push_back('[');
-    for (int i = 0; i < n; i++) {
-        if (i)
-            traceLine.push_back(',');
-        PutFloat(f[i]);
-    }
-    traceLine.push_back(']');
+    JsonFloats(&traceLine, f, n);
 }
 
 static void PutVec3(const Vec3 &v)
@@ -133,7 +118,7 @@ bool TraceOpen(const char *path, const char *only)
         if (keep)
             traceSelected.push_back(v);
     }
-    traceFile = std::fopen(path, "w");
+    traceFile = std::fopen(path, "wb"); // "\n" on every platform: traces compare byte for byte
     if (!traceFile) {
         std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path,
                      std::strerror(errno));

@@ -5,14 +5,14 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
-#include "render/particles.h"
-#include "shell/input.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/ground.h"
 #include "stage/jump.h"
+#include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
 int breathing;
@@ -101,14 +101,8 @@ void AimBreath()
     aim.y = 0;
     aim = Vec3Normalize(aim);
     float a = AngleDegrees(facingDir, aim);
-    if (a < 70 && a >= 0.0001f) {
-        float side = facingDir.z * aim.x - facingDir.x * aim.z;
-        float step = a < 5 ? a : 5;
-        if (side < -0.01f)
-            dragonHeading = dragonHeading - step;
-        else
-            dragonHeading = dragonHeading + step;
-    }
+    if (a < 70 && a >= 0.0001f) // at most 5 degrees a frame
+        dragonHeading = TurnToward(dragonHeading, aim, facingDir, a < 5 ? a : 5);
 }
 
 void BreathPose()

@@ -2,7 +2,7 @@
 #include "stage/candles.h"
 
 #include "audio/sound.h"
-#include "render/particles.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
 int candle1Lit;

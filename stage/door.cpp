@@ -11,6 +11,11 @@ int doorShakeCount;
 
 static const int kOpeningFrames = 316; // 316 x 0.025 = 7.9 units of rise
 
+Mat4 DoorWorld()
+{
+    return MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos);
+}
+
 void UpdateDoor()
 {
     if (candle1Lit == 0 || candle2Lit == 0)

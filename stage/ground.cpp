@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/fmath.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
@@ -90,7 +91,7 @@ void UpdateGroundContact()
                 c = 1.0;
             if (c < -1.0)
                 c = -1.0;
-            float angle = (float)std::acos(c);
+            float angle = (float)AcosD(c);
             Mat4 tilt = Tilt(n, angle);
             if (d > 0) {
                 shadowWorld = Shadow(d, tilt, dragonPos.y);

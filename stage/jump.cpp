@@ -2,7 +2,7 @@
 #include "stage/jump.h"
 
 #include "audio/sound.h"
-#include "shell/input.h"
+#include "shell/scene.h"
 #include "stage/locomotion.h"
 
 int jumping;

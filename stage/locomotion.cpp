@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "shell/input.h"
+#include "core/fmath.h"
+#include "shell/scene.h"
 #include "stage/breath.h"
 #include "stage/stage_frame.h"
 
@@ -40,8 +41,14 @@ float AngleDegrees(Vec3 a, Vec3 b)
         d = 1.0;
     if (d < -1.0)
         d = -1.0;
-    float rad = (float)std::acos(d);
+    float rad = (float)AcosD(d);
     return rad * 57.295776f;
+}
+
+float TurnToward(float heading, Vec3 a, Vec3 b, float step)
+{
+    float side = a.x * b.z - a.z * b.x;
+    return side < -0.01f ? heading - step : heading + step;
 }
 
 void CameraKeys()
@@ -139,12 +146,7 @@ void ArrowKeys()
     moveDir = Vec3Normalize(moveDir);
     Vec3 cameraForward = Vec3TransformCoord({0, 0, 1}, MatrixRotationY(viewYaw * kDegToRad));
     Vec3 halfway = Vec3Normalize(cameraForward + moveDir);
-    float turn = AngleDegrees(moveDir, halfway) / 20;
-    float side = moveDir.x * halfway.z - moveDir.z * halfway.x;
-    if (side < -0.01f)
-        viewYaw = viewYaw - turn;
-    else
-        viewYaw = viewYaw + turn;
+    viewYaw = TurnToward(viewYaw, moveDir, halfway, AngleDegrees(moveDir, halfway) / 20);
 }
 
 void ComputeForward()
@@ -170,14 +172,8 @@ void HeadingTurn()
     headingMatrix = MatrixRotationY(dragonHeading * kDegToRad);
     facingDir = Vec3TransformNormal({0, 0, 1}, headingMatrix);
     float angle = AngleDegrees(moveDir, facingDir);
-    if (angle >= 0.0001f) {
-        float side = moveDir.x * facingDir.z - facingDir.x * moveDir.z;
-        float step = angle < 7 ? angle : 7;
-        if (side < -0.01f)
-            dragonHeading = dragonHeading - step;
-        else
-            dragonHeading = dragonHeading + step;
-    }
+    if (angle >= 0.0001f) // at most 7 degrees a frame
+        dragonHeading = TurnToward(dragonHeading, moveDir, facingDir, angle < 7 ? angle : 7);
 }
 
 void PitchReturn()

@@ -25,6 +25,9 @@ extern Vec3 forward;
 
 // Degrees between two unit vectors; a dot product rounded past +-1 is limited.
 float AngleDegrees(Vec3 a, Vec3 b);
+// The turn from a toward b: heading moves by step degrees, down when the y of b x a is
+// below -0.01, otherwise up.
+float TurnToward(float heading, Vec3 a, Vec3 b, float step);
 
 void CameraKeys();     // S, W, A, D
 void ArrowKeys();      // walking state and camera follow

@@ -4,14 +4,13 @@
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
 #include "platform/gfx.h"
-#include "render/particles.h"
-#include "shell/loop.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 #include "stage/candles.h"
 #include "stage/door.h"
+#include "stage/lights.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/stage_frame.h"
-#include "title/title.h"
 
 int stageNo = 1;
 Vec3 doorPos = {0, 0, 50};
@@ -32,10 +31,36 @@ static const Vec3 kWoodBoxPos[3] = {{34, 0, -22}, {38, 0, -22}, {36, 0, -8}};
 static const Vec3 kMetalBoxPos[6] = {{34, 4, -22}, {34, 8, -22}, {38, 4, -22},
                                      {38, 8, -22}, {36, 4, -8},  {36, 8, -8}};
 
-static void LoadProbed(MeshAsset &asset, const char *path)
+// The files each stage start loads, every one before anything of the stage changes, so
+// that a broken install stops the game before the stage is half set up.
+static const MeshFile stage1Meshes[] = {{&meshMap0, "XFile/map1-00.x", true}};
+static const MeshFile stage2Meshes[] = {
+    {&meshMap0, "XFile/map2-00.x", true},
+    {&meshMap1, "XFile/map2-01.x", true},
+    {&meshMap2, "XFile/map2-02.x", true},
+};
+static const MeshFile stage3Meshes[] = {
+    {&meshMap0, "XFile/map4-00.x", true},      {&meshMap1, "XFile/map4-01.x", true},
+    {&meshMap2, "XFile/map4-02.x", true},      {&meshFallBlock, "XFile/fallblock.x", true},
+    {&meshWoodBox, "XFile/woodbox.x", true},   {&meshWoodBoxBurn, "XFile/woodbox_burn.x", false},
+    {&meshMetalBox, "XFile/metalbox.x", true},
+};
+static const char kStageMusic[] = "Sound/StageBGM.wav";
+
+template <int n> static void LoadStageMeshes(const MeshFile (&files)[n])
 {
-    LoadMesh(asset, path);
-    CloneForProbe(asset);
+    LoadMeshFiles(files, n);
+}
+
+void StageFiles(std::vector<const char *> *files)
+{
+    for (const MeshFile &m : stage1Meshes)
+        files->push_back(m.path);
+    for (const MeshFile &m : stage2Meshes)
+        files->push_back(m.path);
+    for (const MeshFile &m : stage3Meshes)
+        files->push_back(m.path);
+    files->push_back(kStageMusic);
 }
 
 // The dragon at its start; the camera history keeps its headings.
@@ -82,7 +107,9 @@ static void SetCandleLights()
     device->SetLight(3, candleLight2);
 }
 
-static void RewindCrackles()
+// Both stopped, then both rewound: the order the trace of every stage change but the
+// third shows (that one rewinds them one after the other).
+void RewindCrackles()
 {
     Stop(sndFire1A);
     Stop(sndFire1B);
@@ -92,8 +119,7 @@ static void RewindCrackles()
 
 static void SwitchMusic(const char *path)
 {
-    Stop(sndBgm);
-    SetCurrentPosition(sndBgm, 0);
+    StopAndRewind(sndBgm);
     LoadSound(sndBgm, path);
     Play(sndBgm);
 }
@@ -113,7 +139,7 @@ static void ResetView()
 void StartStage1()
 {
     LoopNoteStageLoad();
-    LoadProbed(meshMap0, "XFile/map1-00.x");
+    LoadStageMeshes(stage1Meshes);
 
     PlaceDragon({0, 0, -30});
     headingMatrix = MatrixRotationY(0);
@@ -133,18 +159,14 @@ void StartStage1()
     currentScene = StageFrame;
 
     RewindCrackles();
-    SwitchMusic("Sound/StageBGM.wav");
-    Stop(sndStart);
-    SetCurrentPosition(sndStart, 0);
+    SwitchMusic(kStageMusic);
+    StopAndRewind(sndStart);
 }
 
 void LoadStage2()
 {
     LoopNoteStageLoad();
-    // Every file first, so a broken install stops before anything of the stage changes.
-    LoadProbed(meshMap0, "XFile/map2-00.x");
-    LoadProbed(meshMap1, "XFile/map2-01.x");
-    LoadProbed(meshMap2, "XFile/map2-02.x");
+    LoadStageMeshes(stage2Meshes);
 
     PlaceDragon({0, 0, -30});
     ResetHeading();
@@ -168,13 +190,7 @@ void LoadStage2()
 void LoadStage3()
 {
     LoopNoteStageLoad();
-    LoadProbed(meshMap0, "XFile/map4-00.x");
-    LoadProbed(meshMap1, "XFile/map4-01.x");
-    LoadProbed(meshMap2, "XFile/map4-02.x");
-    LoadProbed(meshFallBlock, "XFile/fallblock.x");
-    LoadProbed(meshWoodBox, "XFile/woodbox.x");
-    LoadMesh(meshWoodBoxBurn, "XFile/woodbox_burn.x"); // drawn only, never probed
-    LoadProbed(meshMetalBox, "XFile/metalbox.x");
+    LoadStageMeshes(stage3Meshes); // the burnt wood box is drawn only, never probed
 
     PlaceDragon({2, 8, -30});
     dragonHeading = 0;
@@ -219,19 +235,39 @@ void LoadStage3()
     doorTimer = 0;
     ResetView();
 
-    Stop(sndFire1A);
-    SetCurrentPosition(sndFire1A, 0);
-    Stop(sndFire1B);
-    SetCurrentPosition(sndFire1B, 0);
+    StopAndRewind(sndFire1A);
+    StopAndRewind(sndFire1B);
     stageNo = 3;
+}
+
+// Past the door the stage fades out; at full black the next one is set up.
+void DoorTest()
+{
+    if (dragonPos.z > doorPos.z) {
+        if (fadeAlpha < 255)
+            fadeAlpha += 5;
+        if (fadeAlpha >= 255) {
+            fadeAlpha = 255;
+            if (stageNo == 1)
+                LoadStage2();
+            else if (stageNo == 2)
+                LoadStage3();
+            else if (stageNo == 3)
+                ReturnToTitle();
+        }
+    } else if (fadeAlpha > 0) {
+        fadeAlpha -= 5;
+        if (fadeAlpha < 0)
+            fadeAlpha = 0;
+    }
 }
 
 void ReturnToTitle()
 {
-    // The crackles are left to play out on the title.
+    // After stage 3 the crackles are left to play out on the title.
     currentScene = TitleFrame;
-    SwitchMusic("Sound/TitleBGM.wav");
-    escLatch = 1; // an Escape still held must not quit from the title
+    SwitchMusic(sndBgm.file); // the title's music, the slot's own file
+    escLatch = 1;             // an Escape still held must not quit from the title
     startRequested = 0;
     fadeAlpha = 0;
 }

@@ -1,6 +1,8 @@
 // setup.h -- stage set-ups, placements and the transitions between stages
 #pragma once
 
+#include <vector>
+
 #include "core/math.h"
 
 extern int stageNo;
@@ -17,7 +19,11 @@ extern Vec3 fallBlockPos;
 extern Mat4 fallBlockWorld;
 extern float fallBlockSpeed;
 
+void StageFiles(std::vector<const char *> *files); // appends every file the stages load
+
 void StartStage1();
 void LoadStage2();
 void LoadStage3();
-void ReturnToTitle(); // after stage 3
+void ReturnToTitle();  // after stage 3, and with the crackles rewound on Escape
+void RewindCrackles(); // both candles' crackles stopped and rewound
+void DoorTest();       // after the drawing: past the door the stage fades out, then the next

@@ -4,17 +4,16 @@
 #include "assets/mesh_asset.h"
 #include "assets/probe.h"
 #include "audio/sound.h"
-#include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "render/draw_stage.h"
-#include "shell/input.h"
-#include "shell/loop.h"
+#include "shell/scene.h"
 #include "stage/animate.h"
+#include "stage/door.h"
 #include "stage/locomotion.h"
+#include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/update.h"
 #include "stage/wall.h"
-#include "title/title.h"
 
 Vec3 cameraEye;
 Vec3 cameraAt = {0, 0, 1};
@@ -50,23 +49,13 @@ void PlaceCamera()
     Vec3 dir = Vec3Normalize(target - origin);
 
     mapWorld0 = MatrixTranslation(0, 0, 0) * MatrixScaling(8, 8, 8);
-    Mat4 doorWorld = MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos);
+    Mat4 doorWorld = DoorWorld();
 
     float best = kNothingHit;
-    ProbeCamera(origin, dir, meshMap0, mapWorld0, &best);
-    ProbeCamera(origin, dir, meshDoor, doorWorld, &best);
-    if (stageNo >= 2) {
-        ProbeCamera(origin, dir, meshMap1, mapWorld1, &best);
-        ProbeCamera(origin, dir, meshMap2, mapWorld2, &best);
-    }
-    if (stageNo >= 3) {
-        ProbeCamera(origin, dir, meshFallBlock, fallBlockWorld, &best);
-        for (int k = 0; k < 6; k++)
-            ProbeCamera(origin, dir, meshMetalBox, metalBoxWorld[k], &best);
-        for (int k = 0; k < 3; k++)
-            if (!woodBoxGone[k])
-                ProbeCamera(origin, dir, meshWoodBox, woodBoxWorld[k], &best);
-    }
+    Solid solids[kMaxSolids];
+    int count = ListSolids(solids, &doorWorld);
+    for (int i = 0; i < count; i++)
+        ProbeCamera(origin, dir, *solids[i].asset, *solids[i].world, &best);
 
     // A wall within the arm pulls the camera in and lifts it so it still sees over the dragon.
     Vec3 v = {0, 0, -kArm};
@@ -100,18 +89,8 @@ void StageFrame()
         escLatch = 0;
     } else if (escLatch == 0) {
         // Back to the title at once: nothing of this frame is updated, drawn or shown.
-        currentScene = TitleFrame;
-        Stop(sndFire1A);
-        Stop(sndFire1B);
-        SetCurrentPosition(sndFire1A, 0);
-        SetCurrentPosition(sndFire1B, 0);
-        Stop(sndBgm);
-        SetCurrentPosition(sndBgm, 0);
-        LoadSound(sndBgm, "Sound/TitleBGM.wav");
-        Play(sndBgm);
-        escLatch = 1;
-        startRequested = 0;
-        fadeAlpha = 0;
+        RewindCrackles();
+        ReturnToTitle();
         return;
     }
 
@@ -119,7 +98,10 @@ void StageFrame()
     device->BeginScene();
     device->Clear(0xFF000000, 1.0f);
     PlaceCamera();
+    if (stageNo == 3)
+        SwingPendulum();
     DrawStage();
+    DoorTest();
     DrawOverlays(OVERLAY_STAGE);
     device->EndScene();
     device->Present();

@@ -9,6 +9,6 @@ extern Vec3 cameraUp;        // (0, 1, 0)
 extern Mat4 rootHistory[15]; // rootMatrix of the last 15 frames, entry 0 newest; x, z of the newest
 extern Mat4 yawMatrix;       // RotationY(viewYaw) as the last frame left it
 
-void StageFrame();       // one stage frame
+// StageFrame, one stage frame, is declared with the other scene in shell/scene.h.
 void PlaceCamera();      // eye, look-at, listener, view and projection
 void ShiftRootHistory(); // called by the update before rootMatrix is rebuilt

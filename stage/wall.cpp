@@ -2,6 +2,7 @@
 #include "stage/wall.h"
 
 #include "assets/probe.h"
+#include "stage/door.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 
@@ -36,46 +37,57 @@ static void Probe(WallGroup &g, Vec3 origin, Vec3 dir, const MeshAsset &asset, c
     }
 }
 
-// Every solid object but the door, in the order the groups probe them.
-static void ProbeScenery(WallGroup &g, Vec3 origin, Vec3 dir, bool withDoor, const Mat4 &doorWorld)
+int ListSolids(Solid out[kMaxSolids], const Mat4 *doorWorld)
 {
-    Probe(g, origin, dir, meshMap0, mapWorld0);
-    if (withDoor)
-        Probe(g, origin, dir, meshDoor, doorWorld);
+    int n = 0;
+    out[n++] = {&meshMap0, &mapWorld0};
+    if (doorWorld)
+        out[n++] = {&meshDoor, doorWorld};
     if (stageNo >= 2) {
-        Probe(g, origin, dir, meshMap1, mapWorld1);
-        Probe(g, origin, dir, meshMap2, mapWorld2);
+        out[n++] = {&meshMap1, &mapWorld1};
+        out[n++] = {&meshMap2, &mapWorld2};
     }
     if (stageNo >= 3) {
-        Probe(g, origin, dir, meshFallBlock, fallBlockWorld);
+        out[n++] = {&meshFallBlock, &fallBlockWorld};
         for (int i = 0; i < 6; i++)
-            Probe(g, origin, dir, meshMetalBox, metalBoxWorld[i]);
+            out[n++] = {&meshMetalBox, &metalBoxWorld[i]};
         for (int k = 0; k < 3; k++)
             if (woodBoxGone[k] != 1)
-                Probe(g, origin, dir, meshWoodBox, woodBoxWorld[k]);
+                out[n++] = {&meshWoodBox, &woodBoxWorld[k]};
     }
+    return n;
+}
+
+static void ProbeSolids(WallGroup &g, Vec3 origin, Vec3 dir, const Solid *solids, int count)
+{
+    for (int i = 0; i < count; i++)
+        Probe(g, origin, dir, *solids[i].asset, *solids[i].world);
 }
 
 void PushOut()
 {
-    Mat4 doorWorld = MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos);
+    Mat4 doorWorld = DoorWorld();
+    Solid solids[kMaxSolids];
     Vec3 total = {0, 0, 0};
 
     WallGroup g = {1000, {0, 0, 0}};
-    ProbeScenery(g, probeOrigin, forward, true, doorWorld);
+    ProbeSolids(g, probeOrigin, forward, solids, ListSolids(solids, &doorWorld));
     total += g.best;
+
+    // The axis groups probe the solids without the door, from near the feet.
+    int count = ListSolids(solids, nullptr);
 
     // +z: the door first, probed higher up so that it stops blocking once it has risen.
     Vec3 low = {dragonPos.x, dragonPos.y + 0.2f, dragonPos.z};
     g = {1000, {0, 0, 0}};
     Probe(g, {dragonPos.x, dragonPos.y + 4, dragonPos.z}, {0, 0, 1}, meshDoor, doorWorld);
-    ProbeScenery(g, low, {0, 0, 1}, false, doorWorld);
+    ProbeSolids(g, low, {0, 0, 1}, solids, count);
     total += g.best;
 
     static const Vec3 axes[3] = {{0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
     for (const Vec3 &dir : axes) {
         g = {1000, {0, 0, 0}};
-        ProbeScenery(g, low, dir, false, doorWorld);
+        ProbeSolids(g, low, dir, solids, count);
         total += g.best;
     }
 

@@ -1,12 +1,10 @@
 // title.cpp -- the title scene
 #include "title/title.h"
 
+#include "assets/texture.h"
 #include "audio/sound.h"
-#include "overlay/overlay.h"
 #include "platform/gfx.h"
-#include "shell/input.h"
-#include "shell/loop.h"
-#include "shell/startup.h"
+#include "shell/scene.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"

@@ -7,8 +7,7 @@
 void ImageFuzzOne(const uint8_t *data, size_t size)
 {
     Image img;
-    const char *why = nullptr;
-    if (!LoadImageMemory(data, size, &img, &why))
+    if (!LoadImageMemory(data, size, "input", &img, nullptr))
         return;
     // Sizes and key from the picture itself, so the fuzzer can steer them.
     int side = 1 + img.rgba[0] % 64;

@@ -1,19 +1,17 @@
-// gl_device.cpp -- the fixed-function device on OpenGL 3.3: a 640x480 frame, drawn
-// straight into a window of that size or offscreen and scaled into any other
+// gl_device.cpp -- the fixed-function device on OpenGL 3.3 or WebGL 2: a 640x480 frame,
+// drawn straight into a window of that size or offscreen and scaled into any other
 #include "platform/gl/gl_device.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <epoxy/gl.h>
 #include <vector>
 
 #include "core/mesh.h"
 #include "platform/gfx_defaults.h"
-#include "platform/gl/gl_pacing.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_shader.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/gl/gl_surface.h"
 #include "platform/texture.h"
 
 static const int kWidth = 640, kHeight = 480;
@@ -30,8 +28,7 @@ struct Uniforms {
 };
 
 struct GLDevice : Device {
-    SDL_Window *window = nullptr;
-    SDL_GLContext context = nullptr;
+    bool context = false;
     GLuint program = 0, fbo = 0, colorTex = 0, depthRb = 0, quadVao = 0, quadVbo = 0;
     int quadNext = 0; // the ring's next free quad
     // This frame's draws so far, for handing the first mesh to the renderer early.
@@ -119,26 +116,10 @@ static void Uniform3(GLint loc, uint32_t argb)
 
 bool GLDevice::Init(std::string *error)
 {
-    window = SdlWindow();
-    if (!window) {
-        *error = "no window to draw into";
+    context = GlSurfaceCreate(error);
+    if (!context)
         return false;
-    }
-    context = SDL_GL_CreateContext(window);
-    if (!context) {
-        *error = std::string("the display's OpenGL driver offers no OpenGL 3.3 core profile, "
-                             "which the game needs (") +
-                 SDL_GetError() + ")";
-        return false;
-    }
-    int depthBits = 0;
-    windowDepth = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 24;
-    int version = epoxy_gl_version();
-    if (version < 33) {
-        *error = "the game needs OpenGL 3.3; the display's driver offers " +
-                 std::to_string(version / 10) + "." + std::to_string(version % 10);
-        return false;
-    }
+    windowDepth = GlSurfaceHasDepth();
     program = BuildFixedFunctionProgram(error);
     if (!program)
         return false;
@@ -207,9 +188,15 @@ bool GLDevice::Init(std::string *error)
     glVertexAttribPointer(ATTR_POS, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                           (void *)offsetof(QuadVertex, x));
     glEnableVertexAttribArray(ATTR_COLOR);
+#if QM_GLES
+    // No BGRA attributes here: DrawFan swaps each colour to R, G, B, A in memory.
+    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                          (void *)offsetof(QuadVertex, color));
+#else
     // ARGB in a little-endian word is B, G, R, A in memory.
     glVertexAttribPointer(ATTR_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
                           (void *)offsetof(QuadVertex, color));
+#endif
     glEnableVertexAttribArray(ATTR_UV);
     glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                           (void *)offsetof(QuadVertex, u));
@@ -223,7 +210,7 @@ bool GLDevice::Init(std::string *error)
     std::memset(lights, 0, sizeof lights);
     std::memset(&material, 0, sizeof material);
     ApplyStates();
-    PacingStart(window, paced);
+    GlSurfaceSetPacing(paced);
     return true;
 }
 
@@ -236,7 +223,7 @@ GLDevice::~GLDevice()
         glDeleteRenderbuffers(1, &depthRb);
         glDeleteBuffers(1, &quadVbo);
         glDeleteVertexArrays(1, &quadVao);
-        SDL_GL_DeleteContext(context);
+        GlSurfaceDestroy();
     }
 }
 
@@ -339,7 +326,7 @@ void GLDevice::BeginScene()
     // A software renderer pays a whole pass over the picture for the copy into the
     // window, so a window of the picture's own size is drawn into directly.
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
+    GlSurfaceSize(&w, &h);
     direct = w == kWidth && h == kHeight && windowDepth && !keepFrames;
     lastMesh = nullptr;
     frameTriangles = 0;
@@ -355,7 +342,11 @@ void GLDevice::Clear(uint32_t argb, float depth)
     glDepthMask(GL_TRUE);
     glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
                  1.0f);
+#if QM_GLES
+    glClearDepthf(depth);
+#else
     glClearDepth(depth);
+#endif
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
 }
@@ -376,7 +367,7 @@ void GLDevice::Present()
 {
     if (!direct) {
         int w = kWidth, h = kHeight;
-        SDL_GL_GetDrawableSize(window, &w, &h);
+        GlSurfaceSize(&w, &h);
         ScreenRect r = LetterboxRect(w, h);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -393,9 +384,7 @@ void GLDevice::Present()
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, kWidth, kHeight);
     }
-    PacingBeforeSwap();
-    SDL_GL_SwapWindow(window);
-    PacingAfterSwap();
+    GlSurfaceSwap();
 }
 
 void GLDevice::SetTransform(TransformType t, const Mat4 &m)
@@ -455,6 +444,16 @@ void GLDevice::DrawFan(const QuadVertex v[4])
         quadNext = 0;
     }
     const GLsizeiptr size = 4 * sizeof(QuadVertex);
+#if QM_GLES
+    // WebGL maps no buffers; the colours go up as R, G, B, A bytes.
+    QuadVertex q[4];
+    for (int i = 0; i < 4; i++) {
+        q[i] = v[i];
+        uint32_t c = v[i].color;
+        q[i].color = (c & 0xff00ff00u) | ((c >> 16) & 0xffu) | ((c & 0xffu) << 16);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, quadNext * size, size, q);
+#else
     void *p = glMapBufferRange(GL_ARRAY_BUFFER, quadNext * size, size,
                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
                                    GL_MAP_UNSYNCHRONIZED_BIT);
@@ -462,6 +461,7 @@ void GLDevice::DrawFan(const QuadVertex v[4])
         return;
     std::memcpy(p, v, size);
     glUnmapBuffer(GL_ARRAY_BUFFER);
+#endif
     glDrawArrays(GL_TRIANGLE_FAN, quadNext * 4, 4);
     quadNext++;
 }
@@ -670,7 +670,7 @@ void GLDevice::SpriteEnd()
 void GLDevice::SetPacing(bool on)
 {
     paced = on;
-    PacingStart(window, on);
+    GlSurfaceSetPacing(on);
 }
 
 Device *CreateGLDevice(std::string *error)

@@ -1,4 +1,4 @@
-// gl_device.h -- the OpenGL 3.3 device drawing into the SDL window
+// gl_device.h -- the OpenGL 3.3 (or WebGL 2) device drawing into the window
 #pragma once
 
 #include <string>

@@ -1,13 +1,21 @@
 // gl_shader.cpp -- per-vertex lighting and the modulate texture stage in GLSL
 #include "platform/gl/gl_shader.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/gl_api.h"
+
+// The same shaders on both: GLSL 3.30 for desktop OpenGL, GLSL ES 3.00 for WebGL 2,
+// where every float is asked for in full precision so the lighting comes out the same.
+#if QM_GLES
+static const char *prologue = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+static const char *prologue = "#version 330 core\n";
+#endif
 
 // Lighting in world space per vertex, as the fixed-function pipeline does it:
 // the normal goes through the world matrix and is renormalised; lights beyond
 // their range give nothing; diffuse and ambient are clamped before the texture
 // stage, specular is added after it.
-static const char *vertexSource = R"(#version 330 core
+static const char *vertexSource = R"(
 layout(location = 0) in vec3 inPos;
 layout(location = 1) in vec3 inNormal;
 layout(location = 2) in vec4 inColor;
@@ -84,7 +92,7 @@ void main()
 }
 )";
 
-static const char *fragmentSource = R"(#version 330 core
+static const char *fragmentSource = R"(
 in vec4 diffuse;
 in vec3 specular;
 in vec2 uv;
@@ -104,7 +112,8 @@ void main()
 static unsigned Compile(GLenum type, const char *source, std::string *error)
 {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char *parts[2] = {prologue, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -125,7 +125,7 @@ struct HeadlessSound : SoundDevice {
     }
 };
 
-SoundDevice *HeadlessSoundOpen(const char **)
+SoundDevice *HeadlessSoundOpen(std::string *)
 {
     return new HeadlessSound;
 }

@@ -7,7 +7,7 @@
 
 static bool quitInjected;
 static int injectedPresses[256];
-static bool focusLossInjected;
+static bool focused = true;
 static std::vector<HeadlessWindowEvent> script;
 static long pumps; // PumpEvents calls since the script was set
 
@@ -15,7 +15,7 @@ struct HeadlessWindow : Window {
     bool Create(bool, const char *) override
     {
         quitInjected = false;
-        focusLossInjected = false;
+        focused = true;
         for (int &n : injectedPresses)
             n = 0;
         return true;
@@ -27,8 +27,8 @@ struct HeadlessWindow : Window {
         for (const HeadlessWindowEvent &e : script) {
             if (e.pass != pumps)
                 continue;
-            if (e.vk == HEADLESS_FOCUS_LOST)
-                focusLossInjected = true;
+            if (e.vk == HEADLESS_FOCUS_LOST || e.vk == HEADLESS_FOCUS_BACK)
+                focused = e.vk == HEADLESS_FOCUS_BACK;
             else if (e.vk == HEADLESS_QUIT)
                 quitInjected = true;
             else if (e.vk > 0 && e.vk < 256)
@@ -45,12 +45,7 @@ struct HeadlessWindow : Window {
         injectedPresses[vk] = 0;
         return n;
     }
-    bool FocusLost() override
-    {
-        bool lost = focusLossInjected;
-        focusLossInjected = false;
-        return lost;
-    }
+    bool HasFocus() override { return focused; }
     int ControllerCount() override { return 0; }
     // No one can answer: the answer that keeps the game in a window.
     int AskYesNo(const char *caption, const char *text) override
@@ -79,7 +74,7 @@ void HeadlessWindowScript(const std::vector<HeadlessWindowEvent> &events)
 {
     script = events;
     pumps = 0;
-    focusLossInjected = false;
+    focused = true;
     for (int &n : injectedPresses)
         n = 0;
 }

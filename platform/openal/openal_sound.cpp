@@ -2,11 +2,14 @@
 //
 // Each buffer is an AL buffer with its own source. The game's left-handed coordinates
 // become OpenAL's right-handed ones by negating z, for sources and the listener alike.
+// The browser build uses the same code on Emscripten's OpenAL, over Web Audio.
 #include "platform/openal/openal_sound.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +97,10 @@ struct OpenALSound : SoundDevice {
             alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcef(v.source, AL_ROLLOFF_FACTOR, 0.0f);
             // Left to the left speaker and right to the right, not virtual speakers at +-30.
+#ifdef AL_DIRECT_CHANNELS_SOFT
             if (directChannels)
                 alSourcei(v.source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+#endif
         }
         alSource3f(v.source, AL_POSITION, 0, 0, 0);
         size_t i = 0;
@@ -175,7 +180,10 @@ struct OpenALSound : SoundDevice {
             alSourcef(v->source, AL_GAIN, gain < 0 ? 0.0f : gain > 1 ? 1.0f : gain);
     }
 
-    void SetListenerPosition(Vec3 p) override { alListener3f(AL_POSITION, p.x, p.y, -p.z); }
+    void SetListenerPosition(Vec3 p) override
+    {
+        alListener3f(AL_POSITION, p.x, p.y, -p.z);
+    }
 
     void SetListenerOrientation(Vec3 front, Vec3 top) override
     {
@@ -199,6 +207,9 @@ struct OpenALSound : SoundDevice {
 // one line what came of it. ALSOFT_LOGLEVEL, set by someone looking into it, lets them through.
 static int QuietStderr()
 {
+#ifdef __EMSCRIPTEN__
+    return -1; // the browser's OpenAL prints nothing
+#else
     if (getenv("ALSOFT_LOGLEVEL"))
         return -1;
     fflush(stderr);
@@ -209,6 +220,7 @@ static int QuietStderr()
     if (null >= 0)
         close(null);
     return saved;
+#endif
 }
 
 static void RestoreStderr(int saved)
@@ -220,7 +232,7 @@ static void RestoreStderr(int saved)
     close(saved);
 }
 
-SoundDevice *OpenALSoundOpen(const char **why)
+SoundDevice *OpenALSoundOpen(std::string *why)
 {
     int saved = QuietStderr();
     ALCdevice *dev = alcOpenDevice(nullptr);
@@ -231,10 +243,12 @@ SoundDevice *OpenALSoundOpen(const char **why)
     }
     // Output mixed at 44.1 kHz; plain stereo panning, no head-related filters.
     ALCint attrs[5] = {ALC_FREQUENCY, 44100, 0, 0, 0};
+#ifdef ALC_HRTF_SOFT
     if (alcIsExtensionPresent(dev, "ALC_SOFT_HRTF")) {
         attrs[2] = ALC_HRTF_SOFT;
         attrs[3] = ALC_FALSE;
     }
+#endif
     saved = QuietStderr();
     ALCcontext *ctx = alcCreateContext(dev, attrs);
     RestoreStderr(saved);

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <cstdio>
 
+#include "platform/sdl/box.h"
 #include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_screen.h"
 
 static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
@@ -16,7 +18,10 @@ static SDL_Window *sdlWindow;
 static bool pressedSince[SDL_NUM_SCANCODES];
 // Presses of the player's own keys (KeyPresses), by virtual-key code.
 static int presses[256];
-static bool focusLost;
+// Enter went down with Alt and switched the screen: the game does not see it.
+static bool enterToggled;
+static bool fullscreen;
+static int windowedX, windowedY; // where the window was before full screen
 
 SDL_Window *SdlWindow()
 {
@@ -30,16 +35,32 @@ void SdlQuietMessageBoxes(bool quiet)
 
 static void ShowError(const char *caption, const char *text);
 
-static bool WindowCreate(bool fullscreen, const char *caption)
+static void SetFullscreen(bool on)
 {
-    quitRequested = false;
-    focusLost = false;
-    for (int &n : presses)
-        n = 0;
+    if (!sdlWindow || on == fullscreen)
+        return;
+    if (on)
+        SDL_GetWindowPosition(sdlWindow, &windowedX, &windowedY);
+    SDL_SetWindowFullscreen(sdlWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    // Without a window manager nobody acts on the request: SDL reports the screen's size
+    // while the X window keeps its own, so the window is laid over the screen here.
+    SDL_Rect r = {windowedX, windowedY, 640, 480};
+    if (on)
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &r);
+    X11PlaceIfUnmanaged(sdlWindow, r, on);
+}
+
+// The display, for the boxes and the window alike. It stays open from the start-up
+// question on: an X server that has no other client resets when the last one leaves,
+// and a window asked for meanwhile finds no display.
+static bool StartVideo(char *why, size_t size)
+{
+    if (videoStarted)
+        return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, "Cannot open a display: %s", SDL_GetError());
-        ShowError("ERROR", text);
+        std::snprintf(why, size, "Cannot open a display: %s", SDL_GetError());
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; the player would
@@ -48,19 +69,36 @@ static bool WindowCreate(bool fullscreen, const char *caption)
     if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        ShowError("ERROR", "Cannot open a display: no X11 or Wayland display is available "
-                           "(is DISPLAY set?)");
+        std::snprintf(why, size,
+                      "Cannot open a display: no X11 or Wayland display is "
+                      "available (is DISPLAY set?)");
         return false;
     }
     videoStarted = true;
+    return true;
+}
+
+static bool WindowCreate(bool startFullscreen, const char *caption)
+{
+    quitRequested = false;
+    SDL_memset(pressedSince, 0, sizeof pressedSince);
+    SDL_memset(presses, 0, sizeof presses);
+    enterToggled = false;
+    char why[512];
+    if (!StartVideo(why, sizeof why)) {
+        ShowError("ERROR", why);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The game draws straight into the window when it is 640 x 480, so it wants depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Full screen from the start is asked for before the window is shown, so that a window
+    // manager takes it up as it takes the window on.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (fullscreen)
+    if (startFullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
                                  480, flags);
@@ -79,7 +117,14 @@ static bool WindowCreate(bool fullscreen, const char *caption)
         videoStarted = false;
         return false;
     }
+    fullscreen = startFullscreen;
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    SDL_Rect screen;
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdlWindow), &screen);
+    windowedX = screen.x + (screen.w - 640) / 2; // where F11 puts the window without a manager
+    windowedY = screen.y + (screen.h - 480) / 2;
+    if (fullscreen)
+        X11PlaceIfUnmanaged(sdlWindow, screen, true);
     SDL_RaiseWindow(sdlWindow);
     ControllersStart();
     return true;
@@ -134,38 +179,29 @@ static bool PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode > 0 &&
-            e.key.keysym.scancode < SDL_NUM_SCANCODES)
-            pressedSince[e.key.keysym.scancode] = true;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat)
+        bool enter = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+                     (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER);
+        if (e.type == SDL_KEYUP && enter)
+            enterToggled = false;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            // F11 and Alt+Enter switch between full screen and the window at any time.
+            if (e.key.keysym.sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+                enterToggled = enter;
+                SetFullscreen(!fullscreen);
+                continue;
+            }
+            if (e.key.keysym.scancode > 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+                pressedSince[e.key.keysym.scancode] = true;
             if (int vk = PlayerKeyOf(e.key.keysym.sym))
                 presses[vk]++;
+        }
         if (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
             presses[VK_PAD_START]++;
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                          e.window.event == SDL_WINDOWEVENT_MINIMIZED))
-            focusLost = true;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
     }
     return quitRequested;
-}
-
-static int KeyPresses(int vk)
-{
-    if (vk <= 0 || vk >= 256)
-        return 0;
-    int n = presses[vk];
-    presses[vk] = 0;
-    return n;
-}
-
-static bool FocusLost()
-{
-    bool lost = focusLost;
-    focusLost = false;
-    return lost;
 }
 
 static SDL_Keycode KeycodeOf(int vk)
@@ -210,30 +246,33 @@ static bool PhysicalKeyDown(int vk)
     int count;
     const Uint8 *state = SDL_GetKeyboardState(&count);
     bool down = KeycodeDown(state, count, key);
-    if (vk == VK_RETURN && KeycodeDown(state, count, SDLK_KP_ENTER))
-        down = true;
+    if (vk == VK_RETURN) {
+        bool keypad = KeycodeDown(state, count, SDLK_KP_ENTER);
+        // The Enter that switched the screen is not the game's, for as long as it is held.
+        down = !enterToggled && (down || keypad);
+    }
     return down || ControllerKeyDown(vk);
+}
+
+static int KeyPresses(int vk)
+{
+    if (vk <= 0 || vk >= 256)
+        return 0;
+    int n = presses[vk];
+    presses[vk] = 0;
+    return n;
 }
 
 // Message boxes need a display; without one the question goes to stderr and takes the
 // answer that keeps the game in a window.
 static int AskYesNo(const char *caption, const char *text)
 {
-    if (!quietBoxes) {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, MSG_YES, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MSG_NO, "No"},
-        };
-        SDL_MessageBoxData box = {};
-        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-        box.window = sdlWindow;
-        box.title = caption;
-        box.message = text;
-        box.numbuttons = 2;
-        box.buttons = buttons;
-        int answer = MSG_NO;
-        if (SDL_ShowMessageBox(&box, &answer) == 0)
-            return answer == MSG_YES ? MSG_YES : MSG_NO;
+    static const char *const labels[] = {"Yes", "No"};
+    char why[512];
+    if (!quietBoxes && StartVideo(why, sizeof why)) {
+        int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
+        if (answer >= 0)
+            return answer == 0 ? MSG_YES : MSG_NO;
     }
     std::fprintf(stderr, "quillmoor: %s: %s -> no\n", caption, text);
     return MSG_NO;
@@ -241,9 +280,11 @@ static int AskYesNo(const char *caption, const char *text)
 
 static void ShowError(const char *caption, const char *text)
 {
+    static const char *const labels[] = {"OK"};
     std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
-    if (!quietBoxes)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdlWindow);
+    char why[512];
+    if (!quietBoxes && StartVideo(why, sizeof why))
+        SdlBox(false, caption, text, labels, 1, 0, 0);
 }
 
 struct SdlWindowOps : Window {
@@ -255,13 +296,16 @@ struct SdlWindowOps : Window {
     bool PumpEvents() override { return ::PumpEvents(); }
     bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
     int KeyPresses(int vk) override { return ::KeyPresses(vk); }
-    bool FocusLost() override { return ::FocusLost(); }
     int ControllerCount() override { return ::ControllerCount(); }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+    bool HasFocus() override
+    {
+        return !sdlWindow || (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
 };
 
 Window *SdlWindowBackend()

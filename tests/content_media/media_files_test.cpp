@@ -40,7 +40,7 @@ Picture Load(const std::string &name)
 {
     Picture pic;
     Image img;
-    const char *why = "";
+    std::string why;
     bool ok = LoadImageFile((gameDir + "/Texture/" + name).c_str(), &img, &why);
     EXPECT_TRUE(ok) << name << ": " << why;
     if (ok) {

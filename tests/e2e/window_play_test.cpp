@@ -277,7 +277,7 @@ struct WindowGame : ::testing::Test {
     bool Picture(int frame, Grid *g)
     {
         Image img;
-        const char *why = "";
+        std::string why;
         return LoadImageFile(Shot(frame).c_str(), &img, &why) && GridOf(img, g);
     }
 };
@@ -338,7 +338,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
 
     // The title: the picture from the game folder, prompt aside, and not black.
     Image titleImage;
-    const char *why = "";
+    std::string why;
     ASSERT_TRUE(LoadImageFile(QM_GAME_DIR "/Texture/title.png", &titleImage, &why)) << why;
     Grid titleRef, title;
     ASSERT_TRUE(GridOf(titleImage, &titleRef));
@@ -482,7 +482,7 @@ TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork
     ASSERT_TRUE(Key("key", "h"));
     ASSERT_TRUE(WaitFrame(seen + 30));
     Image lit, bare;
-    const char *why = "";
+    std::string why;
     ASSERT_TRUE(LoadImageFile(Shot(before).c_str(), &lit, &why)) << why;
     ASSERT_TRUE(LoadImageFile(Shot(seen).c_str(), &bare, &why)) << why;
     EXPECT_GT(HudFlame(lit), 15) << "the HUD shows no lit candle";

@@ -184,7 +184,7 @@ TEST(LoadImageFile, ReadsBmpAndPngTopRowFirst)
     ASSERT_TRUE(stbi_write_png(png.c_str(), 3, 2, 4, rgba, 12));
 
     Image img;
-    const char *why = nullptr;
+    std::string why;
     ASSERT_TRUE(LoadImageFile(bmp.c_str(), &img, &why)) << why;
     ASSERT_EQ(img.width, 3);
     ASSERT_EQ(img.height, 2);
@@ -232,15 +232,15 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
         std::string path = TempPath(c.name);
         WriteBytes(path, c.bytes);
         Image img;
-        const char *why = nullptr;
+        std::string why;
         EXPECT_FALSE(LoadImageFile(path.c_str(), &img, &why)) << c.name;
-        ASSERT_TRUE(why) << c.name;
-        EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(why.rfind(path + ": ", 0), 0u) << why; // the file, then the reason
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
     Image img;
-    const char *why = nullptr;
-    EXPECT_FALSE(LoadImageFile(TempPath("does-not-exist.png").c_str(), &img, &why));
-    EXPECT_STREQ(why, "cannot open the file");
+    std::string why, missing = TempPath("does-not-exist.png");
+    EXPECT_FALSE(LoadImageFile(missing.c_str(), &img, &why));
+    EXPECT_EQ(why, missing + ": cannot open the file");
 }
 
 TEST(CreateTextureFromFile, MissingOrBrokenFileWarnsOnceNamingItAndGivesNull)

@@ -1,9 +1,19 @@
 # check_includes.cmake -- every include of the core and the game stays within its layer
 #
-#   core/                          the C++ library and core/ only
-#   shell/ assets/ audio/ title/   the C++ library, core/, the game's folders and the
-#   stage/ render/ overlay/        platform's interface headers (platform/NAME.h), never
-#                                  a backend (platform/sdl/...) or a system library
+#   core/       the C++ library and core/ only
+#   the game    the C++ library, core/ and the platform's interface headers (platform/NAME.h,
+#               never a backend such as platform/sdl/... nor a system library); within the
+#               game the includes run one way:
+#                 shell/            everything of the game
+#                 title/            stage/ (the title starts stage 1) and the scene header
+#                 render/           stage/ (it draws what the stage placed) and the scene header
+#                 overlay/          stage/ (the screens show what the stage holds) and the
+#                                   scene header, which declares the one call of the scenes
+#                 stage/            the scene header; only the stage frame calls the drawing
+#                 assets/, audio/   each other
+#               and every folder may stop the game with shell/fatal.h
+
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 
 set(std_headers
   algorithm any array atomic bitset cassert cctype cerrno cfloat charconv chrono cinttypes
@@ -18,7 +28,8 @@ set(std_headers
 # where the compiler offers it.
 set(core_extra emmintrin.h stb_image.h stb_image_write.h)
 
-set(game_folders shell assets audio title stage render overlay)
+# The one call from the stage to the drawing: the stage frame draws its frame.
+set(exceptions "stage/stage_frame.cpp:render/draw_stage.h")
 set(failures "")
 
 function(check_folder folder quoted_ok angle_ok)
@@ -34,7 +45,7 @@ function(check_folder folder quoted_ok angle_ok)
         endif()
       elseif(line MATCHES "\"([^\"]+)\"")
         set(included "${CMAKE_MATCH_1}")
-        if(NOT included MATCHES "${quoted_ok}")
+        if(NOT included MATCHES "${quoted_ok}" AND NOT "${rel}:${included}" IN_LIST exceptions)
           list(APPEND failures "${rel}: \"${included}\"")
         endif()
       endif()
@@ -43,12 +54,20 @@ function(check_folder folder quoted_ok angle_ok)
   set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
-check_folder(core "^core/[a-z_]+\\.h$" "${std_headers};${core_extra}")
-foreach(folder ${game_folders})
-  check_folder(${folder}
-    "^((core|shell|assets|audio|title|stage|render|overlay)/[a-z_]+|platform/[a-z_]+)\\.h$"
-    "${std_headers}")
-endforeach()
+set(name "[a-z_0-9]+")
+set(base "core/${name}|platform/${name}|shell/fatal")
+check_folder(core "^core/${name}\\.h$" "${std_headers};${core_extra}")
+check_folder(shell "^(${base}|(shell|assets|audio|title|stage|render|overlay)/${name})\\.h$"
+             "${std_headers}")
+check_folder(title "^(${base}|shell/scene|(assets|audio|stage|title)/${name})\\.h$"
+             "${std_headers}")
+check_folder(render "^(${base}|shell/scene|(assets|audio|stage|render)/${name})\\.h$"
+             "${std_headers}")
+check_folder(overlay "^(${base}|shell/scene|(assets|audio|stage|overlay)/${name})\\.h$"
+             "${std_headers}")
+check_folder(stage "^(${base}|shell/scene|(assets|audio|stage)/${name})\\.h$" "${std_headers}")
+check_folder(assets "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")
+check_folder(audio "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")
 
 if(failures)
   list(JOIN failures "\n  " text)

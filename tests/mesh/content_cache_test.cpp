@@ -151,9 +151,9 @@ TEST_F(ContentCache, FileChangedOrRemovedAfterReadingIsNotServedStale)
 
     std::remove(a.c_str());
     EXPECT_EQ(CachedImage(a.c_str()), nullptr);
-    const char *why = nullptr;
+    std::string why;
     EXPECT_FALSE(LoadImageFile(a.c_str(), &viaLoader, &why));
-    EXPECT_STREQ(why, "cannot open the file");
+    EXPECT_EQ(why, a + ": cannot open the file");
 }
 
 TEST_F(ContentCache, OnlyPrefetchedFilesAreCached)
@@ -167,9 +167,9 @@ TEST_F(ContentCache, OnlyPrefetchedFilesAreCached)
     // A broken file is not kept; the loader reads it again and says why.
     EXPECT_EQ(CachedImage(broken.c_str()), nullptr);
     Image img;
-    const char *why = nullptr;
+    std::string why;
     EXPECT_FALSE(LoadImageFile(broken.c_str(), &img, &why));
-    EXPECT_NE(why, nullptr);
+    EXPECT_EQ(why.rfind(broken + ": ", 0), 0u) << why;
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "overlay/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_sound.h"
-#include "shell/settings.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -41,7 +41,8 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
     std::string expected = Slurp(reference);
     ASSERT_NE(expected.find("[\"Play\",\"sndBgm\"]"), std::string::npos);
 
-    const int P = VK_P, F = HEADLESS_FOCUS_LOST, E = VK_ESCAPE, S = VK_PAD_START;
+    const int P = VK_P, F = HEADLESS_FOCUS_LOST, B = HEADLESS_FOCUS_BACK, E = VK_ESCAPE,
+              S = VK_PAD_START;
     struct Case {
         const char *name;
         bool byKey, byFocus;
@@ -51,9 +52,15 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
         {"P, then P", true, true, {{100, P}, {160, P}}, 59},
         {"focus lost, then P", true, true, {{50, F}, {90, P}}, 39},
         {"focus lost, then Escape", true, true, {{50, F}, {75, E}}, 24},
-        {"focus lost twice, P once", true, true, {{50, F}, {60, F}, {80, P}}, 29},
+        {"focus lost twice, P once", true, true, {{50, F}, {55, B}, {60, F}, {80, P}}, 29},
+        {"focus back does not go on", true, true, {{50, F}, {55, B}, {90, P}}, 39},
+        {"focus lost again after P",
+         true,
+         true,
+         {{50, F}, {55, B}, {60, P}, {70, F}, {75, P}},
+         9 + 4},
         {"Start on the title is Enter", true, true, {{50, S}, {60, S}}, 0},
-        {"P in a demo shown", true, false, {{50, F}, {70, P}, {81, P}}, 10},
+        {"P in a demo shown", true, false, {{50, F}, {55, B}, {70, P}, {81, P}}, 10},
         {"not in --headless", false, false, {{50, P}, {60, F}, {70, P}}, 0},
     };
     for (const Case &c : cases) {

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "overlay/settings.h"
 #include "platform/system.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "stage/lights.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
@@ -380,7 +381,7 @@ TEST(Game, WindowedRunTracesTheSameGameAsHeadlessAndTakesScreenshots)
         << "the game state differs between the backends";
 
     Image img;
-    const char *why = "";
+    std::string why;
     ASSERT_TRUE(LoadImageFile(shot.c_str(), &img, &why)) << why;
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);

@@ -12,6 +12,7 @@
 #include "shell/startup.h"
 #include "shell/trace.h"
 #include "shell_fixture.h"
+#include "stage/lights.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
 

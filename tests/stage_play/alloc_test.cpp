@@ -29,7 +29,7 @@ TEST(StageUpdate, AllocatesNothingPerFrame)
     woodBoxGone[1] = 1;
     candle1Lit = candle2Lit = 1;
     soundCalls.reserve(100000); // the harness's own records
-    lightCalls.reserve(100000);
+    lightStates.reserve(100000);
     Step();
 
     allocations = 0;

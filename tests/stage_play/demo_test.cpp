@@ -384,9 +384,9 @@ TEST(StageScreenshots, DragonWalkingJumpingOnASlopeBreathingFireCandleAndDoor)
     for (const Shot &s : shots) {
         SCOPED_TRACE(s.name);
         Image img;
-        const char *why = nullptr;
+        std::string why;
         std::string path = dir + "/" + s.name + ".png";
-        ASSERT_TRUE(LoadImageFile(path.c_str(), &img, &why)) << path << ": " << (why ? why : "");
+        ASSERT_TRUE(LoadImageFile(path.c_str(), &img, &why)) << why;
         EXPECT_EQ(img.width, 640);
         EXPECT_EQ(img.height, 480);
         // A lit scene: many distinct colours, not a black or blank frame.

@@ -3,11 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
 
 #include "assets/mesh_file.h"
 #include "core/mesh.h"
 #include "platform/gfx.h"
+#include "platform/headless/headless_gfx.h"
+#include "platform/sound.h"
 #include "render/particles.h"
+#include "shell/input.h"
 #include "stage/animate.h"
 #include "stage/breath.h"
 #include "stage/candles.h"
@@ -16,43 +22,79 @@
 #include "stage/ground.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "stage/update.h"
 #include "stage/wall.h"
+#include "tests/audio/wav_fixture.h"
 
 std::vector<SoundCall> soundCalls;
-std::vector<LightCall> lightCalls;
+std::vector<LightState> lightStates;
 int frameNo;
 
-static std::vector<int> heldKeys;
-static std::vector<const SoundSlot *> playingSlots;
+// The keys come in as the game's own key snapshots: a demo run held until changed.
+static std::vector<DemoRun> heldRun(1); // reused, so that holding keys allocates nothing
 
 void HoldKeys(std::initializer_list<int> keys)
 {
-    heldKeys.assign(keys.begin(), keys.end());
+    uint16_t bits = 0;
+    for (int vk : keys)
+        for (int i = 0; i < DEMO_KEY_COUNT; i++)
+            if (demoKeyCodes[i] == vk)
+                bits |= (uint16_t)(1u << i);
+    heldRun[0] = {1L << 30, bits};
+    InputPlayRuns(heldRun);
 }
 void ReleaseKeys()
 {
-    heldKeys.clear();
+    HoldKeys({});
 }
 
-extern "C" short __wrap__Z16GetAsyncKeyStatei(int vk)
+// Every slot holds a short silence on the headless sound device. No frame is presented,
+// so a sound, once played, plays until a test says it has ended.
+static SoundSlot *const harnessSlots[] = {
+    &sndBgm,     &sndStart,   &sndFire1A,  &sndFire1B,  &sndWalk1,   &sndWalk2,   &sndDoor1,
+    &sndDoor2,   &sndBfall,   &sndJump,    &sndFire[0], &sndFire[1], &sndFire[2], &sndFire[3],
+    &sndFire[4], &sndFire[5], &sndFire[6], &sndFire[7], &sndFire[8], &sndFire[9],
+};
+
+static std::string SilenceFile()
 {
-    return std::find(heldKeys.begin(), heldKeys.end(), vk) != heldKeys.end() ? (short)0x8000 : 0;
+    std::string path = testing::TempDir() + "harness_silence.wav";
+    std::string pcm(2000, '\0');
+    std::string wav = Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16)) + Chunk("data", pcm));
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(wav.data(), 1, wav.size(), f);
+        std::fclose(f);
+    }
+    return path;
 }
 
-static bool IsPlaying(const SoundSlot *s)
+static void OpenSounds()
 {
-    return std::find(playingSlots.begin(), playingSlots.end(), s) != playingSlots.end();
+    if (!soundDevice) {
+        SoundStartup(HeadlessSoundOpen);
+        std::string silence = SilenceFile();
+        for (SoundSlot *s : harnessSlots)
+            if (s->positioned)
+                LoadSound3D(*s, silence.c_str());
+            else
+                LoadSound(*s, silence.c_str());
+    }
+    for (SoundSlot *s : harnessSlots) {
+        soundDevice->Stop(s->buffer);
+        soundDevice->SetCurrentPosition(s->buffer, 0);
+    }
+    SoundLogClear();
 }
 
 void SetPlaying(SoundSlot &slot, bool playing)
 {
-    playingSlots.erase(std::remove(playingSlots.begin(), playingSlots.end(), &slot),
-                       playingSlots.end());
     if (playing)
-        playingSlots.push_back(&slot);
+        soundDevice->Play(slot.buffer);
+    else
+        soundDevice->Stop(slot.buffer);
 }
 
 int CountPlays(const SoundSlot &slot)
@@ -62,64 +104,51 @@ int CountPlays(const SoundSlot &slot)
     });
 }
 
-// A sound, once played, plays until a test says it has ended.
-extern "C" void __wrap__Z4PlayR9SoundSlot(SoundSlot &slot)
+// The frame's Play and SetPosition calls, read from the game's own log of sound calls:
+// [["Play","sndJump"],["SetPosition","sndFire[3]",[1,2,3]],...]. Nothing is allocated
+// beyond the records, which fit short strings.
+static void CollectSounds()
 {
-    soundCalls.push_back({"Play", &slot, {0, 0, 0}, frameNo});
-    if (!IsPlaying(&slot))
-        playingSlots.push_back(&slot);
+    const char *p = SoundLogJson();
+    while ((p = std::strstr(p, "[\"")) != nullptr) {
+        p += 2;
+        const char *opEnd = std::strchr(p, '"');
+        const char *name = opEnd + 3; // past "," and the opening quote
+        const char *nameEnd = std::strchr(name, '"');
+        std::string op;
+        if (opEnd - p == 4 && std::strncmp(p, "Play", 4) == 0)
+            op = "Play";
+        else if (opEnd - p == 11 && std::strncmp(p, "SetPosition", 11) == 0)
+            op = "SetPosition";
+        SoundCall c = {op, nullptr, {0, 0, 0}, frameNo};
+        for (SoundSlot *s : harnessSlots)
+            if (std::strlen(s->name) == size_t(nameEnd - name) &&
+                std::strncmp(s->name, name, nameEnd - name) == 0)
+                c.slot = s;
+        p = nameEnd + 1;
+        if (c.op == "SetPosition" && c.slot) {
+            char *q = const_cast<char *>(p) + 2; // past ",["
+            c.pos.x = std::strtof(q, &q);
+            c.pos.y = std::strtof(q + 1, &q);
+            c.pos.z = std::strtof(q + 1, &q);
+        }
+        if (c.slot && !c.op.empty())
+            soundCalls.push_back(c);
+    }
+    SoundLogClear();
 }
 
-extern "C" uint32_t __wrap__Z9GetStatusR9SoundSlot(SoundSlot &slot)
+// The lights as the headless device holds them after a frame.
+static void CollectLights()
 {
-    return IsPlaying(&slot) ? DSBSTATUS_PLAYING : 0;
+    HeadlessDevice *d = AsHeadless(device);
+    LightState l = {frameNo, {}, {}};
+    for (int i = 0; i < 4; i++) {
+        l.enabled[i] = d->lightEnabled[i];
+        l.position[i] = d->lights[i].Position;
+    }
+    lightStates.push_back(l);
 }
-
-extern "C" void __wrap__Z11SetPositionR9SoundSlot4Vec3(SoundSlot &slot, Vec3 p)
-{
-    soundCalls.push_back({"SetPosition", &slot, p, frameNo});
-}
-
-// A device that only remembers the light calls.
-struct LightDevice : Device {
-    void BeginScene() override {}
-    void Clear(uint32_t, float) override {}
-    void EndScene() override {}
-    void Present() override {}
-    void SetTransform(TransformType, const Mat4 &) override {}
-    void SetRenderState(RenderState, uint32_t) override {}
-    void SetLight(int index, const Light &light) override
-    {
-        lightCalls.push_back({index, false, true, light.Position, frameNo});
-    }
-    void LightEnable(int index, bool enable) override
-    {
-        lightCalls.push_back({index, enable, false, {0, 0, 0}, frameNo});
-    }
-    void SetMaterial(const Material &) override {}
-    void SetTexture(Texture *) override {}
-    void DrawQuadFan(const QuadVertex *) override {}
-    Texture *CreateTexture(const Image &, int, int, int, uint32_t,
-                           const std::vector<Image> * = nullptr) override
-    {
-        return nullptr;
-    }
-    void ReleaseTexture(Texture *) override {}
-    MeshBuffers *CreateMeshBuffers(const MeshVertex *, int, const uint32_t *, int) override
-    {
-        return nullptr;
-    }
-    void DrawMeshRange(MeshBuffers *, int, int) override {}
-    void ReleaseMeshBuffers(MeshBuffers *) override {}
-    bool ReadBackBuffer(Image *) override { return false; }
-    void SpriteSetTransform(const Mat4 &) override {}
-    void SpriteBegin() override {}
-    void SpriteDraw(Texture *, const SourceRect &, uint32_t) override {}
-    void SpriteEnd() override {}
-    void SetPacing(bool) override {}
-    void KeepFrames(bool) override {}
-};
-static LightDevice lightDevice;
 
 void MapBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d)
 {
@@ -205,14 +234,13 @@ void ReleaseFixtures()
 
 void ResetStage(Vec3 pos)
 {
-    device = &lightDevice;
+    if (!device)
+        device = CreateHeadlessDevice();
     ReleaseFixtures();
     ReleaseKeys();
+    OpenSounds();
     soundCalls.clear();
-    lightCalls.clear();
-    playingSlots.clear();
-    playingSlots.reserve(64); // so that a test can count the stage's own allocations
-    heldKeys.reserve(16);
+    lightStates.clear();
     frameNo = 0;
 
     stageNo = 1;
@@ -279,8 +307,11 @@ void ResetStage(Vec3 pos)
 void Step()
 {
     frameNo++;
+    InputBeginFrame();
     UpdateStage();
     yawMatrix = MatrixRotationY(viewYaw * kDegToRad);
+    CollectSounds();
+    CollectLights();
 }
 
 void Steps(int n)

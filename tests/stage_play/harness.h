@@ -1,4 +1,8 @@
 // harness.h -- driving the stage update on small in-memory maps, with held keys and heard sounds
+//
+// Everything goes through the game's own seams: the keys are demo key snapshots, the
+// sounds play on the headless sound device and are read back from the game's log of
+// sound calls, and the lights are those the headless device holds.
 #pragma once
 
 #include <initializer_list>
@@ -10,7 +14,7 @@
 #include "core/math.h"
 #include "platform/window.h"
 
-// Keys held in the frames that follow (virtual-key codes).
+// Keys held in the frames that follow (virtual-key codes of the demo keys).
 void HoldKeys(std::initializer_list<int> keys);
 void ReleaseKeys();
 
@@ -25,15 +29,13 @@ extern std::vector<SoundCall> soundCalls;
 void SetPlaying(SoundSlot &slot, bool playing); // what GetStatus reports from now on
 int CountPlays(const SoundSlot &slot);
 
-// Light calls on the device.
-struct LightCall {
-    int index;
-    bool enable;     // for LightEnable
-    bool isSetLight; // SetLight (position in pos) rather than LightEnable
-    Vec3 pos;
+// The four lights after each frame.
+struct LightState {
     int frame;
+    bool enabled[4];
+    Vec3 position[4];
 };
-extern std::vector<LightCall> lightCalls;
+extern std::vector<LightState> lightStates;
 
 // A map built from level and sloped quads and axis-aligned walls, in world units;
 // Build() writes it as X text (scaled down by `scale`) and loads it.

@@ -11,6 +11,7 @@
 #include "stage/falling.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
+#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
 namespace {
@@ -65,11 +66,12 @@ int FireParticles()
     return n;
 }
 
+// Whether light `index` was on (or off) after that frame.
 bool LightEnabledIn(int frame, int index, bool enable)
 {
-    for (const LightCall &c : lightCalls)
-        if (c.frame == frame && !c.isSetLight && c.index == index && c.enable == enable)
-            return true;
+    for (const LightState &l : lightStates)
+        if (l.frame == frame)
+            return l.enabled[index] == enable;
     return false;
 }
 
@@ -91,14 +93,9 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
     EXPECT_EQ(fireAlive[0], 1);
     EXPECT_TRUE(fireDir[0] == facingDir);
     EXPECT_EQ(CountPlays(sndFire[0]), 1);
-    bool setLight = false;
     Vec3 mouth = MatrixGetTranslation(MatrixTranslation(0, 3, 3) * bowed);
-    for (const LightCall &c : lightCalls)
-        if (c.frame == start + 21 && c.isSetLight && c.index == 2) {
-            setLight = true;
-            EXPECT_TRUE(c.pos == mouth); // at the mouth of the body as last posed
-        }
-    EXPECT_TRUE(setLight);
+    ASSERT_EQ(lightStates.back().frame, start + 21);
+    EXPECT_TRUE(lightStates.back().position[2] == mouth); // the mouth of the body as last posed
     EXPECT_TRUE(LightEnabledIn(start + 21, 2, true));
     EXPECT_FALSE(LightEnabledIn(start + 20, 2, true));
 

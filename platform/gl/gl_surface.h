@@ -1,0 +1,15 @@
+// gl_surface.h -- what the GL device needs from the window it draws into
+//
+// One implementation per window backend: platform/sdl (an OpenGL 3.3 core context in
+// the SDL window, paced by vsync or a timer) and platform/web (a WebGL 2 context on
+// the page's canvas, paced by the browser's frames).
+#pragma once
+
+#include <string>
+
+bool GlSurfaceCreate(std::string *error); // context made current; false with the reason
+void GlSurfaceDestroy();
+void GlSurfaceSize(int *width, int *height); // the drawable's size in pixels
+bool GlSurfaceHasDepth();                    // the window's own framebuffer has depth
+void GlSurfaceSetPacing(bool paced);         // 60 frames a second, or flat out
+void GlSurfaceSwap();                        // shows the frame; waits when paced
