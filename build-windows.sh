@@ -20,9 +20,11 @@ if [ -z "${QM_NATIVE_BUILD:-}" ]; then
 fi
 native=$(cd "$native" && pwd)
 win=build-windows/win
+# libpng and zlib from Debian's sources, compiled by the cross-compiler with the game.
+qm_step "fetching the libpng and zlib sources into build-deps/" tools/fetch-png-source.sh
 qm_step "configuring the Windows build in $win" \
     cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=tools/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQM_ICON="$native/quillmoor.ico"
+    -DCMAKE_BUILD_TYPE=Release -DQM_ICON="$native/quillmoor.ico" -DQM_PNG_SOURCE="$PWD/build-deps"
 qm_step "building quillmoor.exe" cmake --build "$win" -j"$(nproc)" --target quillmoor
 
 # A stock Windows has every DLL the program asks for: nothing of MinGW's may be among them.

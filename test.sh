@@ -44,10 +44,13 @@ if [ "${QM_WEB_PASS:-1}" = 1 ]; then
 fi
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with
-# clang, plus a bounded run of every fuzz target.
+# clang, plus a bounded run of every fuzz target. The PNG decoder is compiled from Debian's
+# sources there, so that the sanitizers and the fuzzers reach inside it.
 if [ "${QM_SANITIZE_PASS:-1}" = 1 ]; then
+    qm_step "fetching the libpng and zlib sources into build-deps/" tools/fetch-png-source.sh
     CC=clang CXX=clang++ qm_step "configuring the sanitized build in build-san/" \
-        cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON -DQM_REQUIRE_TESTS=ON
+        cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON -DQM_REQUIRE_TESTS=ON \
+        -DQM_PNG_SOURCE="$PWD/build-deps"
     qm_step "building it" cmake --build build-san -j"$(nproc)"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-san --output-on-failure -j"$(nproc)" --timeout 900

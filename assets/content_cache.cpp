@@ -6,20 +6,25 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 
-#include "core/image.h"
+#include "assets/mesh_file.h"
+#include "assets/texture.h"
 #include "platform/system.h"
 
 namespace {
 
 enum EntryKind { ENTRY_IMAGE, ENTRY_MESH };
-enum EntryState { QUEUED, READING, DONE, FAILED };
+enum EntryState { QUEUED, READING, DONE, FAILED, TAKEN };
 
 struct Entry {
     std::string path;
     EntryKind kind;
     EntryState state = QUEUED;
+    bool named = false; // queued as a texture an X file names
     FileIdentity id = {};
+    std::string why;    // when FAILED
+    int64_t texels = 0; // of the picture, kept once it is handed over
     Image image;
     bool mipChain = false;   // a mesh's texture: its mip chain is made ahead too
     std::vector<Image> mips; // levels 1 .. n of image, when mipChain
@@ -55,7 +60,7 @@ Entry *Find(const char *path)
 }
 
 // Adds path at `at` in the reading order unless it is already there; true when added.
-bool Queue(const std::string &path, size_t at)
+bool Queue(const std::string &path, size_t at, bool named)
 {
     EntryKind kind;
     if (EndsWith(path, ".x"))
@@ -69,6 +74,7 @@ bool Queue(const std::string &path, size_t at)
     std::unique_ptr<Entry> e(new Entry);
     e->path = path;
     e->kind = kind;
+    e->named = named;
     entries.insert(entries.begin() + (ptrdiff_t)at, std::move(e));
     return true;
 }
@@ -77,21 +83,29 @@ bool Queue(const std::string &path, size_t at)
 void Read(Entry *e)
 {
     FileIdentity id = {};
-    bool ok = IdentifyFile(e->path.c_str(), &id);
-    std::string error;
-    if (ok && e->kind == ENTRY_IMAGE) {
-        ok = ReadImageFile(e->path.c_str(), &e->image, nullptr);
-        if (ok && e->mipChain)
-            BuildMipChain(e->image, &e->mips);
-    } else if (ok) {
-        Mesh *m = ReadMeshFromX(e->path.c_str(), &e->materials, &error);
-        ok = m != nullptr;
-        if (m)
-            e->mesh = std::move(*m);
-        delete m;
+    std::string why;
+    bool ok;
+    IdentifyFile(e->path.c_str(), &id); // before reading: a change meanwhile shows later
+    try {
+        if (e->kind == ENTRY_IMAGE) {
+            ok = LoadImageFile(e->path.c_str(), &e->image, &why);
+            if (ok && e->mipChain)
+                BuildMipChain(e->image, &e->mips);
+            e->texels = ok ? (int64_t)e->image.width * e->image.height : 0;
+        } else {
+            Mesh *m = ReadMeshFile(e->path.c_str(), &e->materials, &why);
+            ok = m != nullptr;
+            if (m)
+                e->mesh = std::move(*m);
+            delete m;
+        }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+        why = e->path + ": out of memory";
     }
     e->id = id;
     e->state = ok ? DONE : FAILED;
+    e->why = ok ? std::string() : why;
     if (!ok) {
         e->image = Image();
         e->mips.clear();
@@ -110,13 +124,25 @@ void QueueTextures(const Entry *e)
     for (const XMaterial &m : e->materials) {
         if (m.textureFilename.empty())
             continue;
-        if (Queue(m.textureFilename, at))
+        if (Queue(m.textureFilename, at, true))
             at++;
         // Meshes' textures are mipmapped: the chain is made with the picture.
         if (Entry *t = Find(m.textureFilename.c_str()))
             if (t->state == QUEUED)
                 t->mipChain = true;
     }
+}
+
+// Reads e here and now, on the calling thread, with the lock held on entry and exit.
+void ReadHere(std::unique_lock<std::mutex> &hold, Entry *e)
+{
+    e->state = READING;
+    hold.unlock();
+    Read(e);
+    hold.lock();
+    QueueTextures(e);
+    changed.notify_all();
+    work.notify_all();
 }
 
 void ReaderThread()
@@ -131,13 +157,7 @@ void ReaderThread()
             work.wait(hold);
             continue;
         }
-        Entry *e = entries[nextEntry].get();
-        e->state = READING;
-        hold.unlock();
-        Read(e);
-        hold.lock();
-        QueueTextures(e);
-        changed.notify_all();
+        ReadHere(hold, entries[nextEntry].get());
     }
 }
 
@@ -169,16 +189,9 @@ Entry *Current(std::unique_lock<std::mutex> &hold, const char *path, EntryKind k
         changed.wait(hold);
     FileIdentity id = {};
     bool same = IdentifyFile(path, &id) && e->state == DONE && id == e->id;
-    if (e->state == QUEUED || (e->state == DONE && !same)) {
-        // Not read yet, or changed on disk since: read it here and now.
-        e->state = READING;
-        hold.unlock();
-        Read(e);
-        hold.lock();
-        QueueTextures(e);
-        changed.notify_all();
-        work.notify_all();
-    }
+    // Not read yet, or changed on disk since: read it here and now.
+    if (e->state == QUEUED || (e->state == DONE && !same))
+        ReadHere(hold, e);
     return e->state == DONE ? e : nullptr;
 }
 
@@ -188,30 +201,79 @@ void PrefetchContent(const char *const *paths, int count)
 {
     std::lock_guard<std::mutex> hold(lock);
     for (int i = 0; i < count; i++)
-        Queue(paths[i], entries.size());
+        Queue(paths[i], entries.size(), false);
     if (!readerRunning)
         readerRunning = StartBackgroundJob(ReaderThread);
     work.notify_all();
 }
 
-const Image *CachedImage(const char *path, const std::vector<Image> **mips)
+void ContentProblems(std::vector<ContentProblem> *problems)
+{
+    problems->clear();
+    std::unique_lock<std::mutex> hold(lock);
+    // Reading a mesh adds its textures, anywhere in the order: look again until a whole
+    // pass finds nothing left to read.
+    for (bool pending = true; pending;) {
+        pending = false;
+        for (size_t i = 0; i < entries.size(); i++) {
+            Entry *e = entries[i].get();
+            if (e->state == READING) {
+                changed.wait(hold);
+                pending = true;
+                break;
+            }
+            if (e->state == QUEUED) {
+                ReadHere(hold, e);
+                pending = true;
+                break;
+            }
+        }
+    }
+    int64_t texels = 0;
+    const Entry *largest = nullptr;
+    for (const auto &e : entries) {
+        if (e->state == FAILED)
+            problems->push_back({e->path, e->why, e->named});
+        texels += e->texels;
+        if (e->texels && (!largest || e->texels > largest->texels))
+            largest = e.get();
+    }
+    if (texels > kMaxContentTexels)
+        problems->push_back({largest->path,
+                             largest->path + ": the game's pictures together are too large: " +
+                                 std::to_string(texels >> 10) + " K pixels, at most " +
+                                 std::to_string(kMaxContentTexels >> 10) +
+                                 " K (this one is the largest)",
+                             false});
+}
+
+bool TakeCachedImage(const char *path, Image *out, std::vector<Image> *mips)
 {
     std::unique_lock<std::mutex> hold(lock);
     Entry *e = Current(hold, path, ENTRY_IMAGE);
-    if (mips)
-        *mips = e && !e->mips.empty() ? &e->mips : nullptr;
-    return e ? &e->image : nullptr;
+    if (!e)
+        return false;
+    *out = std::move(e->image);
+    *mips = std::move(e->mips);
+    e->image = Image();
+    e->mips.clear();
+    e->state = TAKEN;
+    return true;
 }
 
-Mesh *CachedMesh(const char *path, std::vector<XMaterial> *materials)
+Mesh *TakeCachedMesh(const char *path, std::vector<XMaterial> *materials)
 {
     std::unique_lock<std::mutex> hold(lock);
     Entry *e = Current(hold, path, ENTRY_MESH);
     if (!e)
         return nullptr;
+    Mesh *m = new Mesh(std::move(e->mesh));
     if (materials)
-        *materials = e->materials;
-    return new Mesh(e->mesh);
+        *materials = std::move(e->materials);
+    e->mesh = Mesh();
+    e->materials.clear();
+    e->state = TAKEN;
+    return m;
 }
 
 void ContentCacheClear()

@@ -1,6 +1,9 @@
 // mesh_asset.cpp -- meshes with their materials and textures, and the game's mesh globals
 #include "assets/mesh_asset.h"
 
+#include <new>
+#include <string>
+
 #include "assets/texture.h"
 #include "shell/fatal.h"
 
@@ -66,26 +69,32 @@ void MeshFiles(std::vector<const char *> *files)
 
 void LoadMesh(MeshAsset &asset, const char *path)
 {
-    if (asset.mesh)
-        ReleaseMesh(asset);
     std::vector<XMaterial> mats;
     std::string error;
-    Mesh *m = LoadMeshFromX(path, &mats, &error);
-    // Every asset the game loads is drawn or probed, so it cannot go on without it.
-    if (!m)
-        FatalError(error.c_str());
-    uint32_t n = (uint32_t)mats.size();
-    asset.mesh = m;
-    asset.materialCount = n;
-    asset.materials = new Material[n];
-    asset.textures = new Texture *[n];
-    for (uint32_t i = 0; i < n; i++) {
-        asset.materials[i] = mats[i].mat;
-        asset.materials[i].Ambient = asset.materials[i].Diffuse;
-        // A missing or broken texture warns in the loader and draws untextured.
-        const std::string &tex = mats[i].textureFilename;
-        asset.textures[i] = tex.empty() ? nullptr : CreateTextureFromFile(tex.c_str());
+    MeshAsset fresh = {};
+    try {
+        Mesh *m = LoadMeshFromX(path, &mats, &error);
+        // Every asset the game loads is drawn or probed, so it cannot go on without it.
+        if (!m)
+            FatalError(error.c_str());
+        uint32_t n = (uint32_t)mats.size();
+        fresh.mesh = m;
+        fresh.materialCount = n;
+        fresh.materials = new Material[n];
+        fresh.textures = new Texture *[n]();
+        for (uint32_t i = 0; i < n; i++) {
+            fresh.materials[i] = mats[i].mat;
+            fresh.materials[i].Ambient = fresh.materials[i].Diffuse;
+            // A missing or broken texture warns in the loader and draws untextured.
+            const std::string &tex = mats[i].textureFilename;
+            fresh.textures[i] = tex.empty() ? nullptr : CreateTextureFromFile(tex.c_str());
+        }
+    } catch (const std::bad_alloc &) {
+        FatalError((std::string(path) + ": out of memory").c_str());
     }
+    // The new mesh first, then the old one goes: a texture both use stays on the device.
+    ReleaseMesh(asset);
+    asset = fresh;
 }
 
 void DrawMesh(MeshAsset &asset)
@@ -122,8 +131,7 @@ void ReleaseMesh(MeshAsset &asset)
         return;
     delete[] asset.materials;
     for (uint32_t i = 0; i < asset.materialCount; i++) {
-        if (asset.textures[i])
-            device->ReleaseTexture(asset.textures[i]);
+        ReleaseTextureFile(asset.textures[i]);
         asset.textures[i] = nullptr;
     }
     delete[] asset.textures;

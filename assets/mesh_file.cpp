@@ -3,6 +3,7 @@
 
 #include "assets/content_cache.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 
 void FinishMesh(Mesh *m)
 {
@@ -22,11 +23,25 @@ Mesh *LoadMeshFromXMemory(const char *data, size_t size, const char *name,
     return m;
 }
 
+Mesh *ReadMeshFile(const char *path, std::vector<XMaterial> *materials, std::string *error)
+{
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadInputFile(path, kMaxXFileBytes, &bytes, &why)) {
+        if (materials)
+            materials->clear();
+        if (error)
+            *error = std::string(path) + ": " + why;
+        return nullptr;
+    }
+    return ReadMeshFromXMemory((const char *)bytes.data(), bytes.size(), path, materials, error);
+}
+
 Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
 {
-    Mesh *m = CachedMesh(path, materials);
+    Mesh *m = TakeCachedMesh(path, materials);
     if (!m)
-        m = ReadMeshFromX(path, materials, error);
+        m = ReadMeshFile(path, materials, error);
     if (m)
         FinishMesh(m);
     return m;

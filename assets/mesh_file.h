@@ -6,6 +6,10 @@
 
 #include "core/mesh.h"
 
+// Reads an X file (text or binary) of at most kMaxXFileBytes, a regular file opened
+// without waiting, with no subsets or structure yet. Null on failure with *error naming
+// the file, the line or byte offset and the reason.
+Mesh *ReadMeshFile(const char *path, std::vector<XMaterial> *materials, std::string *error);
 // Reads an X file (text or binary), from the read-ahead cache when it holds it, builds
 // its subsets and search structure and uploads it to `device` when there is one. Null
 // on failure with *error naming the file, the line or byte offset and the reason.

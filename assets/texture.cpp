@@ -2,9 +2,12 @@
 #include "assets/texture.h"
 
 #include <cstdio>
+#include <new>
 
 #include "assets/content_cache.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
+#include "shell/fatal.h"
 
 Texture *texFire2, *texFire, *texFade, *texPushEnter, *texShade, *texTitle;
 
@@ -34,8 +37,7 @@ void LoadTextures()
 void ReleaseTextures()
 {
     for (const TextureFile &t : textureTable) {
-        if (*t.texture && device)
-            device->ReleaseTexture(*t.texture);
+        ReleaseTextureFile(*t.texture);
         *t.texture = nullptr;
     }
 }
@@ -48,44 +50,99 @@ void TextureFiles(std::vector<const char *> *files)
 
 bool LoadImageFile(const char *path, Image *out, std::string *error)
 {
-    if (const Image *cached = CachedImage(path)) {
-        *out = *cached;
-        return true;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadInputFile(path, kMaxPictureFileBytes, &bytes, &why)) {
+        if (error)
+            *error = std::string(path) + ": " + why;
+        return false;
     }
-    return ReadImageFile(path, out, error);
+    return LoadImageMemory(bytes.data(), bytes.size(), path, out, error);
+}
+
+// Each file's warning once: the ten materials that name a missing texture say it once.
+static std::vector<std::string> warned;
+
+void TextureWarning(const char *path, const std::string &error)
+{
+    for (const std::string &w : warned)
+        if (w == path)
+            return;
+    warned.push_back(path);
+    std::fprintf(stderr, "quillmoor: warning: texture %s\n", error.c_str());
+}
+
+static bool OutOfMemory(const std::string &why)
+{
+    return why.size() >= 13 && why.compare(why.size() - 13, 13, "out of memory") == 0;
 }
 
 Texture *CreateTextureFromFileEx(const char *path, int width, int height, int filter,
                                  uint32_t colorKey)
 {
-    // A picture read ahead is used in place, without a copy.
-    Image decoded;
-    const std::vector<Image> *mips = nullptr;
-    const Image *cached = CachedImage(path, &mips);
-    std::string error;
-    if (!cached && !ReadImageFile(path, &decoded, &error)) {
-        std::fprintf(stderr, "quillmoor: warning: texture %s\n", error.c_str());
-        return nullptr;
-    }
-    const Image &img = cached ? *cached : decoded;
-    if (width <= 0 || height <= 0) { // the file's own size
-        width = img.width;
-        height = img.height;
-    }
-    if (width > kMaxTextureSize || height > kMaxTextureSize) {
-        std::fprintf(stderr, "quillmoor: warning: texture %s: size %dx%d out of range\n", path,
-                     width, height);
-        return nullptr;
-    }
     if (!device) {
-        std::fprintf(stderr, "quillmoor: warning: texture %s: no device\n", path);
+        TextureWarning(path, std::string(path) + ": no device");
         return nullptr;
     }
-    return device->CreateTexture(img, width, height, filter, colorKey, mips);
+    Texture *t = nullptr;
+    std::string why;
+    try {
+        // A picture read ahead is handed over, and goes once the device has its own.
+        Image img;
+        std::vector<Image> mips;
+        if (!TakeCachedImage(path, &img, &mips) && !LoadImageFile(path, &img, &why)) {
+            if (OutOfMemory(why))
+                FatalError(why.c_str());
+            TextureWarning(path, why);
+            return nullptr;
+        }
+        if (width <= 0 || height <= 0) { // the file's own size
+            width = img.width;
+            height = img.height;
+        }
+        t = device->CreateTexture(img, width, height, filter, colorKey,
+                                  mips.empty() ? nullptr : &mips);
+    } catch (const std::bad_alloc &) {
+        FatalError((std::string(path) + ": out of memory").c_str());
+    }
+    if (!t)
+        TextureWarning(path, std::string(path) + ": the device refused the texture");
+    return t;
 }
+
+// The mesh textures on the device, by file.
+struct SharedTexture {
+    std::string path;
+    Texture *texture;
+    int users;
+};
+static std::vector<SharedTexture> shared;
 
 Texture *CreateTextureFromFile(const char *path)
 {
-    // The file's own size; mipmapped, as meshes' textures are seen from afar.
-    return CreateTextureFromFileEx(path, 0, 0, FILTER_NONE | MIP_CHAIN, 0);
+    for (SharedTexture &s : shared)
+        if (s.path == path) {
+            s.users++;
+            return s.texture;
+        }
+    Texture *t = CreateTextureFromFileEx(path, 0, 0, FILTER_NONE | MIP_CHAIN, 0);
+    if (t)
+        shared.push_back({path, t, 1});
+    return t;
+}
+
+void ReleaseTextureFile(Texture *t)
+{
+    if (!t)
+        return;
+    for (size_t i = 0; i < shared.size(); i++) {
+        if (shared[i].texture != t)
+            continue;
+        if (--shared[i].users > 0)
+            return;
+        shared.erase(shared.begin() + (ptrdiff_t)i);
+        break;
+    }
+    if (device)
+        device->ReleaseTexture(t);
 }

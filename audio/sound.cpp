@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/json.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
+#include "platform/system.h"
+#include "shell/fatal.h"
 
 SoundDevice *soundDevice;
 
@@ -162,21 +166,36 @@ void SoundPauseAll(bool pause)
 // ---------------------------------------------------------------------------
 // Loading
 
-// False, with "path: why" in *error.
-static bool Fail(std::string *error, const char *path, const std::string &why)
+// The longest sounds, in sample frames as they are played (16-bit; positioned sounds
+// mono). Music and the start jingle: 3 min 10 s at 44.1 kHz, 32 MB as stereo. The
+// positioned effects, of which the game holds eighteen buffers: 23.8 s at 44.1 kHz, 2 MB
+// each. The game's own longest are 43.6 s of music and 5.4 s of effect.
+static const uint32_t kMaxPlainFrames = 8u << 20;
+static const uint32_t kMaxPositionedFrames = 1u << 20;
+
+// A file holds at most 8 bytes a frame (stereo 32-bit), and chunks beside the samples.
+static size_t MaxWaveFileBytes(bool positioned)
 {
-    *error = std::string(path) + ": " + why;
-    return false;
+    return (size_t)(positioned ? kMaxPositionedFrames : kMaxPlainFrames) * 8 + (1u << 20);
 }
 
-static std::vector<uint8_t> fileBytes; // reused between loads
-static std::vector<int16_t> samples;
+// Each file's warning once: the ten fire slots share a file, and its fault is one.
+static std::vector<std::string> warned;
+
+static void Warn(const char *path, const std::string &why)
+{
+    for (const std::string &w : warned)
+        if (w == path)
+            return;
+    warned.push_back(path);
+    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", path, why.c_str());
+}
 
 static const bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Converts n frames of file samples into `samples`.
 static void DecodeSamples(const uint8_t *p, uint32_t n, int inChannels, int outChannels, int bits,
-                          bool flt)
+                          bool flt, int16_t *samples)
 {
     if (bits == 16 && inChannels == 2 && outChannels == 1) {
         for (uint32_t i = 0; i < n; i++, p += 4) {
@@ -209,86 +228,132 @@ static void DecodeSamples(const uint8_t *p, uint32_t n, int inChannels, int outC
     }
 }
 
-// Reads the whole data chunk and turns it into 16-bit samples, mono when asked. False,
-// with "path: reason" in *error, when the file cannot be played.
-static bool DecodeWave(const char *path, bool mono, uint32_t *frames, int *channels, uint32_t *rate,
-                       uint16_t *blockAlign, std::string *error)
+// A WAV file read and checked: what the loader plays, before the samples are decoded.
+struct WaveSound {
+    std::vector<uint8_t> bytes; // the whole file
+    WaveFile wf;                // open on bytes, at the first sample byte
+    uint32_t frames;
+    bool flt;
+};
+
+// Reads the file and checks everything the loader relies on; false with the reason.
+static bool OpenWave(const char *path, bool positioned, WaveSound *w, std::string *why)
 {
-    WaveFile wf;
-    if (wf.Open(path) != WAVE_OK)
-        return Fail(error, path, wf.error);
-    const WAVEFORMATEX &f = *wf.format;
+    if (!ReadInputFile(path, MaxWaveFileBytes(positioned), &w->bytes, why))
+        return false;
+    if (w->wf.Open(w->bytes.data(), w->bytes.size()) != WAVE_OK) {
+        *why = w->wf.error;
+        return false;
+    }
+    const WAVEFORMATEX &f = *w->wf.format;
     int bits = f.bitsPerSample;
     bool pcm =
         f.formatTag == WAVE_FORMAT_PCM && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    bool flt = f.formatTag == WAVE_FORMAT_IEEE_FLOAT && bits == 32;
-    char why[96];
-    if (!pcm && !flt) {
-        snprintf(why, sizeof why, "unsupported sample format (tag %u, %d bits)", f.formatTag, bits);
-        return Fail(error, path, why);
+    w->flt = f.formatTag == WAVE_FORMAT_IEEE_FLOAT && bits == 32;
+    if (!pcm && !w->flt) {
+        *why = "unsupported sample format (tag " + std::to_string(f.formatTag) + ", " +
+               std::to_string(bits) + " bits)";
+        return false;
     }
     if (f.channels < 1 || f.channels > 2) {
-        snprintf(why, sizeof why, "%u channels (only mono and stereo are played)", f.channels);
-        return Fail(error, path, why);
+        *why = std::to_string(f.channels) + " channels (only mono and stereo are played)";
+        return false;
     }
-    if (f.samplesPerSec == 0)
-        return Fail(error, path, "sample rate 0");
-    int bytesPerSample = bits / 8;
-    if (f.blockAlign != f.channels * bytesPerSample)
-        return Fail(error, path, "block alignment does not match channels and bits");
-    // The buffer is sized from the chunk's claim: check it against the file first, so a
+    if (f.samplesPerSec == 0) {
+        *why = "sample rate 0";
+        return false;
+    }
+    if (f.blockAlign != f.channels * (bits / 8)) {
+        *why = "block alignment does not match channels and bits";
+        return false;
+    }
+    // The samples are sized from the chunk's claim: check it against the file first, so a
     // hostile size neither allocates gigabytes nor leaves the end of the buffer unfilled.
-    int64_t left = MmioFileSize(wf.hmmio) - wf.dataChunk.dataOffset;
-    if (int64_t(wf.dataChunk.size) > left)
-        return Fail(error, path, "\"data\" chunk claims more bytes than the file holds");
-    uint32_t n = wf.dataChunk.size / f.blockAlign;
-    if (n == 0)
-        return Fail(error, path, "no sample data");
-    int inChannels = f.channels;
-    int outChannels = mono ? 1 : inChannels;
-    // Grown, never shrunk: refilling megabytes of zeros first would cost as much as the read.
-    if (samples.size() < size_t(n) * outChannels)
-        samples.resize(size_t(n) * outChannels);
-    // 16-bit samples kept as they are go straight from the file into the samples: the
-    // music is several megabytes, read at start-up and at stage changes.
-    bool direct = bits == 16 && outChannels == inChannels && kLittleEndian;
-    uint8_t *dst = direct ? reinterpret_cast<uint8_t *>(samples.data()) : nullptr;
-    if (!direct) {
-        fileBytes.resize(size_t(n) * f.blockAlign);
-        dst = fileBytes.data();
+    int64_t left = MmioFileSize(w->wf.hmmio) - w->wf.dataChunk.dataOffset;
+    if (int64_t(w->wf.dataChunk.size) > left) {
+        *why = "\"data\" chunk claims more bytes than the file holds";
+        return false;
     }
-    uint32_t want = n * f.blockAlign, got = 0;
-    if (wf.Read(want, dst, &got) != WAVE_OK || got != want)
-        return Fail(error, path, wf.error ? wf.error : "sample data cut off");
-    if (!direct)
-        DecodeSamples(fileBytes.data(), n, inChannels, outChannels, bits, flt);
-    *frames = n;
-    *channels = outChannels;
-    *rate = f.samplesPerSec;
-    *blockAlign = f.blockAlign;
+    w->frames = w->wf.dataChunk.size / f.blockAlign;
+    if (w->frames == 0) {
+        *why = "no sample data";
+        return false;
+    }
+    uint32_t most = positioned ? kMaxPositionedFrames : kMaxPlainFrames;
+    if (w->frames > most) {
+        char text[160];
+        snprintf(text, sizeof text,
+                 "too long: %.1f s at %u Hz, a %s sound holds at most %u samples (%.1f s)",
+                 w->frames / (double)f.samplesPerSec, f.samplesPerSec,
+                 positioned ? "positioned" : "plain", most, most / (double)f.samplesPerSec);
+        *why = text;
+        return false;
+    }
     return true;
 }
 
+bool CheckSoundFile(const char *path, bool positioned, std::string *why)
+{
+    WaveSound w;
+    try {
+        return OpenWave(path, positioned, &w, why);
+    } catch (const std::bad_alloc &) {
+        *why = "out of memory";
+        return false;
+    }
+}
+
+// Reads, checks and decodes the file into the slot's buffer. The file's bytes and the
+// decoded samples live only for the load: the device keeps its own copy.
 static void Load(SoundSlot &slot, const char *path, bool positioned)
 {
     ReleaseSound(slot);
     slot.positioned = positioned;
-    if (!soundDevice)
-        return;
-    uint32_t frames = 0, rate = 0;
-    int channels = 0;
-    uint16_t align = 0;
-    std::string error;
-    if (DecodeWave(path, positioned, &frames, &channels, &rate, &align, &error)) {
-        slot.buffer = soundDevice->CreateBuffer(samples.data(), frames, channels, rate, positioned);
-        slot.blockAlign = align;
+    try {
+        WaveSound w;
+        std::string why;
+        if (!OpenWave(path, positioned, &w, &why)) {
+            Warn(path, why);
+            return;
+        }
+        if (!soundDevice)
+            return;
+        const WAVEFORMATEX &f = *w.wf.format;
+        int inChannels = f.channels, outChannels = positioned ? 1 : inChannels;
+        const uint8_t *data = w.bytes.data() + w.wf.dataChunk.dataOffset;
+        // 16-bit samples kept as they are are played from the file's bytes in place.
+        std::unique_ptr<int16_t[]> decoded;
+        const int16_t *samples = reinterpret_cast<const int16_t *>(data);
+        if (!(f.bitsPerSample == 16 && outChannels == inChannels && kLittleEndian &&
+              reinterpret_cast<uintptr_t>(data) % alignof(int16_t) == 0)) {
+            decoded.reset(new int16_t[size_t(w.frames) * outChannels]);
+            DecodeSamples(data, w.frames, inChannels, outChannels, f.bitsPerSample, w.flt,
+                          decoded.get());
+            samples = decoded.get();
+        }
+        slot.buffer =
+            soundDevice->CreateBuffer(samples, w.frames, outChannels, f.samplesPerSec, positioned);
+        slot.blockAlign = f.blockAlign;
         if (!slot.buffer)
-            Fail(&error, path, "the sound device refused the buffer");
+            Warn(path, "the sound device refused the buffer");
+        else if (GainOf(slot) != 1.0f)
+            soundDevice->SetGain(slot.buffer, GainOf(slot));
+    } catch (const std::bad_alloc &) {
+        FatalError((std::string(path) + ": out of memory").c_str());
     }
-    if (!slot.buffer)
-        fprintf(stderr, "quillmoor: %s; the sound stays silent\n", error.c_str());
-    else if (GainOf(slot) != 1.0f)
-        soundDevice->SetGain(slot.buffer, GainOf(slot));
+}
+
+void SoundProblems(const std::vector<const char *> &files, std::vector<std::string> *problems)
+{
+    for (const char *path : files) {
+        // Checked as the slots it is loaded into play it; a file in none is music.
+        bool positioned = false;
+        for (const SoundSlot *slot : soundTable)
+            positioned = positioned || (slot->positioned && std::strcmp(slot->file, path) == 0);
+        std::string why;
+        if (!CheckSoundFile(path, positioned, &why))
+            problems->push_back(std::string(path) + ": " + why);
+    }
 }
 
 void LoadSounds()
@@ -438,6 +503,4 @@ void SoundShutdown()
         ReleaseSound(*slot);
     delete soundDevice;
     soundDevice = nullptr;
-    fileBytes = std::vector<uint8_t>();
-    samples = std::vector<int16_t>();
 }

@@ -33,7 +33,12 @@ bool SoundStartup(SoundDevice *(*open)(std::string *error));
 void SoundShutdown();                              // releases every slot, the listener, the device
 void LoadSounds();                                 // every slot from its file, in the table's order
 void SoundFiles(std::vector<const char *> *files); // appends every slot's file
-void LoadSound(SoundSlot &slot, const char *path); // plain buffer; replaces what the slot held
+// Whether the file would load: read, its format played, not too long. The reason when not.
+bool CheckSoundFile(const char *path, bool positioned, std::string *why);
+// "path: reason" for each of the files that would not load, checked as the slots that
+// load them play them (a file in no slot as music).
+void SoundProblems(const std::vector<const char *> &files, std::vector<std::string> *problems);
+void LoadSound(SoundSlot &slot, const char *path);   // plain buffer; replaces what the slot held
 void LoadSound3D(SoundSlot &slot, const char *path); // positioned buffer (mono)
 void ReleaseSound(SoundSlot &slot);
 

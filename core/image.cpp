@@ -1,127 +1,45 @@
-// image.cpp -- BMP and PNG decoding, texture placement, the colour key, mip chains, PNG writing
+// image.cpp -- picture decoding by format, texture placement, the colour key, mip chains
 #include "core/image.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
+#include <new>
 
-// The decoder and the writer are compiled in here, so that every platform's build has
-// them without a library of its own.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb_image.h>
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "core/image_codecs.h"
 
-// Reads the whole file; content files are small enough to hold at once.
-static bool ReadWholeFile(const char *path, std::vector<uint8_t> *data, const char **why)
+std::string TooLargeReason(int64_t width, int64_t height)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        *why = "cannot open the file";
-        return false;
-    }
-    data->clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (data->size() + n > (size_t)256 << 20) {
-            std::fclose(f);
-            *why = "file is too large";
-            return false;
-        }
-        data->insert(data->end(), chunk, chunk + n);
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        *why = "read error";
-        return false;
-    }
-    return true;
-}
-
-static uint32_t Le32(const uint8_t *p)
-{
-    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-// The decoder reads zeros past the end of a cut-short BMP; catch that ourselves.
-static bool BmpLongEnough(const uint8_t *d, size_t size)
-{
-    if (size < 34)
-        return true; // too short for a header: the decoder rejects it
-    uint32_t offset = Le32(&d[10]), infoSize = Le32(&d[14]);
-    if (infoSize < 40)
-        return true; // old core header; left to the decoder
-    int64_t w = (int32_t)Le32(&d[18]), h = (int32_t)Le32(&d[22]);
-    int bpp = d[28] | d[29] << 8;
-    uint32_t compression = Le32(&d[30]);
-    if (compression != 0 && compression != 3)
-        return true;
-    if (h < 0)
-        h = -h;
-    if (w > kMaxTextureSize || h > kMaxTextureSize || bpp > 64)
-        return true; // the decoder refuses these itself
-    int64_t stride = (w * bpp + 31) / 32 * 4;
-    return w <= 0 || (int64_t)size >= (int64_t)offset + stride * h;
-}
-
-// False, with "name: why" in *error when asked for.
-static bool Fail(std::string *error, const char *name, const std::string &why)
-{
-    if (error)
-        *error = std::string(name) + ": " + why;
-    return false;
-}
-
-bool ReadImageFile(const char *path, Image *out, std::string *error)
-{
-    std::vector<uint8_t> data;
-    const char *why;
-    if (!ReadWholeFile(path, &data, &why))
-        return Fail(error, path, why);
-    return LoadImageMemory(data.data(), data.size(), path, out, error);
+    return "too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, at most " + std::to_string(kMaxTextureSize) + " x " +
+           std::to_string(kMaxTextureSize);
 }
 
 bool LoadImageMemory(const uint8_t *bytes, size_t size, const char *name, Image *out,
                      std::string *error)
 {
-    if (size > (size_t)256 << 20)
-        return Fail(error, name, "file is too large");
+    *out = Image();
+    std::string why;
     bool bmp = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
     bool png = size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
-    if (!bmp && !png)
-        return Fail(error, name, size == 0 ? "file is empty" : "not a BMP or PNG file");
-    // Check the size the header claims before decoding, so a hostile header cannot
-    // make us allocate gigabytes.
-    int w, h, comp;
-    if (!stbi_info_from_memory(bytes, (int)size, &w, &h, &comp))
-        return Fail(error, name, bmp ? "broken or unsupported BMP header" : "broken PNG header");
-    if (w <= 0 || h <= 0 || w > kMaxTextureSize || h > kMaxTextureSize)
-        return Fail(error, name, "picture dimensions out of range");
-    if (bmp && !BmpLongEnough(bytes, size))
-        return Fail(error, name, "BMP pixel data is cut short");
-    stbi_uc *pixels = stbi_load_from_memory(bytes, (int)size, &w, &h, &comp, 4);
-    if (!pixels) {
-        const char *r = stbi_failure_reason();
-        return Fail(error, name,
-                    std::string("cannot decode the ") + (bmp ? "BMP: " : "PNG: ") +
-                        (r ? r : "unknown error"));
+    bool ok = false;
+    if (size > kMaxPictureFileBytes) {
+        why = "too large: " + std::to_string(size) + " bytes, at most " +
+              std::to_string(kMaxPictureFileBytes >> 20) + " MB";
+    } else if (!bmp && !png) {
+        why = size == 0 ? "file is empty" : "not a BMP or PNG file";
+    } else {
+        try {
+            ok = bmp ? DecodeBmp(bytes, size, out, &why) : DecodePng(bytes, size, out, &why);
+        } catch (const std::bad_alloc &) {
+            why = "out of memory";
+        }
     }
-    out->width = w;
-    out->height = h;
-    out->rgba.assign(pixels, pixels + (size_t)w * h * 4);
-    stbi_image_free(pixels);
-    return true;
+    if (!ok) {
+        *out = Image();
+        if (error)
+            *error = std::string(name ? name : "(memory)") + ": " + why;
+    }
+    return ok;
 }
 
 bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t colorKey, Image *out)
@@ -196,11 +114,4 @@ void BuildMipChain(const Image &img, std::vector<Image> *levels)
         w = nw;
         h = nh;
     }
-}
-
-bool WritePngFile(const char *path, const Image &img)
-{
-    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < (size_t)img.width * img.height * 4)
-        return false;
-    return stbi_write_png(path, img.width, img.height, 4, img.rgba.data(), img.width * 4) != 0;
 }

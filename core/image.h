@@ -1,4 +1,4 @@
-// image.h -- pictures: BMP and PNG decoding, texture placement, mip chains, PNG screenshots
+// image.h -- pictures: BMP and PNG decoding, texture placement, mip chains, PNG encoding
 #pragma once
 
 #include <cstddef>
@@ -12,17 +12,20 @@ struct Image {
     std::vector<uint8_t> rgba;
 };
 
-// Largest side we accept for a picture or a texture; anything bigger is a broken file.
-constexpr int kMaxTextureSize = 8192;
+// Largest side of a picture or a texture. The game draws at 640 x 480 and its largest
+// picture is 1024 x 1024; a 2048 x 2048 picture decodes to 16 MB (21 MB with its mip
+// chain), so even a few of them stay within the game's memory.
+constexpr int kMaxTextureSize = 2048;
+// Largest picture file: one at the size limit stored without compression fits.
+constexpr size_t kMaxPictureFileBytes = (size_t)32 << 20;
 
 // Texture filters for placing a picture. MIP_CHAIN may be or-ed in: the texture gets a
 // full mip chain sampled trilinearly (what the plain file loader makes).
 enum { FILTER_NONE = 1, FILTER_POINT = 2, MIP_CHAIN = 0x100 };
 
-// Reads a BMP or PNG file into RGBA8. False, with "path: reason" in *error (when given),
-// when it cannot.
-bool ReadImageFile(const char *path, Image *out, std::string *error);
-// The same on bytes in memory; `name` stands for the file in the error.
+// Decodes a BMP or PNG file's bytes into RGBA8. False, with "name: reason" in *error (when
+// given) when it cannot, such as "too large: 4096 x 4096 pixels, at most 2048 x 2048"; a
+// picture that needs more memory than there is fails with "out of memory".
 bool LoadImageMemory(const uint8_t *data, size_t size, const char *name, Image *out,
                      std::string *error);
 
@@ -39,5 +42,5 @@ bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t
 // 2 x 2 texels above it (an odd edge repeats its last row or column).
 void BuildMipChain(const Image &img, std::vector<Image> *levels);
 
-// Writes img as a PNG file. False when the file cannot be written.
-bool WritePngFile(const char *path, const Image &img);
+// The bytes of img as a PNG file. False when the picture is empty or memory runs out.
+bool EncodePng(const Image &img, std::vector<uint8_t> *out);

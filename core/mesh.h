@@ -23,8 +23,14 @@ struct XMaterial {
 
 // Attribute of a face whose mesh object had no material list: in no subset, never drawn.
 constexpr uint32_t kNoMaterial = 0xffffffffu;
-// 16-bit indices: a mesh with more vertices cannot be loaded.
+// Limits of one X file, all its meshes together. 16-bit indices: a mesh with more
+// vertices cannot be drawn. A closed surface has about two triangles per vertex, and the
+// game draws a subset per material (its meshes have one to four). An X file at these
+// limits is a few megabytes of text; 16 MB leaves room for exporters' comments and spacing.
 constexpr uint32_t kMaxMeshVertices = 65535;
+constexpr uint32_t kMaxMeshTriangles = 131072;
+constexpr uint32_t kMaxMeshMaterials = 256;
+constexpr size_t kMaxXFileBytes = (size_t)16 << 20;
 
 struct Mesh {
     std::vector<MeshVertex> vertices;
@@ -40,11 +46,10 @@ struct Mesh {
     uint32_t FaceCount() const { return (uint32_t)(indices.size() / 3); }
 };
 
-// Reads an X file (text or binary): the file's vertices, indices, attributes and
+// Reads an X file's bytes (text or binary): the file's vertices, indices, attributes and
 // materials, with no subsets or structure yet. Null on failure with *error naming the
-// file, the line or byte offset and the reason. `materials` gets one entry per subset.
-Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error);
-// The same from memory; `name` is used in error messages.
+// file (`name`), the line or byte offset and the reason. `materials` gets one entry per
+// subset. Memory running out is a failure too ("out of memory").
 Mesh *ReadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error);
 // Given vertices, indices, attributes and materialCount: the subsets for drawing.

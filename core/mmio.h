@@ -1,7 +1,8 @@
-// mmio.h -- a small buffered file reader that walks RIFF chunks, for the WAV reader
+// mmio.h -- a small reader that walks RIFF chunks, for the WAV reader
 //
-// Read-only. Offsets are 64-bit so that no chunk size can wrap them, and every
-// search stops at the end of the file or of the parent chunk, so it always ends.
+// Read-only, over a file's bytes in memory (the caller reads the file; its buffer is the
+// whole file). Offsets are 64-bit so that no chunk size can wrap them, and every search
+// stops at the end of the file or of the parent chunk, so it always ends.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@ struct MMIOINFO {
 struct MmioFile;
 typedef MmioFile *HMMIO;
 
-HMMIO MmioOpen(const char *path); // regular files only; null if it cannot
+HMMIO MmioOpenMemory(const uint8_t *data, int64_t size); // the bytes must outlive it
 void MmioClose(HMMIO h);
 int64_t MmioRead(HMMIO h, void *dst, int64_t count); // bytes read (short at the end); -1 on error
 int64_t MmioSeek(HMMIO h, int64_t offset);           // from the start; the new offset or -1
@@ -43,5 +44,5 @@ int64_t MmioFileSize(HMMIO h);
 bool MmioDescend(HMMIO h, MMCKINFO *ck, const MMCKINFO *parent, uint32_t flags);
 bool MmioAscend(HMMIO h, const MMCKINFO *ck); // to the end of the chunk and its pad byte
 bool MmioGetInfo(HMMIO h, MMIOINFO *info);
-bool MmioAdvance(HMMIO h, MMIOINFO *info); // refills the buffer; next == endRead at the end
+bool MmioAdvance(HMMIO h, MMIOINFO *info); // the next buffer; next == endRead at the end
 bool MmioSetInfo(HMMIO h, const MMIOINFO *info);

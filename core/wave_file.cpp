@@ -19,14 +19,16 @@ static int32_t Fail(WaveFile *wf, const char *why)
     return E_FAIL;
 }
 
-int32_t WaveFile::Open(const char *path)
+int32_t WaveFile::Open(const uint8_t *data, size_t size)
 {
+    MmioClose(hmmio);
+    hmmio = nullptr;
     free(format);
     format = nullptr;
     error = nullptr;
-    HMMIO h = MmioOpen(path);
+    HMMIO h = MmioOpenMemory(data, (int64_t)size);
     if (!h)
-        return Fail(this, "cannot open the file");
+        return Fail(this, "no file");
     int32_t hr = ReadFormat(h);
     if (hr != WAVE_OK) {
         MmioClose(h);
@@ -40,6 +42,13 @@ int32_t WaveFile::Open(const char *path)
     if (!MmioDescend(hmmio, &dataChunk, &riffChunk, MMIO_FINDCHUNK))
         return Fail(this, "no \"data\" chunk");
     return WAVE_OK;
+}
+
+int32_t WaveFile::Open(std::vector<uint8_t> &&bytes)
+{
+    Close();
+    file = std::move(bytes);
+    return Open(file.data(), file.size());
 }
 
 int32_t WaveFile::ReadFormat(HMMIO h)
@@ -126,4 +135,5 @@ void WaveFile::Close()
     hmmio = nullptr;
     free(format);
     format = nullptr;
+    file = std::vector<uint8_t>();
 }

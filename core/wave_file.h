@@ -1,7 +1,9 @@
 // wave_file.h -- the RIFF/WAVE reader: the sample format, then the bytes of the "data" chunk
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/mmio.h"
 
@@ -28,13 +30,18 @@ struct WaveFile {
     MMCKINFO dataChunk = {}; // its size counts the sample bytes not yet handed out
     MMCKINFO riffChunk = {};
     const char *error = nullptr; // why the last call failed, for the loader's warning
+    std::vector<uint8_t> file;   // the bytes of the second Open
 
     WaveFile() = default;
     WaveFile(const WaveFile &) = delete;
     WaveFile &operator=(const WaveFile &) = delete;
     ~WaveFile() { Close(); }
 
-    int32_t Open(const char *path); // positioned at the first sample byte; WAVE_OK or E_FAIL
+    // The file's bytes, which must outlive the record: positioned at the first sample
+    // byte; WAVE_OK or E_FAIL.
+    int32_t Open(const uint8_t *data, size_t size);
+    // The same on a file's bytes that the record keeps (in `file`) until Close.
+    int32_t Open(std::vector<uint8_t> &&bytes);
     int32_t Read(uint32_t count, uint8_t *buffer, uint32_t *bytesRead); // up to count bytes
     void Close();
     int32_t ReadFormat(HMMIO h); // the header step of Open

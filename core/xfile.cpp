@@ -3,8 +3,6 @@
 // Content files are outside input, so every count is checked against what is left of
 // the file before anything is sized by it, nesting is bounded, and every loop consumes
 // input or stops at the first fault, whose message names the file, the place and why.
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -29,8 +27,9 @@ static Mesh *ParseX(const char *data, size_t size, const char *name,
     Objects objs;
     Mesh *m = nullptr;
     try {
-        if (size > 0xffffffffu)
-            lx.Fail(0, "file too large");
+        if (size > kMaxXFileBytes)
+            lx.Fail(0, "too large: %llu bytes, at most %u MB", (unsigned long long)size,
+                    (unsigned)(kMaxXFileBytes >> 20));
         else if (size < 16 || std::memcmp(data, "xof ", 4) != 0)
             lx.Fail(1, "not an X file (no 'xof ' header)");
         if (!lx.failed) {
@@ -75,27 +74,4 @@ Mesh *ReadMeshFromXMemory(const char *data, size_t size, const char *name,
                           std::vector<XMaterial> *materials, std::string *error)
 {
     return ParseX(data, size, name, materials, error);
-}
-
-Mesh *ReadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        if (error)
-            *error = std::string(path) + ": cannot open: " + std::strerror(errno);
-        return nullptr;
-    }
-    std::vector<char> data;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.insert(data.end(), buf, buf + n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        if (error)
-            *error = std::string(path) + ": read error";
-        return nullptr;
-    }
-    return ParseX(data.data(), data.size(), path, materials, error);
 }

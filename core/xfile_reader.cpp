@@ -18,6 +18,7 @@ struct Reader {
     Lexer lx; // a copy, so that the hot loops keep its fields at hand
     std::vector<RawMesh> &meshes;
     std::vector<PoolMaterial> &pool;
+    uint64_t vertexTotal = 0, triangleTotal = 0, materialTotal = 0; // over the file's meshes
 
     void SkipSeps()
     {
@@ -307,8 +308,11 @@ struct Reader {
             rm.pos = ident.pos;
             uint32_t nvPos;
             uint32_t nv = ReadCount("vertex count", &nvPos);
-            if (nv > kMaxMeshVertices) {
-                lx.Fail(nvPos, "%u vertices; at most %u fit 16-bit indices", nv, kMaxMeshVertices);
+            // The file's meshes are merged into one: their vertices together must fit.
+            vertexTotal += nv;
+            if (vertexTotal > kMaxMeshVertices) {
+                lx.Fail(nvPos, "%llu vertices; at most %u fit 16-bit indices",
+                        (unsigned long long)vertexTotal, kMaxMeshVertices);
                 return;
             }
             rm.positions.reserve(std::min(nv, kReserveCap));
@@ -318,7 +322,13 @@ struct Reader {
             rm.faceStart.reserve(std::min(nf, kReserveCap) + 1);
             rm.faceStart.push_back(0);
             for (uint32_t f = 0; f < nf && !lx.failed; f++) {
-                uint32_t k = ReadCount("face corner count");
+                uint32_t kPos;
+                uint32_t k = ReadCount("face corner count", &kPos);
+                triangleTotal += k > 2 ? k - 2 : 0;
+                if (triangleTotal > kMaxMeshTriangles) {
+                    lx.Fail(kPos, "more than %u triangles", kMaxMeshTriangles);
+                    return;
+                }
                 for (uint32_t j = 0; j < k && !lx.failed; j++) {
                     uint32_t pos;
                     uint32_t idx = ReadUInt("face index", &pos);
@@ -405,7 +415,13 @@ struct Reader {
     void ParseMaterialList(const Token &ident, RawMesh &rm)
     {
         OpenObject(ident);
-        uint32_t nm = ReadCount("material count");
+        uint32_t nmPos;
+        uint32_t nm = ReadCount("material count", &nmPos);
+        materialTotal += nm;
+        if (materialTotal > kMaxMeshMaterials) {
+            lx.Fail(nmPos, "more than %u materials", kMaxMeshMaterials);
+            return;
+        }
         uint32_t ni = ReadCount("material face count");
         uint32_t faces = (uint32_t)rm.faceStart.size() - 1;
         rm.faceMaterial.clear();

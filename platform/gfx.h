@@ -58,10 +58,22 @@ struct SourceRect {
     int left, top, right, bottom;
 };
 
+// Where a presented frame's time went, in seconds: sending the draws (BeginScene to
+// Present), waiting for the renderer to finish the picture, the pacing wait and the
+// swap, and the slowest single draw or upload among them.
+struct FrameParts {
+    double drawing, rendering, pacing, swap, slowestCall;
+};
+
 // Textures and mesh buffers belong to the device that made them: release them before
 // deleting it (the GL objects die with its context).
 struct Device {
     virtual ~Device() {}
+
+    // Set by the timedemo: each Present then fills lastFrame. A renderer that works
+    // behind the game's back is waited for before the swap, so its share shows.
+    bool measuring = false;
+    FrameParts lastFrame = {};
 
     virtual void BeginScene() = 0;                                 // start a frame's drawing
     virtual void Clear(uint32_t argb, float depth) = 0;            // target and depth buffer

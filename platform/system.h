@@ -7,31 +7,71 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 double Seconds(); // monotonic clock, from an arbitrary start
 
-// Files. Content is read with the C++ library; these answer what it cannot.
+// Files the game reads: its content and the demo it replays. Only regular files are
+// read, and they are opened without waiting, so a FIFO, a device or a folder is refused
+// by name ("not a regular file (a FIFO)") and never hangs the game. More than `limit`
+// bytes is refused too ("too large: N bytes, at most M MB"). False with the reason in
+// *why; the caller names the file.
+bool ReadInputFile(const char *path, size_t limit, std::vector<uint8_t> *data, std::string *why);
+bool FileReadable(const char *path); // a regular file whose first byte can be read
 struct FileIdentity {
     uint64_t volume, file; // which file: a replaced file differs here
     int64_t size;
     int64_t modified; // modification time, in the system's finest unit
 };
-bool FileReadable(const char *path); // a regular file whose first byte can be read
 // False when path is no regular file. Equal identities: the same file, unchanged.
 bool IdentifyFile(const char *path, FileIdentity *id);
 inline bool operator==(const FileIdentity &a, const FileIdentity &b)
 {
     return a.volume == b.volume && a.file == b.file && a.size == b.size && a.modified == b.modified;
 }
+// Which file a path names, or would name once written: an existing file by its volume
+// and file number (so "./a", "a", a hard link and a symbolic link to it are the same),
+// one still to be made by its folder's and its own name. False when neither can be told.
+struct PathKey {
+    uint64_t volume, file;
+    std::string name; // empty for an existing file
+};
+bool IdentifyPath(const char *path, PathKey *key);
+inline bool operator==(const PathKey &a, const PathKey &b)
+{
+    return a.volume == b.volume && a.file == b.file && a.name == b.name;
+}
 
-// Ctrl-C and kill. While caught, one that comes during the frame loop is only noted, so
-// the loop quits as if the window was closed; a second one, or one outside the loop (a
-// message box may be waiting), stops the program at once.
+// Files the game writes (trace, recording, screenshots). A regular file is written into a
+// temporary file beside it (NAME.PID.part), which OutputCommit renames into place once
+// complete, so a failed or cut-short output never replaces what was there; a device or a
+// pipe (/dev/stdout) is written directly. Every call reports failure with the reason in
+// *why, the caller names the file; after a failure only OutputDiscard remains.
+struct OutputFile;
+OutputFile *OutputOpen(const char *path, std::string *why); // null: cannot be written
+bool OutputWrite(OutputFile *f, const void *data, size_t size, std::string *why);
+bool OutputFlush(OutputFile *f, std::string *why);  // handed to the system: a kill keeps it
+bool OutputCommit(OutputFile *f, std::string *why); // flushed, closed, in place; f is freed
+void OutputDiscard(OutputFile *f); // closed, the temporary file removed; f is freed
+
+// Ctrl-C, kill and a closed terminal (SIGINT, SIGTERM, SIGHUP; the platform's own where
+// it has others). While caught, one that comes during the frame loop is only noted, so
+// the loop quits as if the window was closed; if the loop has not quit a few seconds on,
+// or a second one comes, or one comes outside the loop (a message box may be waiting),
+// the program stops at once. A write to a closed pipe fails instead of killing it.
 void CatchInterrupts(bool on); // off: they stop the program
 void InterruptsInLoop(bool inLoop);
 bool InterruptPending(); // one came in the loop since CatchInterrupts(true)
 
 double PeakMemoryMB(); // the process's largest resident size so far; 0 when unknown
+
+// What the whole process has met so far, for the timedemo's slow frames: page faults
+// (memory touched for the first time or paged back), those that had to read the disk,
+// and the times one of its threads was made to give the CPU to another program.
+struct ProcessCounters {
+    long pageFaults, diskFaults, preemptions;
+};
+void ReadProcessCounters(ProcessCounters *c); // all zero when unknown
 
 // Reading content ahead of need. Runs `job` on one background thread at the lowest
 // priority and returns true; false on a platform without threads, where the caller does

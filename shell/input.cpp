@@ -1,9 +1,10 @@
 // input.cpp -- the per-frame key snapshot, demo replay and recording
 #include "shell/input.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
+
+#include "platform/system.h"
+#include "shell/loop.h"
 
 const char *const demoKeyNames[DEMO_KEY_COUNT] = {"RETURN", "ESCAPE", "LEFT", "UP", "RIGHT", "DOWN",
                                                   "A",      "D",      "S",    "W",  "X",     "Z"};
@@ -21,7 +22,7 @@ static size_t playRun; // index of the current run
 static long playLeft;  // frames left in it
 static long playTotal;
 
-static FILE *recordFile;
+static OutputFile *recordFile;
 static std::string recordPath;
 static uint16_t recordKeys;
 static long recordCount;
@@ -122,46 +123,43 @@ void InputPlayRuns(const std::vector<DemoRun> &runs)
 
 bool InputPlayDemo(const char *path, std::string *error)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        *error = std::string(path) + ": cannot open the demo: " + std::strerror(errno);
-        return false;
-    }
-    std::string text;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (text.size() + n > maxDemoBytes) {
-            std::fclose(f);
-            *error = std::string(path) + ": the demo is too large";
-            return false;
-        }
-        text.append(chunk, n);
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        *error = std::string(path) + ": cannot read the demo";
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadInputFile(path, maxDemoBytes, &bytes, &why)) {
+        *error = std::string(path) + ": cannot read the demo: " + why;
         return false;
     }
     std::vector<DemoRun> runs;
-    if (!ParseDemo(text.data(), text.size(), path, &runs, error))
+    if (!ParseDemo((const char *)bytes.data(), bytes.size(), path, &runs, error))
         return false;
     InputPlayRuns(runs);
     return true;
 }
 
+// Writes to the recording, or says why it cannot and stops recording.
+static void RecordWrite(const std::string &text, bool flush)
+{
+    std::string why;
+    if (OutputWrite(recordFile, text.data(), text.size(), &why) &&
+        (!flush || OutputFlush(recordFile, &why)))
+        return;
+    OutputError(recordPath, "cannot write the demo", why);
+    OutputDiscard(recordFile);
+    recordFile = nullptr;
+}
+
 bool InputRecord(const char *path, std::string *error)
 {
-    recordFile = std::fopen(path, "wb"); // the same bytes on every platform
+    std::string why;
+    recordFile = OutputOpen(path, &why);
     if (!recordFile) {
-        *error = std::string(path) + ": cannot write the demo: " + std::strerror(errno);
+        *error = std::string(path) + ": cannot write the demo: " + why;
         return false;
     }
     recordPath = path;
     recordCount = 0;
-    std::fputs("# quillmoor demo: frames, then the keys held in them\n", recordFile);
-    return true;
+    RecordWrite("# quillmoor demo: frames, then the keys held in them\n", false);
+    return recordFile != nullptr;
 }
 
 long InputDemoFrames()
@@ -169,16 +167,19 @@ long InputDemoFrames()
     return playing ? playTotal : 0;
 }
 
+// A finished run goes to the system at once, so a kill or a crash loses at most the run
+// being held.
 static void FlushRecordRun()
 {
     if (!recordFile || recordCount == 0)
         return;
-    std::fprintf(recordFile, "%ld", recordCount);
+    std::string line = std::to_string(recordCount);
     for (int i = 0; i < DEMO_KEY_COUNT; i++)
         if ((recordKeys >> i) & 1)
-            std::fprintf(recordFile, " %s", demoKeyNames[i]);
-    std::fputc('\n', recordFile);
+            line += std::string(" ") + demoKeyNames[i];
+    line += '\n';
     recordCount = 0;
+    RecordWrite(line, true);
 }
 
 bool InputBeginFrame()
@@ -208,12 +209,17 @@ bool InputBeginFrame()
     return true;
 }
 
-void InputClose()
+void InputClose(bool keep)
 {
+    if (recordFile && !keep) {
+        OutputDiscard(recordFile);
+        recordFile = nullptr;
+    }
     if (recordFile) {
         FlushRecordRun();
-        if (std::fclose(recordFile) != 0)
-            std::fprintf(stderr, "quillmoor: %s: could not finish the demo\n", recordPath.c_str());
+        std::string why;
+        if (recordFile && !OutputCommit(recordFile, &why))
+            OutputError(recordPath, "cannot write the demo", why);
         recordFile = nullptr;
     }
     playing = false;

@@ -27,9 +27,12 @@ struct DemoRun {
 // False with "name:line: reason" in *error when the text is not a demo.
 bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
                std::string *error);
-bool InputPlayDemo(const char *path, std::string *error); // replay the file instead of the keys
-void InputPlayRuns(const std::vector<DemoRun> &runs);     // the same from runs in memory
-bool InputRecord(const char *path, std::string *error);   // write every frame's keys there
-long InputDemoFrames(); // frames of the demo being replayed; 0 without one
-bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo has ended
-void InputClose();      // ends replay and recording (the recording is flushed)
+// Replays the file instead of the keys: a regular file of at most 64 MB.
+bool InputPlayDemo(const char *path, std::string *error);
+void InputPlayRuns(const std::vector<DemoRun> &runs); // the same from runs in memory
+// Writes every frame's keys there, each run as it ends; the file takes its place when
+// closed, so the demo that was there stays until the recording is complete.
+bool InputRecord(const char *path, std::string *error);
+long InputDemoFrames();            // frames of the demo being replayed; 0 without one
+bool InputBeginFrame();            // takes the frame's keys; false once the replayed demo has ended
+void InputClose(bool keep = true); // ends replay and recording (kept: put in place, else dropped)

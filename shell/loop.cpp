@@ -31,14 +31,40 @@ struct Screenshot {
 };
 static std::vector<Screenshot> screenshots;
 static bool warnedNoPicture;
-static Image shotImage; // reused between screenshots
+static Image shotImage;                // reused between screenshots
+static std::vector<uint8_t> shotBytes; // the PNG file, likewise
+static bool outputError;
+
+void OutputError(const std::string &path, const char *what, const std::string &why)
+{
+    std::fprintf(stderr, "quillmoor: %s: %s: %s\n", path.c_str(), what, why.c_str());
+    outputError = true;
+}
+
+bool AnyOutputError()
+{
+    return outputError;
+}
+
+// One timed frame: its whole time, where it went, and what the process met meanwhile.
+struct FrameRecord {
+    double total;
+    double update; // the scene's own work around its drawing
+    FrameParts parts;
+    double after; // the loop's work once the scene is done: trace, screenshots, sound
+    ProcessCounters met;
+};
 
 static bool pauseByKey, pauseByFocus;
 static bool paused;
 static bool hadFocus; // as the last pass saw it; a window that never had it is not lost
 
 static bool timing;
-static std::vector<double> frameTimes;
+static std::vector<FrameRecord> frames;
+// Scratch for the figures at the end, reserved with `frames`: printing them allocates
+// nothing either.
+static std::vector<double> sorted;
+static std::vector<size_t> slowest;
 static std::vector<long> loadFrames; // indices of the frames that loaded a stage
 static double programStart, firstFrameDone;
 
@@ -58,12 +84,17 @@ void LoopTimeFrames(long expectedFrames, double since)
 {
     timing = true;
     programStart = since;
-    frameTimes.clear();
+    frames.clear();
     loadFrames.clear();
     // Room for the whole demo up front, within reason: a run longer than about a day of
     // play grows the list as it goes.
     const long most = 1L << 23;
-    frameTimes.reserve((size_t)std::min(expectedFrames > 0 ? expectedFrames : 4096, most));
+    size_t room = (size_t)std::min(expectedFrames > 0 ? expectedFrames : 4096, most);
+    frames.reserve(room);
+    sorted.reserve(room);
+    slowest.reserve(room);
+    if (device)
+        device->measuring = true;
 }
 
 void LoopSetPausing(bool byKey, bool byFocus)
@@ -87,8 +118,11 @@ void LoopReset()
     frameLimit = 0;
     screenshots.clear();
     warnedNoPicture = false;
+    outputError = false;
     timing = false;
-    frameTimes.clear();
+    if (device)
+        device->measuring = false;
+    frames.clear();
     loadFrames.clear();
 }
 
@@ -104,9 +138,21 @@ static void TakeScreenshots()
             warnedNoPicture = true;
             return;
         }
-        if (!WritePngFile(s.path.c_str(), shotImage))
-            std::fprintf(stderr, "quillmoor: warning: %s: cannot write the screenshot\n",
-                         s.path.c_str());
+        std::string why;
+        OutputFile *f = nullptr;
+        bool ok = EncodePng(shotImage, &shotBytes);
+        if (!ok)
+            why = "out of memory";
+        if (ok)
+            ok = (f = OutputOpen(s.path.c_str(), &why)) != nullptr;
+        if (ok && !OutputWrite(f, shotBytes.data(), shotBytes.size(), &why)) {
+            OutputDiscard(f);
+            ok = false;
+        } else if (ok) {
+            ok = OutputCommit(f, &why);
+        }
+        if (!ok)
+            OutputError(s.path, "cannot write the screenshot", why);
     }
 }
 
@@ -116,30 +162,89 @@ void LoopNoteStageLoad()
         loadFrames.push_back(frameCount); // the frame's index: frameCount counts it after
 }
 
+// Median, 99th percentile (nearest rank) and largest of one field over all frames, in ms.
+struct Spread {
+    double median, p99, most;
+};
+
+static Spread SpreadOf(double (*field)(const FrameRecord &))
+{
+    sorted.clear();
+    for (const FrameRecord &f : frames)
+        sorted.push_back(field(f));
+    std::sort(sorted.begin(), sorted.end());
+    size_t n = sorted.size();
+    double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    size_t rank = (n * 99 + 99) / 100; // at least 1
+    return {median * 1000, sorted[std::min(rank, n) - 1] * 1000, sorted[n - 1] * 1000};
+}
+
+static void PrintSlowFrames()
+{
+    const size_t kShown = 5;
+    std::vector<size_t> &order = slowest;
+    order.clear();
+    for (size_t i = 0; i < frames.size(); i++)
+        order.push_back(i);
+    size_t shown = std::min(kShown, order.size());
+    std::partial_sort(order.begin(), order.begin() + (ptrdiff_t)shown, order.end(),
+                      [](size_t a, size_t b) { return frames[a].total > frames[b].total; });
+    for (size_t k = 0; k < shown; k++) {
+        const FrameRecord &f = frames[order[k]];
+        const FrameParts &p = f.parts;
+        std::printf("timedemo: slow frame %zu: %.3f ms = update %.3f + drawing %.3f (slowest "
+                    "call %.3f) + rendering %.3f + pacing %.3f + swap %.3f + after %.3f; %ld page "
+                    "faults (%ld from disk), %ld preemptions\n",
+                    order[k] + 1, f.total * 1000, f.update * 1000, p.drawing * 1000,
+                    p.slowestCall * 1000, p.rendering * 1000, p.pacing * 1000, p.swap * 1000,
+                    f.after * 1000, f.met.pageFaults, f.met.diskFaults, f.met.preemptions);
+    }
+}
+
 static void PrintFrameTimes(double seconds)
 {
-    size_t n = frameTimes.size();
+    size_t n = frames.size();
     std::printf("timedemo: %zu frames, %.3f seconds, %.1f frames per second\n", n, seconds,
                 seconds > 0 ? n / seconds : 0.0);
     if (n == 0)
         return;
-    // The longest is normally a frame that loads a stage; its number says which.
-    size_t longest = std::max_element(frameTimes.begin(), frameTimes.end()) - frameTimes.begin();
+    size_t longest = 0;
+    for (size_t i = 1; i < n; i++)
+        if (frames[i].total > frames[longest].total)
+            longest = i;
     if (!loadFrames.empty()) {
         std::printf("timedemo: frames that load a stage:");
         for (size_t i = 0; i < loadFrames.size(); i++)
             if (loadFrames[i] >= 0 && (size_t)loadFrames[i] < n)
                 std::printf("%s %ld (%.3f ms)", i ? "," : "", loadFrames[i] + 1,
-                            frameTimes[(size_t)loadFrames[i]] * 1000);
+                            frames[(size_t)loadFrames[i]].total * 1000);
         std::printf("\n");
     }
-    std::sort(frameTimes.begin(), frameTimes.end());
-    double median = n % 2 ? frameTimes[n / 2] : (frameTimes[n / 2 - 1] + frameTimes[n / 2]) / 2;
-    size_t rank = (size_t)((n * 99 + 99) / 100); // nearest rank, at least 1
-    double p99 = frameTimes[std::min(rank, n) - 1];
+    Spread total = SpreadOf([](const FrameRecord &f) { return f.total; });
     std::printf("timedemo: frame times: median %.3f ms, 99th percentile %.3f ms, "
                 "longest %.3f ms (frame %zu)\n",
-                median * 1000, p99 * 1000, frameTimes[n - 1] * 1000, longest + 1);
+                total.median, total.p99, total.most, longest + 1);
+    struct Part {
+        const char *name;
+        double (*field)(const FrameRecord &);
+    };
+    const Part parts[] = {
+        {"update", [](const FrameRecord &f) { return f.update; }},
+        {"drawing", [](const FrameRecord &f) { return f.parts.drawing; }},
+        {"slowest call", [](const FrameRecord &f) { return f.parts.slowestCall; }},
+        {"rendering", [](const FrameRecord &f) { return f.parts.rendering; }},
+        {"pacing", [](const FrameRecord &f) { return f.parts.pacing; }},
+        {"swap", [](const FrameRecord &f) { return f.parts.swap; }},
+        {"after", [](const FrameRecord &f) { return f.after; }},
+    };
+    std::printf("timedemo: frame parts, median / 99th percentile / longest (ms):");
+    for (const Part &p : parts) {
+        Spread s = SpreadOf(p.field);
+        std::printf("%s %s %.3f / %.3f / %.3f", &p == parts ? "" : ",", p.name, s.median, s.p99,
+                    s.most);
+    }
+    std::printf("\n");
+    PrintSlowFrames();
     std::printf("timedemo: first frame presented %.1f ms after start, peak memory %.1f MB\n",
                 (firstFrameDone - programStart) * 1000, PeakMemoryMB());
     std::fflush(stdout);
@@ -195,10 +300,17 @@ int RunLoop()
 
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
-        double start = timing ? Seconds() : 0;
+        double start = 0;
+        ProcessCounters before = {0, 0, 0};
+        if (timing) {
+            ReadProcessCounters(&before);
+            device->lastFrame = {};
+            start = Seconds();
+        }
 
         currentScene();
 
+        double sceneDone = timing ? Seconds() : 0;
         frameCount++;
         TraceFrame((int)frameCount);
         if (!screenshots.empty())
@@ -208,7 +320,16 @@ int RunLoop()
             double done = Seconds();
             if (frameCount == 1)
                 firstFrameDone = done;
-            frameTimes.push_back(done - start);
+            FrameRecord f;
+            f.total = done - start;
+            f.parts = device->lastFrame;
+            const FrameParts &p = f.parts;
+            f.update = sceneDone - start - (p.drawing + p.rendering + p.pacing + p.swap);
+            f.after = done - sceneDone;
+            ReadProcessCounters(&f.met);
+            f.met = {f.met.pageFaults - before.pageFaults, f.met.diskFaults - before.diskFaults,
+                     f.met.preemptions - before.preemptions};
+            frames.push_back(f);
         }
         if (pauseAfter) {
             paused = true;

@@ -11,6 +11,11 @@ extern long frameLimit; // quit after this many frames; 0: no limit
 int RunLoop(); // runs frames until quit; returns the exit code
 
 void LoopAddScreenshot(long frame, const std::string &path); // save that frame as PNG
+
+// An output (trace, recording, screenshot) could not be written: said at once, naming the
+// file and the reason, and the game's exit status becomes 1.
+void OutputError(const std::string &path, const char *what, const std::string &why);
+bool AnyOutputError();
 // Times every frame and prints the figures at the end; since: the program's start (Seconds()).
 void LoopTimeFrames(long expectedFrames, double since);
 void LoopReset(); // a fresh run: no quit queued, no frames, no screenshots, not paused

@@ -43,6 +43,10 @@ static bool ParseCount(const char *s, long *out)
 
 static bool IsTracedName(const char *name, size_t len)
 {
+    // frame and sounds are in every line; naming them is no mistake.
+    if ((len == 5 && std::strncmp(name, "frame", 5) == 0) ||
+        (len == 6 && std::strncmp(name, "sounds", 6) == 0))
+        return true;
     for (const TraceVar *v = traceVars; v->name; v++)
         if (std::strlen(v->name) == len && std::strncmp(v->name, name, len) == 0)
             return true;

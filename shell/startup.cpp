@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,32 +58,45 @@ static std::vector<const char *> ContentFiles()
     return files;
 }
 
-// Empty when everything is there; otherwise one message naming every missing file.
-static std::string MissingContent(const std::vector<const char *> &files)
+// Every content file read and checked: empty when all is well, otherwise one message
+// naming every missing or broken file and why. Waits for the read-ahead to finish. A
+// texture an X file names is no such file: that mesh draws untextured, with a warning.
+static std::string ContentReport(const std::vector<const char *> &files)
 {
-    std::string missing;
-    int count = 0;
-    for (const char *path : files) {
-        if (!FileReadable(path)) {
-            missing += std::string("\n  ") + path;
-            count++;
+    std::vector<ContentProblem> problems;
+    ContentProblems(&problems);
+    std::vector<std::string> lines;
+    for (const ContentProblem &p : problems) {
+        if (!p.named) {
+            lines.push_back(p.why);
+            continue;
         }
+        TextureWarning(p.path.c_str(), p.why);
     }
-    if (!count)
-        return missing;
-    return "The game's content is incomplete: " + std::to_string(count) +
-           (count == 1 ? " file is" : " files are") +
-           " missing or unreadable (the game runs from its game folder, beside XFile/, "
-           "Texture/ and Sound/):" +
-           missing;
+    std::vector<const char *> sounds;
+    for (const char *f : files) {
+        size_t n = std::strlen(f);
+        if (n > 4 && std::strcmp(f + n - 4, ".wav") == 0)
+            sounds.push_back(f);
+    }
+    SoundProblems(sounds, &lines);
+    if (lines.empty())
+        return std::string();
+    std::string text = "The game's content cannot be used: " + std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " file is" : " files are") +
+                       " missing or broken (the game runs from its game folder, beside XFile/, "
+                       "Texture/ and Sound/):";
+    for (const std::string &l : lines)
+        text += "\n  " + l;
+    return text;
 }
 
 // The one release path, for the shutdown and for every failure: each step lets go of
 // what was made and passes over what was not.
-static void ReleaseAll()
+static void ReleaseAll(bool keepOutputs)
 {
-    InputClose();
-    TraceClose();
+    InputClose(keepOutputs);
+    TraceClose(keepOutputs);
     ReleaseMeshes();
     SettingsSave(); // what the player changed and has not been written yet
     OverlayShutDown();
@@ -94,12 +108,58 @@ static void ReleaseAll()
         window->Destroy();
 }
 
+// Whether the loop has run: from then on the outputs hold what was played, and are kept
+// whichever way the game ends.
+static bool outputsLive;
+
 // A fatal content error after the window exists: the box, then nothing left open.
 static void FatalRelease(const char *text)
 {
     CatchInterrupts(false); // a kill must still work while the box waits
     window->ShowError("ERROR", text);
-    ReleaseAll();
+    ReleaseAll(outputsLive);
+}
+
+// Every output against every input and every other output, by the file each names (a
+// path may be spelled many ways): an output never overwrites what the game reads or
+// another output. A path that names nothing yet and no folder either is left to its
+// write to report.
+static bool OutputsCollide(const Options &opt, const std::vector<const char *> &content,
+                           std::string *error)
+{
+    struct Named {
+        std::string what, path;
+        PathKey key;
+    };
+    std::vector<Named> inputs, outputs;
+    auto add = [](std::vector<Named> *list, const std::string &what, const std::string &path) {
+        Named n = {what, path, {}};
+        if (!path.empty() && IdentifyPath(path.c_str(), &n.key))
+            list->push_back(n);
+    };
+    add(&inputs, opt.timedemo ? "--timedemo" : "--playdemo", opt.playdemo);
+    for (const char *f : content)
+        add(&inputs, "the game's content", f);
+    add(&outputs, "--record", opt.record);
+    add(&outputs, "--trace", opt.trace);
+    for (const ScreenshotRequest &s : opt.screenshots)
+        add(&outputs, "--screenshot", s.path);
+    for (size_t i = 0; i < outputs.size(); i++) {
+        const Named &o = outputs[i];
+        for (const Named &in : inputs)
+            if (o.key == in.key) {
+                *error =
+                    o.what + " " + o.path + " would overwrite " + in.path + " (" + in.what + ")";
+                return true;
+            }
+        for (size_t j = 0; j < i; j++)
+            if (o.key == outputs[j].key) {
+                *error = o.what + " " + o.path + " and " + outputs[j].what + " " + outputs[j].path +
+                         " are the same file";
+                return true;
+            }
+    }
+    return false;
 }
 
 static void SetDeviceStates()
@@ -127,6 +187,9 @@ static int Failed(int code, const std::string &error)
 static int StartUpSteps(const Options &opt, const Backends &backends)
 {
     std::string error;
+    std::vector<const char *> files = ContentFiles();
+    if (OutputsCollide(opt, files, &error))
+        return Failed(2, error);
     // The files named on the command line first: a bad demo is a usage error.
     if (!opt.playdemo.empty() && !InputPlayDemo(opt.playdemo.c_str(), &error))
         return Failed(2, error);
@@ -136,15 +199,17 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         !TraceOpen(opt.trace.c_str(), opt.traceOnly.empty() ? nullptr : opt.traceOnly.c_str()))
         return 1;
 
-    std::vector<const char *> files = ContentFiles();
-    std::string missing = MissingContent(files);
-    if (!missing.empty()) {
-        window->ShowError("ERROR", missing.c_str());
-        return 1;
-    }
     // Read the pictures and meshes ahead while the window and device come up, and the
     // stages' ones before they are entered.
     PrefetchContent(files.data(), int(files.size()));
+    // With files missing the game cannot start: the whole report at once, no window.
+    bool missing = false;
+    for (const char *f : files)
+        missing = missing || !FileReadable(f);
+    if (missing) {
+        window->ShowError("ERROR", ContentReport(files).c_str());
+        return 1;
+    }
 
     bool fullscreen = opt.display == DISPLAY_FULLSCREEN;
     if (!opt.headless && opt.display == DISPLAY_ASK)
@@ -160,6 +225,14 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     fatalHook = FatalRelease;
     device->SetPacing(!opt.headless && !opt.timedemo);
     device->KeepFrames(!opt.screenshots.empty());
+
+    // Everything read and checked before anything is loaded, so a broken file of stage 3
+    // stops the game here with all the others, not at its stage change.
+    std::string report = ContentReport(files);
+    if (!report.empty()) {
+        window->ShowError("ERROR", report.c_str());
+        return 1;
+    }
 
     SetDeviceStates();
     candle1Matrix = MatrixTranslation(12, 0, 40);
@@ -189,8 +262,9 @@ int StartUp(const Options &opt, const Backends &backends)
 {
     double startTime = Seconds();
     window = backends.window; // message boxes from here on: headless ones only print
+    outputsLive = false;
     if (int code = StartUpSteps(opt, backends)) {
-        ReleaseAll();
+        ReleaseAll(false); // nothing was played: the files that were there stay
         return code;
     }
     LoopReset();
@@ -205,10 +279,11 @@ int StartUp(const Options &opt, const Backends &backends)
     return 0;
 }
 
-void ShutDown()
+bool ShutDown()
 {
     fatalHook = nullptr;
-    ReleaseAll();
+    ReleaseAll(true);
+    return !AnyOutputError();
 }
 
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
@@ -225,11 +300,19 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         return 0;
     }
     CatchInterrupts(true);
-    int code = StartUp(opt, opt.headless ? headless : platform);
-    if (code)
+    // Memory running out while loading (at start-up or a stage change) ends the game with
+    // the reason; the loaders that know the file name it themselves.
+    try {
+        int code = StartUp(opt, opt.headless ? headless : platform);
+        if (code)
+            return code;
+        outputsLive = true;
+        code = RunLoop();
+        CatchInterrupts(false);
+        if (!ShutDown() && code == 0)
+            code = 1; // an output could not be written; it was said which and why
         return code;
-    code = RunLoop();
-    CatchInterrupts(false);
-    ShutDown();
-    return code;
+    } catch (const std::bad_alloc &) {
+        FatalError("out of memory");
+    }
 }

@@ -8,4 +8,4 @@ struct Options;
 // with --headless, on the headless ones. Each platform's main calls it.
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless);
 int StartUp(const Options &opt, const Backends &backends); // 0, or the exit code of a failure
-void ShutDown();                                           // the release sequence after the loop
+bool ShutDown(); // the release sequence after the loop; false when an output failed

@@ -11,11 +11,13 @@
 #include "audio/sound.h"
 #include "core/json.h"
 #include "platform/gfx.h"
+#include "platform/system.h"
 #include "shell/loop.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
 
-static FILE *traceFile;
+static OutputFile *traceFile;
+static std::string tracePath;
 static std::vector<const TraceVar *> traceSelected;
 static std::string traceLine; // reused: no allocation once it has grown to a line's size
 
@@ -118,12 +120,13 @@ bool TraceOpen(const char *path, const char *only)
         if (keep)
             traceSelected.push_back(v);
     }
-    traceFile = std::fopen(path, "wb"); // "\n" on every platform: traces compare byte for byte
+    std::string why;
+    traceFile = OutputOpen(path, &why);
     if (!traceFile) {
-        std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path,
-                     std::strerror(errno));
+        std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path, why.c_str());
         return false;
     }
+    tracePath = path;
     traceLine.reserve(1 << 16);
     return true;
 }
@@ -157,15 +160,24 @@ void TraceFrame(int frame)
     const char *sounds = SoundLogJson();
     PutRaw(sounds && *sounds ? sounds : "[]");
     traceLine.append("}\n");
-    std::fwrite(traceLine.data(), 1, traceLine.size(), traceFile);
+    std::string why;
+    if (!OutputWrite(traceFile, traceLine.data(), traceLine.size(), &why)) {
+        // A trace with lines missing is no trace: none is left, and the exit says why.
+        OutputError(tracePath, "cannot write the trace", why);
+        OutputDiscard(traceFile);
+        traceFile = nullptr;
+    }
     SoundLogClear();
 }
 
-void TraceClose()
+void TraceClose(bool keep)
 {
-    if (traceFile) {
-        if (std::fclose(traceFile) != 0)
-            std::fprintf(stderr, "quillmoor: could not finish the trace\n");
-        traceFile = nullptr;
-    }
+    if (!traceFile)
+        return;
+    std::string why;
+    if (!keep)
+        OutputDiscard(traceFile);
+    else if (!OutputCommit(traceFile, &why))
+        OutputError(tracePath, "cannot write the trace", why);
+    traceFile = nullptr;
 }

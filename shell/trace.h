@@ -14,4 +14,4 @@ extern const TraceVar traceVars[]; // every traced global, ending with a null na
 
 bool TraceOpen(const char *path, const char *only); // only: comma-separated names or null
 void TraceFrame(int frame);                         // writes the line of a finished frame
-void TraceClose();
+void TraceClose(bool keep = true); // kept: put in place; else the file is left as it was

@@ -7,20 +7,22 @@
 # Serif Italic), a Japanese font for the start-up question (DejaVu Sans letters its
 # English), and Mesa's OpenGL drivers.
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
-  libstb-dev libx11-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-vlgothic
-  libgl1-mesa-dri"
+  libpng-dev zlib1g-dev libstb-dev libx11-dev libfontconfig-dev fonts-dejavu-core
+  fonts-dejavu-extra fonts-vlgothic libgl1-mesa-dri"
 # What the tests and benchmarks add: their libraries, an X server with a window manager and
-# the tools that drive and inspect its windows, clang for the sanitized pass.
-# The Windows build (build-windows.sh): Debian's MinGW-w64 cross-compiler; its tests run it
-# under Wine.
-QM_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64"
+# the tools that drive and inspect its windows, clang for the sanitized pass, and dpkg-dev
+# to unpack the libpng and zlib sources that pass builds with its sanitizers.
+# The Windows build (build-windows.sh): Debian's MinGW-w64 cross-compiler, and dpkg-dev to
+# unpack the libpng and zlib sources it compiles; its tests run it under Wine.
+QM_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev"
 QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
-  openbox clang libclang-rt-14-dev $QM_WINDOWS_PACKAGES wine wine64"
+  openbox clang libclang-rt-14-dev dpkg-dev $QM_WINDOWS_PACKAGES wine wine64"
 # The browser build: Debian's Emscripten with its JavaScript parser and wasm tools, the
-# Ogg Vorbis encoder for the music, and Python for the small web server. Its tests drive
+# Ogg Vorbis encoder for the music, Python for the small web server, and dpkg-dev for the
+# libpng and zlib sources. Its tests drive
 # Debian's Chromium (and npm fetches the driver, playwright-core, which downloads no
 # browser of its own).
-QM_WEB_PACKAGES="emscripten node-acorn binaryen vorbis-tools python3"
+QM_WEB_PACKAGES="emscripten node-acorn binaryen vorbis-tools python3 dpkg-dev"
 QM_WEB_TEST_PACKAGES="chromium"
 
 # qm_step "what it does" command...: one line, and the command's output only if it fails.
@@ -85,7 +87,10 @@ qm_build_web() {
     qm_step "building the game's content" cmake --build build -j"$(nproc)" --target game_content
     # Debian's emcc finds its JavaScript parser (node-acorn) only through NODE_PATH.
     export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+    # libpng and zlib from Debian's sources, compiled by emcc with the game.
+    qm_step "fetching the libpng and zlib sources into build-deps/" tools/fetch-png-source.sh
     qm_step "configuring the browser build in build-web/" emcmake cmake -S . -B build-web \
-        -DCMAKE_BUILD_TYPE=Release -DQM_CONTENT_DIR="$PWD/build/game"
+        -DCMAKE_BUILD_TYPE=Release -DQM_CONTENT_DIR="$PWD/build/game" \
+        -DQM_PNG_SOURCE="$PWD/build-deps"
     qm_step "building the page" cmake --build build-web -j"$(nproc)"
 }

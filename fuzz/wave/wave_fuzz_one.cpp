@@ -28,7 +28,7 @@ void WaveFuzzOne(const uint8_t *data, size_t size)
         return;
 
     WaveFile wf;
-    if (wf.Open(path.c_str()) == WAVE_OK) {
+    if (wf.Open(data, size) == WAVE_OK) {
         std::vector<uint8_t> buf(4099);
         uint32_t step = 1;
         for (int i = 0; i < 1000; i++) {

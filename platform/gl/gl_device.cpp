@@ -3,6 +3,7 @@
 #include "platform/gl/gl_device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,7 @@ struct GLDevice : Device {
     int frameTriangles = 0;
     bool handedOver = false;
     Uniforms u;
+    double sceneStart = 0, slowestCall = 0; // while measuring
 
     Mat4 world, view, proj, spriteTransform;
     uint32_t rs[RS_COUNT];
@@ -87,6 +89,25 @@ struct GLDevice : Device {
     void SetPacing(bool on) override;
     void KeepFrames(bool keep) override { keepFrames = keep; }
     GLuint Target() const { return direct ? 0 : fbo; }
+};
+
+static double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Times one draw or upload while the device is measuring: the first draw in a new
+// combination of states is where a driver builds its code for it.
+struct CallClock {
+    GLDevice *d;
+    double start;
+    explicit CallClock(GLDevice *device) : d(device), start(device->measuring ? Now() : 0) {}
+    ~CallClock()
+    {
+        if (d->measuring)
+            d->slowestCall = std::max(d->slowestCall, Now() - start);
+    }
 };
 
 static GLenum BlendFactor(uint32_t b)
@@ -331,6 +352,10 @@ void GLDevice::BeginScene()
     lastMesh = nullptr;
     frameTriangles = 0;
     handedOver = false;
+    if (measuring) {
+        sceneStart = Now();
+        slowestCall = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glViewport(0, 0, kWidth, kHeight);
 }
@@ -365,6 +390,7 @@ ScreenRect LetterboxRect(int windowWidth, int windowHeight)
 
 void GLDevice::Present()
 {
+    double sent = measuring ? Now() : 0;
     if (!direct) {
         int w = kWidth, h = kHeight;
         GlSurfaceSize(&w, &h);
@@ -384,7 +410,16 @@ void GLDevice::Present()
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, kWidth, kHeight);
     }
-    GlSurfaceSwap();
+    if (!measuring) {
+        GlSurfaceSwap();
+        return;
+    }
+    glFinish();
+    double rendered = Now();
+    double paced = GlSurfaceSwap();
+    double swapped = Now();
+    lastFrame = {sent - sceneStart, rendered - sent, paced, swapped - rendered - paced,
+                 slowestCall};
 }
 
 void GLDevice::SetTransform(TransformType t, const Mat4 &m)
@@ -468,6 +503,7 @@ void GLDevice::DrawFan(const QuadVertex v[4])
 
 void GLDevice::DrawQuadFan(const QuadVertex v[4])
 {
+    CallClock clock(this);
     Flush3D();
     DrawFan(v);
 }
@@ -485,6 +521,7 @@ static void UploadMipChain(const std::vector<Image> &levels)
 Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int filter,
                                  uint32_t colorKey, const std::vector<Image> *mips)
 {
+    CallClock clock(this);
     // A picture that placing leaves as it is goes up as it is; its mip chain may have
     // been made ahead, off the frame.
     Image placedCopy;
@@ -540,6 +577,7 @@ void GLDevice::ReleaseTexture(Texture *t)
 MeshBuffers *GLDevice::CreateMeshBuffers(const MeshVertex *v, int vertexCount,
                                          const uint32_t *indices, int indexCount)
 {
+    CallClock clock(this);
     if (!MeshDataValid(v, vertexCount, indices, indexCount))
         return nullptr;
     MeshBuffers *mb = new MeshBuffers;
@@ -572,6 +610,7 @@ void GLDevice::DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount)
     if (!mb || firstIndex < 0 || indexCount <= 0 || firstIndex > mb->indexCount ||
         indexCount > mb->indexCount - firstIndex)
         return;
+    CallClock clock(this);
     // A software renderer starts on a frame only when it is flushed, and spends most of
     // it on the scenery drawn first. So the first mesh of some size goes to its threads
     // as soon as the next one starts, to be filled in while the rest is sent; handing
@@ -645,6 +684,7 @@ void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
     // renderer a whole pass.
     if (!inSprite || (argb >> 24) == 0)
         return;
+    CallClock clock(this);
     float tw = t ? (float)t->width : 1.0f, th = t ? (float)t->height : 1.0f;
     float w = (float)(src.right - src.left), h = (float)(src.bottom - src.top);
     float u0 = src.left / tw, v0 = src.top / th, u1 = src.right / tw, v1 = src.bottom / th;

@@ -72,17 +72,20 @@ bool PacingUsesVsync()
     return vsyncOn;
 }
 
-void PacingBeforeSwap()
+double PacingBeforeSwap()
 {
     if (!pacingOn || vsyncOn)
-        return;
+        return 0;
     double now = Now();
+    double waited = 0;
     if (nextTick == 0 || now > nextTick + kFrame) {
         nextTick = now; // first frame, or a slow one: no catching up
     } else {
         WaitUntil(nextTick);
+        waited = Now() - now;
     }
     nextTick += kFrame;
+    return waited;
 }
 
 void PacingAfterSwap()

@@ -12,4 +12,4 @@ void GlSurfaceDestroy();
 void GlSurfaceSize(int *width, int *height); // the drawable's size in pixels
 bool GlSurfaceHasDepth();                    // the window's own framebuffer has depth
 void GlSurfaceSetPacing(bool paced);         // 60 frames a second, or flat out
-void GlSurfaceSwap();                        // shows the frame; waits when paced
+double GlSurfaceSwap();                      // shows the frame; when paced, waits: how long, in s

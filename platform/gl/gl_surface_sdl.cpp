@@ -56,9 +56,10 @@ void GlSurfaceSetPacing(bool paced)
     PacingStart(SdlWindow(), paced);
 }
 
-void GlSurfaceSwap()
+double GlSurfaceSwap()
 {
-    PacingBeforeSwap();
+    double waited = PacingBeforeSwap();
     SDL_GL_SwapWindow(SdlWindow());
     PacingAfterSwap();
+    return waited;
 }

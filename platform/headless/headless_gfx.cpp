@@ -1,6 +1,7 @@
 // headless_gfx.cpp -- the device without a GPU, recording what it is asked to do
 #include "platform/headless/headless_gfx.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "core/mesh.h"
@@ -21,10 +22,19 @@ HeadlessDevice::HeadlessDevice()
     framesPresented = scenesBegun = clears = 0;
     lastClearColor = 0;
     liveTextures = liveMeshes = 0;
+    sceneStart = 0;
+}
+
+static double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 void HeadlessDevice::BeginScene()
 {
+    if (measuring)
+        sceneStart = Now();
     draws.clear();
     inScene = true;
     scenesBegun++;
@@ -42,6 +52,9 @@ void HeadlessDevice::EndScene()
 }
 void HeadlessDevice::Present()
 {
+    // Nothing renders or waits here: the whole frame is the sending.
+    if (measuring)
+        lastFrame = {Now() - sceneStart, 0, 0, 0, 0};
     framesPresented++;
 }
 

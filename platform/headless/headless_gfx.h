@@ -36,6 +36,7 @@ struct HeadlessDevice : Device {
     int framesPresented, scenesBegun, clears;
     uint32_t lastClearColor;
     int liveTextures, liveMeshes; // created and not yet released
+    double sceneStart;            // while measuring
 
     HeadlessDevice();
     void BeginScene() override;

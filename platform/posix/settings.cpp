@@ -106,20 +106,6 @@ static bool MakeDirs(const std::string &dir, std::string *why)
     return true;
 }
 
-static bool WriteAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += (size_t)n;
-    }
-    return true;
-}
-
 bool WriteSettingsText(const std::string &text, std::string *why)
 {
     std::string dir = SettingsDir();
@@ -130,38 +116,19 @@ bool WriteSettingsText(const std::string &text, std::string *why)
     if (!MakeDirs(dir, why))
         return false;
     std::string path = dir + "/settings";
-    std::string temp = dir + "/settings.XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        *why = Reason(("cannot write in " + dir).c_str());
+    // Something else in its place is neither replaced nor written through.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *why = path + " is not a regular file";
         return false;
     }
-    fchmod(fd, 0600);
-    bool ok = WriteAll(fd, text);
-    if (!ok)
-        *why = Reason(("cannot write " + temp).c_str());
-    // On the disk before the name moves, so the new name never points at nothing.
-    if (ok && fsync(fd) != 0) {
-        *why = Reason(("cannot flush " + temp).c_str());
-        ok = false;
-    }
-    if (close(fd) != 0 && ok) {
-        *why = Reason(("cannot close " + temp).c_str());
-        ok = false;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        *why = Reason(("cannot rename it to " + path).c_str());
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
+    // Written beside it and renamed over it, as every file the game writes.
+    OutputFile *f = OutputOpen(path.c_str(), why);
+    if (!f)
+        return false;
+    if (!OutputWrite(f, text.data(), text.size(), why)) {
+        OutputDiscard(f);
         return false;
     }
-    // The rename itself lasts once the folder is on the disk too.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
+    return OutputCommit(f, why);
 }

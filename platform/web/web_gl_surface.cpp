@@ -63,7 +63,7 @@ void GlSurfaceSetPacing(bool paced)
     nextTick = 0;
 }
 
-void GlSurfaceSwap()
+double GlSurfaceSwap()
 {
     WebPageFramePresented();
     // The browser shows the canvas when the game hands it its turn. Flat out, the
@@ -74,11 +74,12 @@ void GlSurfaceSwap()
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         WebYield();
-        return;
+        return 0;
     }
     double now = emscripten_get_now();
     if (nextTick == 0 || now > nextTick + kFrameMs)
         nextTick = now; // the first frame, or a slow one: no catching up
     WebWaitFrame(nextTick - kSlackMs);
     nextTick += kFrameMs;
+    return (emscripten_get_now() - now) / 1000;
 }

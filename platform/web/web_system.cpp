@@ -24,6 +24,11 @@ double PeakMemoryMB()
     return (double)__builtin_wasm_memory_size(0) * 65536.0 / (1024.0 * 1024.0);
 }
 
+void ReadProcessCounters(ProcessCounters *c)
+{
+    *c = {0, 0, 0}; // the page tells neither
+}
+
 bool StartBackgroundJob(void (*)())
 {
     return false;

@@ -1,12 +1,16 @@
-// system.cpp -- Windows: the clock, files, Ctrl-C and closing the console, peak memory,
-// the settings file
+// system.cpp -- Windows: the clock, reading and writing files, Ctrl-C and closing the console,
+// peak memory, the settings file
 #include "platform/system.h"
 
 // clang-format off
 #include <windows.h> // first: the other system headers build on it
 // clang-format on
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <psapi.h>
+#include <string>
 
 #include "platform/win32/win32_window.h"
 
@@ -65,6 +69,234 @@ bool IdentifyFile(const char *path, FileIdentity *id)
     return true;
 }
 
+static std::string LastError(const char *what)
+{
+    DWORD code = GetLastError();
+    wchar_t text[256];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, 256, nullptr);
+    while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L'.'))
+        text[--n] = 0;
+    return std::string(what) + ": " + (n ? WideToUtf8(text) : "error " + std::to_string(code));
+}
+
+// Only files on a disk: a pipe, the console or a device name (CON, NUL, COM1) is refused,
+// and a directory does not open without backup semantics.
+static bool OnDisk(HANDLE h, std::string *why)
+{
+    DWORD type = GetFileType(h);
+    if (type == FILE_TYPE_DISK)
+        return true;
+    *why = type == FILE_TYPE_PIPE   ? "not a regular file (a pipe)"
+           : type == FILE_TYPE_CHAR ? "not a regular file (a device)"
+                                    : "not a regular file";
+    return false;
+}
+
+bool ReadInputFile(const char *path, size_t limit, std::vector<uint8_t> *data, std::string *why)
+{
+    data->clear();
+    HANDLE h = OpenForReading(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        *why = LastError("cannot open");
+        return false;
+    }
+    LARGE_INTEGER size = {};
+    bool ok = OnDisk(h, why);
+    if (ok && !GetFileSizeEx(h, &size)) {
+        *why = LastError("cannot read");
+        ok = false;
+    }
+    if (ok && (uint64_t)size.QuadPart > limit) {
+        *why = "too large: " + std::to_string((long long)size.QuadPart) + " bytes, at most " +
+               std::to_string(limit >> 20) + " MB";
+        ok = false;
+    }
+    try {
+        if (ok)
+            data->resize((size_t)size.QuadPart);
+    } catch (const std::bad_alloc &) {
+        *why = "out of memory";
+        ok = false;
+    }
+    size_t got = 0;
+    while (ok && got < data->size()) {
+        DWORD n = 0, want = (DWORD)std::min<size_t>(data->size() - got, 1u << 30);
+        if (!ReadFile(h, data->data() + got, want, &n, nullptr)) {
+            *why = LastError("read error");
+            ok = false;
+        } else if (n == 0) {
+            break; // cut short meanwhile: what is there
+        }
+        got += n;
+    }
+    CloseHandle(h);
+    if (!ok) {
+        data->clear();
+        return false;
+    }
+    data->resize(got);
+    return true;
+}
+
+// Identity of an open handle: the volume's serial number and the file's index.
+static bool HandleIdentity(HANDLE h, uint64_t *volume, uint64_t *file)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info))
+        return false;
+    *volume = info.dwVolumeSerialNumber;
+    *file = (uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+    return true;
+}
+
+static HANDLE OpenAny(const std::string &path)
+{
+    std::wstring w = Utf8ToWide(path.c_str());
+    return CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool IdentifyPath(const char *path, PathKey *key)
+{
+    HANDLE h = OpenAny(path);
+    if (h != INVALID_HANDLE_VALUE) {
+        bool ok = HandleIdentity(h, &key->volume, &key->file);
+        CloseHandle(h);
+        key->name.clear();
+        return ok;
+    }
+    // Not there yet: its folder, and its name as Windows compares names (any case).
+    std::string p = path;
+    size_t slash = p.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? "." : p.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (name.empty())
+        return false;
+    h = OpenAny(folder);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = HandleIdentity(h, &key->volume, &key->file);
+    CloseHandle(h);
+    std::wstring w = Utf8ToWide(name.c_str());
+    CharLowerBuffW(&w[0], (DWORD)w.size());
+    key->name = WideToUtf8(w.c_str());
+    return ok;
+}
+
+struct OutputFile {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    std::string path, temp; // temp empty: written directly (a device)
+    char buffer[65536];
+    size_t used = 0;
+    bool failed = false;
+};
+
+OutputFile *OutputOpen(const char *path, std::string *why)
+{
+    OutputFile *f = new OutputFile;
+    f->path = path;
+    std::wstring w = Utf8ToWide(path);
+    // A device (NUL, CON) is written as it is; a file goes through a temporary one.
+    HANDLE existing = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE && GetFileType(existing) != FILE_TYPE_DISK) {
+        f->h = existing;
+        return f;
+    }
+    if (existing != INVALID_HANDLE_VALUE)
+        CloseHandle(existing);
+    for (int n = 0; n < 100 && f->h == INVALID_HANDLE_VALUE; n++) {
+        f->temp = std::string(path) + "." + std::to_string((long)GetCurrentProcessId()) +
+                  (n ? "-" + std::to_string(n) : std::string()) + ".part";
+        std::wstring t = Utf8ToWide(f->temp.c_str());
+        f->h = CreateFileW(t.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f->h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (f->h == INVALID_HANDLE_VALUE) {
+        *why = LastError("cannot write");
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
+static bool Drain(OutputFile *f, std::string *why)
+{
+    size_t done = 0;
+    while (done < f->used) {
+        DWORD n = 0;
+        if (!WriteFile(f->h, f->buffer + done, (DWORD)(f->used - done), &n, nullptr) || n == 0) {
+            *why = LastError("write error");
+            f->failed = true;
+            return false;
+        }
+        done += n;
+    }
+    f->used = 0;
+    return true;
+}
+
+bool OutputWrite(OutputFile *f, const void *data, size_t size, std::string *why)
+{
+    if (f->failed) {
+        *why = "an earlier write failed";
+        return false;
+    }
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        if (f->used == sizeof f->buffer && !Drain(f, why))
+            return false;
+        size_t n = std::min(sizeof f->buffer - f->used, size);
+        std::memcpy(f->buffer + f->used, p, n);
+        f->used += n;
+        p += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool OutputFlush(OutputFile *f, std::string *why)
+{
+    if (f->failed) {
+        *why = "an earlier write failed";
+        return false;
+    }
+    return Drain(f, why);
+}
+
+bool OutputCommit(OutputFile *f, std::string *why)
+{
+    bool ok = OutputFlush(f, why);
+    if (!CloseHandle(f->h) && ok) {
+        *why = LastError("cannot finish writing");
+        ok = false;
+    }
+    f->h = INVALID_HANDLE_VALUE;
+    std::wstring t = Utf8ToWide(f->temp.c_str()), p = Utf8ToWide(f->path.c_str());
+    if (ok && !f->temp.empty() && !MoveFileExW(t.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        *why = LastError("cannot put the file in place");
+        ok = false;
+    }
+    if (!ok && !f->temp.empty())
+        DeleteFileW(t.c_str());
+    delete f;
+    return ok;
+}
+
+void OutputDiscard(OutputFile *f)
+{
+    if (!f)
+        return;
+    if (f->h != INVALID_HANDLE_VALUE)
+        CloseHandle(f->h);
+    if (!f->temp.empty())
+        DeleteFileW(Utf8ToWide(f->temp.c_str()).c_str());
+    delete f;
+}
+
 // Ctrl-C, Ctrl-Break and closing the console come on a thread of their own; in the loop
 // the first is only noted, so the game quits through its shutdown. Returning FALSE
 // lets the system end the process at once.
@@ -108,6 +340,17 @@ double PeakMemoryMB()
     return pmc.PeakWorkingSetSize / (1024.0 * 1024.0);
 }
 
+void ReadProcessCounters(ProcessCounters *c)
+{
+    // Windows counts soft and hard faults together and keeps no count of preemptions.
+    PROCESS_MEMORY_COUNTERS pmc;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) {
+        *c = {0, 0, 0};
+        return;
+    }
+    *c = {(long)pmc.PageFaultCount, 0, 0};
+}
+
 // The player's settings: %APPDATA%\quillmoor\settings.
 static std::wstring SettingsDirW()
 {
@@ -122,13 +365,6 @@ std::string SettingsLocation()
 {
     std::wstring dir = SettingsDirW();
     return dir.empty() ? std::string() : WideToUtf8((dir + L"\\settings").c_str());
-}
-
-static std::string LastError(const char *what)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "%s (Windows error %lu)", what, (unsigned long)GetLastError());
-    return text;
 }
 
 SettingsResult ReadSettingsText(std::string *text, std::string *why)
@@ -147,9 +383,10 @@ SettingsResult ReadSettingsText(std::string *text, std::string *why)
         return SETTINGS_FAILED;
     }
     SettingsResult result = SETTINGS_READ;
-    LARGE_INTEGER size;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
-        *why = "it is not a regular file";
+    LARGE_INTEGER size = {};
+    if (!OnDisk(h, why) || !GetFileSizeEx(h, &size)) {
+        if (why->empty())
+            *why = LastError("cannot read it");
         result = SETTINGS_FAILED;
     } else if (size.QuadPart > (LONGLONG)kSettingsMaxBytes) {
         *why = "it is too large (" + std::to_string((long long)size.QuadPart) + " bytes, at most " +
@@ -180,30 +417,19 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         *why = LastError("cannot make its folder");
         return false;
     }
-    std::wstring path = dir + L"\\settings";
-    std::wstring temp = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        *why = LastError("cannot write beside it");
+    std::string path = SettingsLocation();
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path.c_str()).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *why = "a folder stands in its place";
         return false;
     }
-    DWORD put = 0;
-    bool ok = WriteFile(h, text.data(), (DWORD)text.size(), &put, nullptr) && put == text.size();
-    if (!ok)
-        *why = LastError("cannot write it");
-    // On the disk before the name moves, so the new name never points at nothing.
-    if (ok && !FlushFileBuffers(h)) {
-        *why = LastError("cannot flush it");
-        ok = false;
+    // Written beside it and renamed over it, as every file the game writes.
+    OutputFile *f = OutputOpen(path.c_str(), why);
+    if (!f)
+        return false;
+    if (!OutputWrite(f, text.data(), text.size(), why)) {
+        OutputDiscard(f);
+        return false;
     }
-    CloseHandle(h);
-    if (ok && !MoveFileExW(temp.c_str(), path.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        *why = LastError("cannot rename it into place");
-        ok = false;
-    }
-    if (!ok)
-        DeleteFileW(temp.c_str());
-    return ok;
+    return OutputCommit(f, why);
 }

@@ -12,6 +12,7 @@
 #include "core/wave_file.h"
 #include "platform/openal/openal_sound.h"
 #include "tests/audio/wav_fixture.h"
+#include "tests/wave_open.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct Loudness {
 bool MixLoudness(const std::string &path, Loudness *out)
 {
     WaveFile wf;
-    if (wf.Open(path.c_str()) != WAVE_OK || wf.format->channels != 2 ||
+    if (OpenWaveFile(wf, path) != WAVE_OK || wf.format->channels != 2 ||
         wf.format->bitsPerSample != 32)
         return false;
     std::vector<float> mix(wf.dataChunk.size / 4);

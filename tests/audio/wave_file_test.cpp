@@ -3,6 +3,7 @@
 
 #include "core/wave_file.h"
 #include "tests/audio/wav_fixture.h"
+#include "tests/wave_open.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_P(WaveOpen, WalksTheChunks)
     const OpenCase &c = GetParam();
     std::string path = WriteTemp(std::string(c.name) + ".wav", c.bytes);
     WaveFile wf;
-    int32_t hr = wf.Open(path.c_str());
+    int32_t hr = OpenWaveFile(wf, path);
     if (!c.opens) {
         EXPECT_EQ(hr, E_FAIL);
         EXPECT_NE(wf.error, nullptr);
@@ -107,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Files, WaveOpen, testing::ValuesIn(OpenCases()),
 TEST(WaveFile, MissingFileFailsToOpen)
 {
     WaveFile wf;
-    EXPECT_EQ(wf.Open("/nonexistent/nothing.wav"), E_FAIL);
+    EXPECT_EQ(OpenWaveFile(wf, "/nonexistent/nothing.wav"), E_FAIL);
     EXPECT_EQ(wf.format, nullptr);
-    EXPECT_EQ(wf.Open("/tmp"), E_FAIL); // a folder is no file
+    EXPECT_EQ(OpenWaveFile(wf, "/tmp"), E_FAIL); // a folder is no file
 }
 
 TEST(WaveFile, FormatFieldsAreReadInOrder)
@@ -117,7 +118,7 @@ TEST(WaveFile, FormatFieldsAreReadInOrder)
     std::string path = WriteTemp(
         "fields.wav", Riff(Chunk("fmt ", FmtHead(1, 2, 44100, 16)) + Chunk("data", "abcd")));
     WaveFile wf;
-    ASSERT_EQ(wf.Open(path.c_str()), WAVE_OK);
+    ASSERT_EQ(OpenWaveFile(wf, path), WAVE_OK);
     EXPECT_EQ(wf.format->channels, 2);
     EXPECT_EQ(wf.format->samplesPerSec, 44100u);
     EXPECT_EQ(wf.format->avgBytesPerSec, 176400u);
@@ -135,7 +136,7 @@ TEST(WaveFile, ReadsContinueAcrossRefillsAndStopAtTheChunkEnd)
     std::string path =
         WriteTemp("long.wav", Riff(kFmt + Chunk("data", data) + Chunk("LIST", "INFOtail")));
     WaveFile wf;
-    ASSERT_EQ(wf.Open(path.c_str()), WAVE_OK);
+    ASSERT_EQ(OpenWaveFile(wf, path), WAVE_OK);
     std::string got;
     std::vector<uint8_t> step(7001);
     for (;;) {
@@ -155,7 +156,7 @@ TEST(WaveFile, DataClaimingMoreThanTheFileFailsAtTheEnd)
 {
     std::string path = WriteTemp("claims.wav", Riff(kFmt + Chunk("data", kData, 5000)));
     WaveFile wf;
-    ASSERT_EQ(wf.Open(path.c_str()), WAVE_OK);
+    ASSERT_EQ(OpenWaveFile(wf, path), WAVE_OK);
     std::vector<uint8_t> buf(5000);
     uint32_t n = 77;
     EXPECT_EQ(wf.Read(5000, buf.data(), &n), E_FAIL);

@@ -13,6 +13,7 @@
 #include "core/wave_file.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
+#include "tests/wave_open.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ Wave LoadWave(const std::string &name)
     Wave w;
     WaveFile file;
     std::string path = gameDir + "/Sound/" + name;
-    EXPECT_EQ(file.Open(path.c_str()), WAVE_OK) << name;
+    EXPECT_EQ(OpenWaveFile(file, path), WAVE_OK) << name;
     if (!file.format)
         return w;
     w.format = file.format->formatTag;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/wave_file.h"
+#include "tests/wave_open.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const double kMusicSlack = 1.0;
 bool ReadChannels(const std::string &path, std::vector<std::vector<float>> *out, std::string *why)
 {
     WaveFile w;
-    if (w.Open(path.c_str()) != WAVE_OK) {
+    if (OpenWaveFile(w, path) != WAVE_OK) {
         *why = w.error ? w.error : "cannot open";
         return false;
     }

@@ -223,7 +223,7 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
         {"text.bmp", "hello, not a picture", "not a BMP or PNG"},
         {"jpeg.png", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "not a BMP or PNG"},
         {"header.png", pngHeader, "PNG"},
-        {"huge.bmp", hugeBmp, "dimensions"},
+        {"huge.bmp", hugeBmp, "too large: 16777216 x 16777216 pixels"},
         {"short.bmp", Bmp24(64, 64, nullptr, 100), "cut short"},
         {"half.png", halfPng, "cannot decode the PNG"},
         {"zero.bmp", Bmp24(0, 5, nullptr), ""},
@@ -240,10 +240,10 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
     Image img;
     std::string why, missing = TempPath("does-not-exist.png");
     EXPECT_FALSE(LoadImageFile(missing.c_str(), &img, &why));
-    EXPECT_EQ(why, missing + ": cannot open the file");
+    EXPECT_EQ(why, missing + ": cannot open: No such file or directory");
 }
 
-TEST(CreateTextureFromFile, MissingOrBrokenFileWarnsOnceNamingItAndGivesNull)
+TEST(CreateTextureFromFile, MissingOrBrokenFileWarnsOnceNamingItAndGivesNullEveryTime)
 {
     HeadlessDeviceScope scope;
     std::string broken = TempPath("broken texture.bmp");
@@ -252,12 +252,13 @@ TEST(CreateTextureFromFile, MissingOrBrokenFileWarnsOnceNamingItAndGivesNull)
     for (const std::string &path : {broken, missing}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(CreateTextureFromFileEx(path.c_str(), 256, 256, FILTER_NONE, 0), nullptr);
-        EXPECT_EQ(CreateTextureFromFile(path.c_str()), nullptr);
+        for (int i = 0; i < 10; i++) // ten materials naming it
+            EXPECT_EQ(CreateTextureFromFile(path.c_str()), nullptr);
         std::string err = testing::internal::GetCapturedStderr();
         size_t first = err.find(path);
         ASSERT_NE(first, std::string::npos) << err;
-        EXPECT_NE(err.find(path, first + 1), std::string::npos) << "one warning per call";
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_EQ(err.find(path, first + 1), std::string::npos) << "said once: " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     EXPECT_EQ(AsHeadless(device)->liveTextures, 0);
 }

@@ -24,9 +24,9 @@ set(std_headers
   set shared_mutex sstream stack stdexcept streambuf string string_view system_error
   thread tuple type_traits typeinfo unordered_map unordered_set utility valarray variant
   vector)
-# Beside the library, the core compiles in stb's header-only picture code, and SSE2
+# Beside the library, the core uses libpng for PNG files, and SSE2
 # where the compiler offers it.
-set(core_extra emmintrin.h stb_image.h stb_image_write.h)
+set(core_extra emmintrin.h png.h)
 
 # The one call from the stage to the drawing: the stage frame draws its frame.
 set(exceptions "stage/stage_frame.cpp:render/draw_stage.h")

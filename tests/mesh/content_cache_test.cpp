@@ -1,4 +1,5 @@
 // content_cache_test.cpp -- read-ahead pictures and meshes give what reading the file now gives
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ struct ContentCache : testing::Test {
     void TearDown() override { ContentCacheClear(); }
 };
 
-TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshRead)
+TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshReadAndAreHandedOverOnce)
 {
     std::string a = TempPath("a.bmp"), b = TempPath("b.bmp"), x = TempPath("quad.x");
     WriteBytes(a, Bmp(4, 2, 200, 10, 10));
@@ -84,8 +85,8 @@ TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshRead)
 
     std::vector<XMaterial> cachedMats, freshMats;
     std::string error;
-    Mesh *cached = CachedMesh(x.c_str(), &cachedMats);
-    Mesh *fresh = ReadMeshFromX(x.c_str(), &freshMats, &error);
+    Mesh *cached = TakeCachedMesh(x.c_str(), &cachedMats);
+    Mesh *fresh = ReadMeshFile(x.c_str(), &freshMats, &error);
     ASSERT_TRUE(cached);
     ASSERT_TRUE(fresh) << error;
     ASSERT_EQ(cached->vertices.size(), fresh->vertices.size());
@@ -99,29 +100,31 @@ TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshRead)
     EXPECT_EQ(0, std::memcmp(&cachedMats[1].mat, &freshMats[1].mat, sizeof(Material)));
     delete cached;
     delete fresh;
+    // Handed over whole: the cache keeps no second copy.
+    EXPECT_EQ(TakeCachedMesh(x.c_str(), nullptr), nullptr);
 
     // The mesh's textures were read with it, each with its mip chain.
     for (const std::string &path : {a, b}) {
-        const std::vector<Image> *mips = nullptr;
-        const Image *img = CachedImage(path.c_str(), &mips);
-        Image direct;
-        ASSERT_TRUE(img) << path;
-        ASSERT_TRUE(ReadImageFile(path.c_str(), &direct, nullptr));
-        EXPECT_EQ(img->width, direct.width);
-        EXPECT_EQ(img->height, direct.height);
-        EXPECT_EQ(img->rgba, direct.rgba);
+        Image img, direct;
+        std::vector<Image> mips;
+        ASSERT_TRUE(TakeCachedImage(path.c_str(), &img, &mips)) << path;
+        std::string why;
+        ASSERT_TRUE(LoadImageFile(path.c_str(), &direct, &why)) << why;
+        EXPECT_EQ(img.width, direct.width);
+        EXPECT_EQ(img.height, direct.height);
+        EXPECT_EQ(img.rgba, direct.rgba);
         std::vector<Image> chain;
         BuildMipChain(direct, &chain);
-        ASSERT_TRUE(mips) << path;
-        ASSERT_EQ(mips->size(), 2u) << path; // 4 x 2 (or 2 x 4), then 2 x 1 and 1 x 1
+        ASSERT_EQ(mips.size(), 2u) << path; // 4 x 2 (or 2 x 4), then 2 x 1 and 1 x 1
         for (size_t i = 0; i < chain.size(); i++) {
-            EXPECT_EQ((*mips)[i].width, chain[i].width);
-            EXPECT_EQ((*mips)[i].height, chain[i].height);
-            EXPECT_EQ((*mips)[i].rgba, chain[i].rgba);
+            EXPECT_EQ(mips[i].width, chain[i].width);
+            EXPECT_EQ(mips[i].height, chain[i].height);
+            EXPECT_EQ(mips[i].rgba, chain[i].rgba);
         }
+        EXPECT_FALSE(TakeCachedImage(path.c_str(), &img, &mips)) << path;
     }
 
-    // Loading through the cache finishes the mesh as a fresh load does.
+    // Loading once the cache has handed it over reads the file, and finishes the mesh.
     Mesh *loaded = LoadMeshFromX(x.c_str(), nullptr, &error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->subsetCount, (std::vector<int>{3, 3}));
@@ -135,41 +138,61 @@ TEST_F(ContentCache, FileChangedOrRemovedAfterReadingIsNotServedStale)
     WriteBytes(a, Bmp(2, 2, 255, 0, 0));
     const char *list[] = {a.c_str()};
     PrefetchContent(list, 1);
-    const Image *first = CachedImage(a.c_str());
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->rgba[0], 255);
+    std::vector<ContentProblem> problems;
+    ContentProblems(&problems); // read by now
+    EXPECT_TRUE(problems.empty());
 
     WriteBytes(a, Bmp(3, 2, 0, 0, 255)); // another size and colour
-    const Image *second = CachedImage(a.c_str());
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->width, 3);
-    EXPECT_EQ(second->rgba[0], 0);
-    EXPECT_EQ(second->rgba[2], 255);
-    Image viaLoader;
-    ASSERT_TRUE(LoadImageFile(a.c_str(), &viaLoader, nullptr));
-    EXPECT_EQ(viaLoader.rgba, second->rgba);
+    Image img;
+    std::vector<Image> mips;
+    ASSERT_TRUE(TakeCachedImage(a.c_str(), &img, &mips));
+    EXPECT_EQ(img.width, 3);
+    EXPECT_EQ(img.rgba[0], 0);
+    EXPECT_EQ(img.rgba[2], 255);
 
+    ContentCacheClear();
+    PrefetchContent(list, 1);
+    ContentProblems(&problems);
     std::remove(a.c_str());
-    EXPECT_EQ(CachedImage(a.c_str()), nullptr);
-    std::string why;
-    EXPECT_FALSE(LoadImageFile(a.c_str(), &viaLoader, &why));
-    EXPECT_EQ(why, a + ": cannot open the file");
+    EXPECT_FALSE(TakeCachedImage(a.c_str(), &img, &mips));
 }
 
-TEST_F(ContentCache, OnlyPrefetchedFilesAreCached)
+TEST_F(ContentCache, ProblemsNameEveryFileThatCannotBeReadAndWhy)
 {
-    std::string a = TempPath("plain.bmp"), broken = TempPath("broken.png");
-    WriteBytes(a, Bmp(2, 2, 1, 2, 3));
+    std::string broken = TempPath("broken.png"), missing = TempPath("missing.bmp"),
+                named = TempPath("named-missing.bmp"), x = TempPath("names.x"),
+                cut = TempPath("cut.x"), good = TempPath("good.bmp");
     WriteBytes(broken, "\x89PNG\r\n\x1a\n not really");
-    const char *list[] = {broken.c_str()};
-    PrefetchContent(list, 1);
-    EXPECT_EQ(CachedImage(a.c_str()), nullptr);
-    // A broken file is not kept; the loader reads it again and says why.
-    EXPECT_EQ(CachedImage(broken.c_str()), nullptr);
-    Image img;
-    std::string why;
-    EXPECT_FALSE(LoadImageFile(broken.c_str(), &img, &why));
-    EXPECT_EQ(why.rfind(broken + ": ", 0), 0u) << why;
+    WriteBytes(good, Bmp(2, 2, 1, 2, 3));
+    WriteBytes(x, XText(TwoMaterialQuad(named, good)));
+    std::string text = XText(TwoMaterialQuad(good, good));
+    WriteBytes(cut, text.substr(0, text.size() / 2));
+    std::remove(missing.c_str());
+    std::remove(named.c_str());
+    const char *list[] = {broken.c_str(), missing.c_str(), x.c_str(), cut.c_str()};
+    PrefetchContent(list, 4);
+    std::vector<ContentProblem> problems;
+    ContentProblems(&problems);
+    struct Want {
+        std::string path, reason;
+        bool named;
+    } want[] = {
+        {broken, "cannot decode the PNG", false},
+        {missing, "cannot open", false},
+        {cut, "not closed before the end of the file", false},
+        {named, "cannot open", true},
+    };
+    ASSERT_EQ(problems.size(), 4u);
+    for (const Want &w : want) {
+        auto it = std::find_if(problems.begin(), problems.end(),
+                               [&](const ContentProblem &p) { return p.path == w.path; });
+        ASSERT_NE(it, problems.end()) << w.path;
+        EXPECT_EQ(it->why.compare(0, w.path.size(), w.path), 0) << it->why;
+        EXPECT_NE(it->why.find(w.reason), std::string::npos) << it->why;
+        EXPECT_EQ(it->named, w.named) << w.path;
+    }
+    for (const std::string &f : {broken, good, x, cut})
+        std::remove(f.c_str());
 }
 
 } // namespace

@@ -273,7 +273,7 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
          "expected an integer (vertex count), found a string"},
         {"too many vertices", tooMany, "line 3: 65536 vertices; at most 65535 fit 16-bit indices"},
         {"too many vertices merged", tooManyMerged,
-         "line 7: more than 65535 vertices; the mesh does not fit 16-bit indices"},
+         "line 8: 80000 vertices; at most 65535 fit 16-bit indices"},
         {"frames too deep", tooDeep, "frames nested more than 64 deep"},
         {"binary list past the end", binHead + Bytes({1, 4, 0}) + "Mesh" + Bytes({10, 7, 100, 0}),
          "byte offset 28: list of 100 elements runs past the end of the file"},

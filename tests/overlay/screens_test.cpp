@@ -1,12 +1,14 @@
 // screens_test.cpp -- the screens drawn by the OpenGL device over the game's own picture:
 // the keys on the title, each stage's card, the HUD, the ending card and the marked rope
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "audio/sound.h"
 #include "core/image.h"
@@ -125,7 +127,12 @@ struct Screens : ::testing::Test {
             SoundFramePresented();
         }
         ASSERT_TRUE(device->ReadBackBuffer(img));
-        WritePngFile((out + "/" + name + ".png").c_str(), *img);
+        std::vector<uint8_t> png;
+        if (EncodePng(*img, &png))
+            if (FILE *f = std::fopen((out + "/" + name + ".png").c_str(), "wb")) {
+                std::fwrite(png.data(), 1, png.size(), f);
+                std::fclose(f);
+            }
     }
 };
 

@@ -189,13 +189,13 @@ TEST_F(Store, ChangesAreWrittenWholeBesideThenRenamedAndAFailureSaysWhy)
     ASSERT_EQ(stat(file.c_str(), &again), 0);
     EXPECT_EQ(again.st_ino, st.st_ino);
 
-    // Where a folder stands in the file's place the rename fails: the reason is given,
+    // Where a folder stands in the file's place nothing is written: the reason is given,
     // no temporary file stays, and a second failure in the run says nothing more.
     std::system(("rm -f '" + file + "'").c_str());
     ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((file + "/keep").c_str(), 0700), 0);
     EXPECT_FALSE(WriteSettingsText("effects 1\n", &why));
-    EXPECT_NE(why.find("cannot rename"), std::string::npos) << why;
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
     settings.music = 2;
     SettingsChanged();
     std::string err = Stderr(SettingsSave);

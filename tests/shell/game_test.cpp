@@ -12,6 +12,7 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "game_run.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/texture.h"
@@ -24,47 +25,6 @@
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
-
-static std::string ReadFile(const std::string &path)
-{
-    std::string text;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
-static void WriteFile(const std::string &path, const std::string &text)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-struct GameRun {
-    int status;
-    std::string out, err;
-};
-
-// Runs the game binary in dir with these arguments.
-static GameRun RunGame(const std::string &args, const std::string &dir = QM_GAME_DIR)
-{
-    std::string out = Temp("game_out.txt");
-    std::string err = Temp("game_err.txt");
-    std::string cmd = "cd '" + dir + "' && '" QM_GAME_BINARY "' " + args + " >'" + out + "' 2>'" +
-                      err + "' </dev/null";
-    int raw = std::system(cmd.c_str());
-    GameRun r = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
 
 // Title, Enter, the fade, stage 1, Escape back, release, Escape again to quit.
 static const char walkDemo[] = "# a short visit to stage 1\n"
@@ -176,15 +136,18 @@ TEST(Game, TerminationSignalQuitsThroughTheNormalShutdown)
     std::string rec = Temp("signal_record.txt");
     std::string trace = Temp("signal_trace.jsonl");
     WriteFile(demo, "100000000\n");
-    // The kill comes once the trace shows frames, that is, while the loop runs.
+    // The kill comes once the trace shows frames, that is, while the loop runs (the trace
+    // is written beside its name until it is complete).
     std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
                       demo + "' --record '" + rec + "' --trace '" + trace +
                       "' --trace-only fadeAlpha >/dev/null 2>&1 </dev/null & pid=$!; "
-                      "for i in $(seq 300); do [ -s '" +
-                      trace + "' ] && break; sleep 0.1; done; kill -TERM $pid; wait $pid; }";
+                      "for i in $(seq 300); do [ -s \"$(ls '" +
+                      trace +
+                      "'.*.part 2>/dev/null)\" ] && break; sleep 0.1; done; "
+                      "kill -TERM $pid; wait $pid; }";
     int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-    // The demo file is written through a buffer that only the shutdown flushes.
+    // The recording and the trace are put in place by the shutdown.
     std::vector<DemoRun> runs;
     std::string text = ReadFile(rec), error;
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;

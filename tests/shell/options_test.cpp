@@ -48,6 +48,12 @@ TEST(Options, GoodArgumentsAreTakenAsGiven)
     EXPECT_EQ(opt.screenshots[1].path, "b c.png");
     EXPECT_EQ(opt.record, "r.txt");
 
+    // frame and sounds are in every line, so naming them is fine.
+    for (const char *only : {"frame", "sounds", "frame,fadeAlpha,sounds"}) {
+        ASSERT_TRUE(Parse({"--trace", "t", "--trace-only", only}, &opt, &error)) << only << error;
+        EXPECT_EQ(opt.traceOnly, only);
+    }
+
     ASSERT_TRUE(Parse({"--fullscreen", "--playdemo", "d.txt", "--help"}, &opt, &error));
     EXPECT_EQ(opt.display, DISPLAY_FULLSCREEN);
     EXPECT_FALSE(opt.timedemo);

@@ -1,0 +1,221 @@
+// hostile_test.cpp -- the game against broken content, outputs that cannot be written or
+// would overwrite its files, and being killed: what the player is told, what is left
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/image.h"
+#include "game_run.h"
+#include "shell/input.h"
+
+namespace {
+
+// A game folder of its own: every content file a link to the built one, so a test can
+// break some without touching the rest.
+struct GameFolder {
+    std::string dir;
+    GameFolder()
+    {
+        char name[] = "/tmp/qm_folder_XXXXXX";
+        EXPECT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        for (const char *sub : {"XFile", "Texture", "Sound"}) {
+            std::string from = std::string(QM_GAME_DIR) + "/" + sub;
+            mkdir((dir + "/" + sub).c_str(), 0755);
+            DIR *d = opendir(from.c_str());
+            while (dirent *e = d ? readdir(d) : nullptr) {
+                if (e->d_name[0] == '.')
+                    continue;
+                EXPECT_EQ(symlink((from + "/" + e->d_name).c_str(),
+                                  (dir + "/" + sub + "/" + e->d_name).c_str()),
+                          0);
+            }
+            if (d)
+                closedir(d);
+        }
+    }
+    ~GameFolder() { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
+    std::string operator/(const std::string &f) const { return dir + "/" + f; }
+    void Replace(const std::string &f, const std::string &bytes) const
+    {
+        unlink((*this / f).c_str());
+        WriteFile(*this / f, bytes);
+    }
+};
+
+std::string Built(const std::string &f)
+{
+    return ReadFile(std::string(QM_GAME_DIR) + "/" + f);
+}
+
+// A RIFF/WAVE file of mono 16-bit silence with this many frames.
+std::string SilenceWav(uint32_t frames)
+{
+    std::string w = "RIFF";
+    auto u32 = [&w](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            w.push_back((char)(v >> (8 * i)));
+    };
+    u32(36 + frames * 2);
+    w += "WAVEfmt ";
+    u32(16);
+    w += std::string("\x01\x00\x01\x00", 4);
+    u32(44100);
+    u32(88200);
+    w += std::string("\x02\x00\x10\x00", 4);
+    w += "data";
+    u32(frames * 2);
+    return w + std::string((size_t)frames * 2, '\0');
+}
+
+} // namespace
+
+TEST(Hostile, EveryBrokenContentFileIsNamedWithItsReasonBeforeTheTitle)
+{
+    GameFolder g;
+    std::string map = Built("XFile/map4-02.x");
+    g.Replace("XFile/map4-02.x", map.substr(0, map.size() / 2)); // stage 3, cut short
+    unlink((g / "Texture/fade.bmp").c_str());
+    ASSERT_EQ(mkfifo((g / "Texture/fade.bmp").c_str(), 0644), 0); // would hang an open
+    unlink((g / "Sound/Door1.wav").c_str());
+    ASSERT_EQ(mkdir((g / "Sound/Door1.wav").c_str(), 0755), 0);
+    Image wide;
+    wide.width = 4096;
+    wide.height = 4;
+    wide.rgba.assign(4096 * 4 * 4, 0x80);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodePng(wide, &png));
+    g.Replace("Texture/title.png", std::string(png.begin(), png.end())); // only too large
+    g.Replace("Sound/fire.wav", SilenceWav(1100000)); // 24.9 s: too long for an effect
+    unlink((g / "XFile/rope.x").c_str());
+    // A texture an X file names: that mesh draws untextured, with one warning.
+    unlink((g / "Texture/door.png").c_str());
+    ASSERT_EQ(mkfifo((g / "Texture/door.png").c_str(), 0644), 0);
+
+    std::string trace = Temp("broken_trace.jsonl");
+    GameRun r = RunGame("--headless --frames 5 --trace '" + trace + "'", g.dir);
+    EXPECT_EQ(r.status, 1) << r.err;
+    struct Want {
+        const char *file, *reason;
+    } want[] = {
+        {"XFile/map4-02.x", "found end of file"},
+        {"Texture/fade.bmp", "not a regular file (a FIFO)"},
+        {"Sound/Door1.wav", "not a regular file (a folder)"},
+        {"Texture/title.png", "too large: 4096 x 4 pixels, at most 2048 x 2048"},
+        {"Sound/fire.wav", "too long: 24.9 s at 44100 Hz, a positioned sound"},
+        {"XFile/rope.x", "cannot open: No such file or directory"},
+    };
+    EXPECT_NE(r.err.find("6 files are missing or broken"), std::string::npos) << r.err;
+    for (const Want &w : want) {
+        size_t at = r.err.find(std::string("\n  ") + w.file + ": ");
+        ASSERT_NE(at, std::string::npos) << w.file << "\n" << r.err;
+        size_t end = r.err.find('\n', at + 3);
+        EXPECT_NE(r.err.substr(at, end - at).find(w.reason), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find("warning: texture Texture/door.png: not a regular file (a FIFO)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("broken PNG header"), std::string::npos) << r.err;
+    EXPECT_NE(access(trace.c_str(), F_OK), 0) << "no frame ran, so no trace was left";
+}
+
+TEST(Hostile, OutputsThatFailOrWouldOverwriteAFileAreRefusedByName)
+{
+    std::string demo = Temp("outputs.demo");
+    std::string link = Temp("outputs_link.demo");
+    WriteFile(demo, "3\n");
+    unlink(link.c_str());
+    ASSERT_EQ(::link(demo.c_str(), link.c_str()), 0);
+    std::string here = "--headless --playdemo '" + demo + "'";
+    std::string dir = demo.substr(0, demo.rfind('/'));
+    std::string name = demo.substr(demo.rfind('/') + 1);
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {here + " --trace /dev/full", 1,
+         "/dev/full: cannot write the trace: write error: No space left on device"},
+        {here + " --record /dev/full", 1, "/dev/full: cannot write the demo: write error"},
+        {here + " --trace '" + dir + "/./" + name + "'", 2, "would overwrite " + demo},
+        {here + " --record '" + link + "'", 2, "would overwrite " + demo},
+        {here + " --trace Texture/title.png", 2, "(the game's content)"},
+        {here + " --screenshot 2:XFile/door.x", 2, "would overwrite XFile/door.x"},
+        {here + " --trace /tmp/qm_same --record /tmp/../tmp/qm_same", 2, "are the same file"},
+    };
+    for (const Case &c : cases) {
+        GameRun r = RunGame(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_EQ(ReadFile(demo), "3\n") << "the demo was overwritten";
+    EXPECT_EQ(Built("Texture/title.png").substr(1, 3), "PNG");
+    for (const std::string &f : {demo, link})
+        std::remove(f.c_str());
+}
+
+TEST(Hostile, ARecordingOverAnOldDemoReplacesItOnlyOnceComplete)
+{
+    std::string old = Temp("old.demo");
+    WriteFile(old, "7 UP\n");
+    char empty[] = "/tmp/qm_nocontent_XXXXXX";
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    GameRun r = RunGame("--headless --record '" + old + "'", empty);
+    EXPECT_EQ(r.status, 1) << r.err; // no content: start-up fails
+    EXPECT_EQ(ReadFile(old), "7 UP\n");
+    rmdir(empty);
+    r = RunGame("--headless --frames 4 --record '" + old + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(old).find("\n4\n"), std::string::npos) << ReadFile(old);
+    std::remove(old.c_str());
+}
+
+TEST(Hostile, EachFinishedRunIsWrittenAsItEndsAndAHangUpQuitsNormally)
+{
+    std::string demo = Temp("runs.demo");
+    WriteFile(demo, "30\n1 RETURN\n100000000\n");
+    struct Case {
+        const char *signal;
+        bool normalShutdown; // the recording in place, whole
+    } cases[] = {{"KILL", false}, {"HUP", true}};
+    for (const Case &c : cases) {
+        std::string rec = Temp(std::string("runs_") + c.signal + ".demo");
+        // Killed once its third run has begun: the two finished ones are in the file.
+        std::string cmd = "cd '" QM_GAME_DIR "' && { '" QM_GAME_BINARY "' --headless --playdemo '" +
+                          demo + "' --record '" + rec +
+                          "' >/dev/null 2>&1 </dev/null & pid=$!; "
+                          "for i in $(seq 300); do grep -qs RETURN '" +
+                          rec + "'.*.part && break; sleep 0.1; done; kill -" + c.signal +
+                          " $pid; wait $pid; }";
+        int raw = std::system(cmd.c_str());
+        std::string kept = ReadFile(rec);
+        std::string left;
+        DIR *d = opendir(testing::TempDir().c_str());
+        std::string prefix = rec.substr(rec.rfind('/') + 1) + ".";
+        while (dirent *e = d ? readdir(d) : nullptr)
+            if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0)
+                left = testing::TempDir() + e->d_name;
+        if (d)
+            closedir(d);
+        std::vector<DemoRun> runs;
+        std::string error, text = c.normalShutdown ? kept : ReadFile(left);
+        ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
+        if (c.normalShutdown) {
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+            EXPECT_TRUE(left.empty()) << left;
+            ASSERT_EQ(runs.size(), 3u) << text;
+        } else {
+            EXPECT_TRUE(kept.empty());
+            ASSERT_GE(runs.size(), 2u) << text;
+        }
+        EXPECT_EQ(runs[0].count, 30);
+        EXPECT_EQ(runs[1].count, 1);
+        for (const std::string &f : {rec, left})
+            std::remove(f.c_str());
+    }
+    std::remove(demo.c_str());
+}
