@@ -275,6 +275,13 @@ void OverlayFiles(std::vector<const char *> *files)
     files->push_back(kFontMetrics);
 }
 
+void OverlayProblems(std::vector<std::string> *problems)
+{
+    std::string error;
+    if (!TextCheckMetrics(kFontMetrics, &error))
+        problems->push_back(error);
+}
+
 bool OverlayStartUp(bool cards)
 {
     OverlayShutDown();

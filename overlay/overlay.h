@@ -5,6 +5,7 @@
 // state and change none of it, and call no traced sound operation.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "shell/scene.h" // DrawOverlays, which the scenes call
@@ -15,6 +16,9 @@
 bool OverlayStartUp(bool cards);
 void OverlayShutDown();
 void OverlayFiles(std::vector<const char *> *files); // appends the files it reads
+// Appends "path: reason" for each of them that is broken (the pictures are checked with
+// the other content).
+void OverlayProblems(std::vector<std::string> *problems);
 
 // DrawOverlays (shell/scene.h) also follows the play: its start, its stages, its breaths
 // and its end, for the cards and the ending.

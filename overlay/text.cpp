@@ -9,6 +9,7 @@
 
 #include "assets/texture.h"
 #include "core/math.h"
+#include "platform/system.h"
 
 struct Glyph {
     bool present;
@@ -72,7 +73,8 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
     int lineNo = 0;
     bool sized = false;
     auto fail = [&](const std::string &why) {
-        *error = std::string(name) + ":" + std::to_string(lineNo) + ": " + why;
+        *error = std::string(name) + ": " +
+                 (lineNo ? "line " + std::to_string(lineNo) + ": " : std::string()) + why;
         return false;
     };
     auto inside = [&](long x, long y, long w, long h) {
@@ -109,6 +111,10 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
         if (key == "size") {
             if (!Numbers(words, 1, 2, 1, kMaxTextureSize, n))
                 return fail("expected \"size WIDTH HEIGHT\"");
+            if (pictureWidth < 0) { // no picture yet: the metrics on their own
+                pictureWidth = (int)n[0];
+                pictureHeight = (int)n[1];
+            }
             if (n[0] != pictureWidth || n[1] != pictureHeight)
                 return fail("the letters are for a " + std::to_string(n[0]) + "x" +
                             std::to_string(n[1]) + " picture; the picture is " +
@@ -173,28 +179,34 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
     return true;
 }
 
+// The metrics file's text; false with "path: reason".
+static bool ReadMetrics(const char *path, std::string *text, std::string *error)
+{
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadInputFile(path, kMaxMetricsBytes, &bytes, &why)) {
+        *error = std::string(path) + ": " + why;
+        return false;
+    }
+    text->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool TextCheckMetrics(const char *metricsPath, std::string *error)
+{
+    std::string text;
+    return ReadMetrics(metricsPath, &text, error) &&
+           TextParseMetrics(text, metricsPath, -1, -1, error);
+}
+
 bool TextLoad(const char *metricsPath, const char *picturePath, std::string *error)
 {
     TextRelease();
     if (!LoadImageFile(picturePath, &atlas, error))
         return false;
-    FILE *f = std::fopen(metricsPath, "rb");
-    if (!f) {
-        *error = std::string(metricsPath) + ": " + std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxMetricsBytes)
-        text.append(chunk, got);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || text.size() > kMaxMetricsBytes) {
-        *error = std::string(metricsPath) + (failed ? ": cannot be read" : ": too large");
-        return false;
-    }
-    if (!TextParseMetrics(text, metricsPath, atlas.width, atlas.height, error))
+    if (!ReadMetrics(metricsPath, &text, error) ||
+        !TextParseMetrics(text, metricsPath, atlas.width, atlas.height, error))
         return false;
     if (device)
         atlasTexture = device->CreateTexture(atlas, atlas.width, atlas.height, FILTER_NONE, 0);

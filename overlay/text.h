@@ -11,9 +11,11 @@
 enum { FACE_BODY, FACE_HEADING, FACE_COUNT };
 enum { ICON_CANDLE_LIT, ICON_CANDLE_OUT, ICON_WHITE, ICON_COUNT };
 
-// Reads the metrics and the picture; false with "file:line: reason" in *error.
+// Reads the metrics and the picture; false with "file: line N: reason" in *error.
 bool TextLoad(const char *metricsPath, const char *picturePath, std::string *error);
-// The same from text and a picture in memory (tests).
+// The metrics alone, as the start-up's check of the content reads them.
+bool TextCheckMetrics(const char *metricsPath, std::string *error);
+// The metrics from text, for a picture of that size (-1: the size the text gives).
 bool TextParseMetrics(const std::string &text, const char *name, int pictureWidth,
                       int pictureHeight, std::string *error);
 void TextRelease();

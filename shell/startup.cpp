@@ -80,6 +80,7 @@ static std::string ContentReport(const std::vector<const char *> &files)
             sounds.push_back(f);
     }
     SoundProblems(sounds, &lines);
+    OverlayProblems(&lines);
     if (lines.empty())
         return std::string();
     std::string text = "The game's content cannot be used: " + std::to_string(lines.size()) +
