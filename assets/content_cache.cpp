@@ -207,6 +207,19 @@ void PrefetchContent(const char *const *paths, int count)
     work.notify_all();
 }
 
+bool ContentReadAheadStep()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    if (readerRunning)
+        return false; // the thread does it
+    while (nextEntry < entries.size() && entries[nextEntry]->state != QUEUED)
+        nextEntry++;
+    if (nextEntry == entries.size())
+        return false;
+    ReadHere(hold, entries[nextEntry].get());
+    return true;
+}
+
 void ContentProblems(std::vector<ContentProblem> *problems)
 {
     problems->clear();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/content_cache.h"
 #include "platform/backends.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless.h"
@@ -124,6 +125,8 @@ int main()
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
     const Backends page = {WebWindowBackend(), CreateGLDevice, OpenALSoundOpen};
+    // No threads in the page: the content is read ahead in the frames' idle time.
+    WebSetIdleWork(ContentReadAheadStep);
     Backends headless = HeadlessBackends();
     headless.window = WebHeadlessWindow();
     int code;

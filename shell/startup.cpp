@@ -183,6 +183,44 @@ static void SetDeviceStates()
     device->SetRenderState(RS_AMBIENT, 0x00606060);
 }
 
+// The first draw in each combination of states makes a software renderer build code
+// for it: tens of milliseconds, hundreds without its cache on disk, in whichever frame
+// meets it first. So start-up draws one of each kind the game draws (a test keeps the
+// list complete), specks at the centre of a frame that is never shown; the first frame
+// clears them.
+static void WarmUpDrawing()
+{
+    device->BeginScene();
+    // Meshes as the stages light them: untextured (the dragon), mipmapped (the stand).
+    device->SetTransform(TS_WORLD, MatrixScaling(0.001f, 0.001f, 0.001f));
+    DrawMesh(meshBody);
+    DrawMesh(meshCandleStand);
+    // Quads as the shade planes, the shadow and the particles draw them.
+    const QuadVertex speck[4] = {{0, 0, 0.5f, 0x01000000, 0, 0},
+                                 {0.001f, 0, 0.5f, 0x01000000, 1, 0},
+                                 {0.001f, 0.001f, 0.5f, 0x01000000, 1, 1},
+                                 {0, 0.001f, 0.5f, 0x01000000, 0, 1}};
+    device->SetTransform(TS_WORLD, MatrixIdentity());
+    device->SetRenderState(RS_LIGHTING, 0);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    Texture *const quadTextures[] = {nullptr, texShade};
+    for (Texture *t : quadTextures) {
+        device->SetTexture(t);
+        device->DrawQuadFan(speck);
+    }
+    device->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    device->SetTexture(texFire);
+    device->DrawQuadFan(speck);
+    device->SetTexture(nullptr);
+    SetDeviceStates();
+    // Sprites, as the title and the fades draw them.
+    device->SpriteSetTransform(MatrixIdentity());
+    device->SpriteBegin();
+    device->SpriteDraw(texFade, {1, 1, 2, 2}, 0x01000000);
+    device->SpriteEnd();
+    device->EndScene();
+}
+
 static int Failed(int code, const std::string &error)
 {
     std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
@@ -247,6 +285,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     SetUpLights();
     LoadTextures();
     LoadMeshes();
+    WarmUpDrawing();
 
     headingMatrix = MatrixIdentity();
     for (Mat4 &m : rootHistory)

@@ -76,7 +76,16 @@ struct D3D9Device : Device {
     {
         static const D3DTRANSFORMSTATETYPE kind[] = {D3DTS_VIEW, D3DTS_PROJECTION,
                                                      D3DTS_WORLDMATRIX(0)};
-        dev->SetTransform(kind[t], (const D3DMATRIX *)&m);
+        if (t != TS_PROJECTION) {
+            dev->SetTransform(kind[t], (const D3DMATRIX *)&m);
+            return;
+        }
+        // Direct3D 9 puts pixel centres on whole coordinates, OpenGL half a pixel further
+        // on: moving the picture half a pixel up and left samples the same points, so
+        // both platforms show the same frame.
+        Mat4 half = MatrixTranslation(-1.0f / kWidth, 1.0f / kHeight, 0.0f);
+        Mat4 p = m * half;
+        dev->SetTransform(kind[t], (const D3DMATRIX *)&p);
     }
     void SetRenderState(RenderState s, uint32_t value) override
     {

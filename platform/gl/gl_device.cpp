@@ -25,13 +25,14 @@ struct Uniforms {
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
     GLint lightCount, lightPoint[4], lightPos[4], lightToward[4], lightDiffuse[4];
     GLint lightSpecular[4], lightAmbient[4], lightRange[4], lightAtt[4];
-    GLint textured, tex;
+    GLint tex;
 };
 
 struct GLDevice : Device {
     bool context = false;
     GLuint program = 0, fbo = 0, colorTex = 0, depthRb = 0, quadVao = 0, quadVbo = 0;
-    int quadNext = 0; // the ring's next free quad
+    GLuint whiteTex = 0; // bound for untextured draws
+    int quadNext = 0;    // the ring's next free quad
     // This frame's draws so far, for handing the first mesh to the renderer early.
     MeshBuffers *lastMesh = nullptr;
     int frameTriangles = 0;
@@ -174,11 +175,21 @@ bool GLDevice::Init(std::string *error)
         u.lightAtt[i] = at("lightAtt");
     }
     u.lightCount = loc("lightCount");
-    u.textured = loc("textured");
     u.tex = loc("tex");
     glUniform1i(u.tex, 0);
 
     // The game's picture: 640 x 480 colour and depth.
+    // Untextured draws sample one opaque white texel, which leaves their colour as it is.
+    // Whatever texture happened to be bound instead would decide which code the driver
+    // builds for the draw, and so how many times it builds it.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex);
+    glBindTexture(GL_TEXTURE_2D, whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
     glGenTextures(1, &colorTex);
     glBindTexture(GL_TEXTURE_2D, colorTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -241,6 +252,7 @@ GLDevice::~GLDevice()
         glDeleteProgram(program);
         glDeleteFramebuffers(1, &fbo);
         glDeleteTextures(1, &colorTex);
+        glDeleteTextures(1, &whiteTex);
         glDeleteRenderbuffers(1, &depthRb);
         glDeleteBuffers(1, &quadVbo);
         glDeleteVertexArrays(1, &quadVao);
@@ -337,9 +349,7 @@ void GLDevice::Flush3D()
 
 void GLDevice::BindTexture(Texture *t)
 {
-    glUniform1i(u.textured, t ? 1 : 0);
-    if (t)
-        glBindTexture(GL_TEXTURE_2D, t->glName);
+    glBindTexture(GL_TEXTURE_2D, t ? t->glName : whiteTex);
 }
 
 void GLDevice::BeginScene()

@@ -2,7 +2,7 @@
 #include "platform/gl/gl_pacing.h"
 
 #include <SDL.h>
-#include <sched.h>
+#include <cerrno>
 #include <time.h>
 
 static const double kFrame = 1.0 / 60.0;
@@ -22,20 +22,15 @@ static double Now()
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// Sleeps most of the way, then yields the last stretch, which the scheduler
-// would otherwise overshoot.
+// Sleeps until the tick itself. Waking a little late does not add up, as the ticks keep
+// 1/60 s apart; spinning through the last stretch instead cost a tenth of a core.
 static void WaitUntil(double t)
 {
-    double sleepTo = t - 0.0015;
-    if (Now() < sleepTo) {
-        timespec ts;
-        ts.tv_sec = (time_t)sleepTo;
-        ts.tv_nsec = (long)((sleepTo - (double)ts.tv_sec) * 1e9);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        }
+    timespec ts;
+    ts.tv_sec = (time_t)t;
+    ts.tv_nsec = (long)((t - (double)ts.tv_sec) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
-    while (Now() < t)
-        sched_yield();
 }
 
 static void CurrentDisplay(int *index, int *rate)

@@ -96,14 +96,12 @@ static const char *fragmentSource = R"(
 in vec4 diffuse;
 in vec3 specular;
 in vec2 uv;
-uniform bool textured;
-uniform sampler2D tex;
+uniform sampler2D tex; // a white texel for untextured draws
 out vec4 fragColor;
 
 void main()
 {
-    vec4 t = textured ? texture(tex, uv) : vec4(1.0);
-    vec4 c = t * diffuse;
+    vec4 c = texture(tex, uv) * diffuse;
     c.rgb = min(c.rgb + specular, vec3(1.0));
     fragColor = c;
 }

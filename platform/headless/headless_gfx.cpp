@@ -103,11 +103,15 @@ DrawRecord *HeadlessDevice::NewDraw(DrawKind kind)
     d->kind = kind;
     d->world = world;
     d->texture = texture;
+    d->mipmapped = texture && texture->mipmaps;
     d->material = material;
     d->lighting = renderStates[RS_LIGHTING];
     d->zwrite = renderStates[RS_ZWRITEENABLE];
     d->destblend = renderStates[RS_DESTBLEND];
     d->alphablend = renderStates[RS_ALPHABLENDENABLE];
+    d->zenable = renderStates[RS_ZENABLE];
+    d->srcblend = renderStates[RS_SRCBLEND];
+    d->cullmode = renderStates[RS_CULLMODE];
     return d;
 }
 
@@ -191,10 +195,14 @@ void HeadlessDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb
     DrawRecord *d = NewDraw(DRAW_SPRITE);
     d->world = spriteTransform;
     d->texture = t;
+    d->mipmapped = t && t->mipmaps;
     // What a sprite draw actually runs with, whatever the device states say.
     d->lighting = 0;
     d->alphablend = 1;
+    d->srcblend = BLEND_SRCALPHA;
     d->destblend = BLEND_INVSRCALPHA;
+    d->zenable = d->zwrite = 0;
+    d->cullmode = CULL_NONE;
     d->src = src;
     d->color = argb;
 }

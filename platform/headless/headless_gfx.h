@@ -15,10 +15,12 @@ struct DrawRecord {
     DrawKind kind;
     Mat4 world; // the world transform, or the sprite transform for sprites
     Texture *texture;
+    bool mipmapped; // the texture has a mip chain (it may be released by the frame's end)
     Material material;
     uint32_t lighting, zwrite, destblend, alphablend; // render states at the draw
-    QuadVertex quad[4];                               // DRAW_QUAD
-    MeshBuffers *mesh;                                // DRAW_MESH
+    uint32_t zenable, srcblend, cullmode;
+    QuadVertex quad[4]; // DRAW_QUAD
+    MeshBuffers *mesh;  // DRAW_MESH
     int firstIndex, indexCount;
     SourceRect src; // DRAW_SPRITE
     uint32_t color;

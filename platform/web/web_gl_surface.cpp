@@ -16,6 +16,15 @@ static const double kFrameMs = 1000.0 / 60.0;
 // and our ticks drift against each other, and waiting a whole display frame for the
 // last millisecond would drop one.
 static const double kSlackMs = 4.0;
+// A piece of idle work starts only with this much time left before the tick: reading and
+// parsing one file takes a few milliseconds here.
+static const double kIdleMs = 8.0;
+static bool (*idleWork)();
+
+void WebSetIdleWork(bool (*step)())
+{
+    idleWork = step;
+}
 
 bool GlSurfaceCreate(std::string *error)
 {
@@ -79,6 +88,8 @@ double GlSurfaceSwap()
     double now = emscripten_get_now();
     if (nextTick == 0 || now > nextTick + kFrameMs)
         nextTick = now; // the first frame, or a slow one: no catching up
+    while (idleWork && emscripten_get_now() < nextTick - kIdleMs && idleWork()) {
+    }
     WebWaitFrame(nextTick - kSlackMs);
     nextTick += kFrameMs;
     return (emscripten_get_now() - now) / 1000;

@@ -31,7 +31,8 @@ EM_JS(void, WebPrintLinesJs, (const char *path), {
 
 // The page's tests and figures read these: how many frames were shown, when the first
 // one was (on the page's clock, from the start of its loading), the longest time between
-// two, and how many came half a frame or more after their tick.
+// two, and how many came half a frame or more late (the first 200 of them in lateList,
+// as [frame, milliseconds since the frame before]).
 EM_JS(void, WebFramePresentedJs, (), {
     var now = performance.now();
     Module.framesPresented = (Module.framesPresented || 0) + 1;
@@ -39,11 +40,15 @@ EM_JS(void, WebFramePresentedJs, (), {
         Module.firstFrameTime = now;
         Module.longestGap = 0;
         Module.lateFrames = 0;
+        Module.lateList = [];
     } else {
         var gap = now - Module.lastPresent;
         Module.longestGap = Math.max(Module.longestGap, gap);
-        if (gap > 1.5 * 1000 / 60)
+        if (gap > 1.5 * 1000 / 60) {
             Module.lateFrames++;
+            if (Module.lateList.length < 200)
+                Module.lateList.push([ Module.framesPresented, Math.round(gap) ]);
+        }
     }
     Module.lastPresent = now;
 });

@@ -11,3 +11,7 @@ void WebPagePrintLines(const char *path); // a file of the page's memory to the 
 void WebPageFramePresented();             // counts frames for the page (Module.framesPresented)
 void WebYield();                          // lets the browser run its tasks, then comes back at once
 void WebWaitFrame(double until); // comes back at the first animation frame at or past `until`
+
+// Work for the time a paced frame leaves before its tick: `step` does a piece and says
+// whether more is left. The program hands it the content read-ahead (no threads here).
+void WebSetIdleWork(bool (*step)());

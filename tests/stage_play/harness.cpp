@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "assets/mesh_file.h"
 #include "core/mesh.h"
@@ -61,7 +62,9 @@ static SoundSlot *const harnessSlots[] = {
 
 static std::string SilenceFile()
 {
-    std::string path = testing::TempDir() + "harness_silence.wav";
+    // Per process: the tests of this program run side by side, each in its own.
+    std::string path =
+        testing::TempDir() + "qm_harness_silence_" + std::to_string(getpid()) + ".wav";
     std::string pcm(2000, '\0');
     std::string wav = Riff(Chunk("fmt ", FmtHead(1, 1, 22050, 16)) + Chunk("data", pcm));
     if (FILE *f = std::fopen(path.c_str(), "wb")) {
@@ -81,6 +84,7 @@ static void OpenSounds()
                 LoadSound3D(*s, silence.c_str());
             else
                 LoadSound(*s, silence.c_str());
+        std::remove(silence.c_str()); // the slots hold the samples now
     }
     for (SoundSlot *s : harnessSlots) {
         soundDevice->Stop(s->buffer);

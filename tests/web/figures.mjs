@@ -50,7 +50,7 @@ async function run(query, until) {
   await page.waitForFunction(until, null, { timeout: 600000, polling: 100 });
   const figures = await page.evaluate(() => ({
     firstFrame: Module.firstFrameTime, frames: Module.framesPresented,
-    lateFrames: Module.lateFrames, longestGap: Module.longestGap,
+    lateFrames: Module.lateFrames, longestGap: Module.longestGap, lateList: Module.lateList,
     wasmMB: HEAP8.length / 1048576,
   }));
   figures.wall = Date.now() - opened;
@@ -62,13 +62,19 @@ async function run(query, until) {
 }
 
 const ended = () => document.getElementById('message').hidden === false;
+const only = process.env.QM_FIGURES || 'title,timedemo,paced';
 const title = await run('', () => window.Module && Module.framesPresented >= 120);
 console.log(`served: ${title.servedMB.toFixed(2)} MB; first title frame ${title.firstFrame.toFixed(0)} ms after opening`);
-const timedemo = await run('?timedemo=full-game', ended);
-timedemo.lines.forEach(l => console.log(l));
-const paced = await run('?playdemo=full-game', ended);
-console.log(`paced full-game demo: ${paced.frames} frames in ${(paced.wall / 1000).toFixed(1)} s, ` +
-            `${paced.lateFrames} a half frame or more late, longest gap ${paced.longestGap.toFixed(1)} ms`);
-console.log(`peak memory (MB): ${JSON.stringify(paced.memory)}; wasm memory ${paced.wasmMB.toFixed(0)} MB`);
+if (only.includes('timedemo')) {
+  const timedemo = await run('?timedemo=full-game', ended);
+  timedemo.lines.forEach(l => console.log(l));
+}
+if (only.includes('paced')) {
+  const paced = await run('?playdemo=full-game' + (process.env.QM_FRAMES ? '&frames=' + process.env.QM_FRAMES : ''), ended);
+  console.log(`paced full-game demo: ${paced.frames} frames in ${(paced.wall / 1000).toFixed(1)} s, ` +
+              `${paced.lateFrames} a half frame or more late, longest gap ${paced.longestGap.toFixed(1)} ms`);
+  console.log(`late frames [frame, ms]: ${JSON.stringify(paced.lateList)}`);
+  console.log(`peak memory (MB): ${JSON.stringify(paced.memory)}; wasm memory ${paced.wasmMB.toFixed(0)} MB`);
+}
 await browser.close();
 server.kill();

@@ -18,15 +18,16 @@ trap qm_wine_cleanup EXIT
 game=$qm_tmp/game
 mkdir -p "$game"
 cp -r "$QM_SOURCE/build-windows/package/." "$game/"
-# The prefix is made on first use (some seconds); made here, it is not counted in a run.
-wineboot -i >/dev/null 2>&1 || true
-
-# qm_private_x: an X server of this test's own, so that its keys reach no other test's window.
-qm_private_x() {
-    local n=150
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# With QM_PRIVATE_X=1: an X server of this test's own, so that its keys reach no other
+# test's window (and no other test's keys reach its windows).
+if [ "${QM_PRIVATE_X:-0}" = 1 ] || [ -z "${DISPLAY:-}" ]; then
+    # Xvfb picks a free display itself and says which: no race with a parallel test.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$qm_tmp/display" >/dev/null 2>&1 &
     qm_xvfb_pid=$!
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    export DISPLAY=":$n"
-}
+    for _ in $(seq 100); do [ -s "$qm_tmp/display" ] && break; sleep 0.1; done
+    [ -s "$qm_tmp/display" ] || { echo "wine_env: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -1 "$qm_tmp/display")"
+fi
+# The prefix is made on first use (some seconds); made here, it is not counted in a run.
+# Wine keeps the display it was started with, so this comes after choosing it.
+wineboot -i >/dev/null 2>&1 || true
