@@ -170,6 +170,31 @@ test('a click and Enter start stage 1, and Escape twice comes back to the title'
   await page.close();
 });
 
+test('F11 and the page\'s button show the picture full screen, its aspect kept', async () => {
+  const { page, problems } = await openPage();
+  await waitFrames(page, 10);
+  await page.click('#stage');
+  const fullscreen = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { element: document.fullscreenElement && document.fullscreenElement.id,
+             width: c.clientWidth, height: c.clientHeight, screenW: innerWidth, screenH: innerHeight };
+  });
+  for (const how of ['F11', 'button']) {
+    if (how === 'F11') await press(page, 'F11');
+    else await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+    await page.waitForTimeout(200);
+    const f = await fullscreen();
+    assert.equal(f.element, 'stage', how);
+    assert.ok(Math.abs(f.width * 3 - f.height * 4) <= 4, `${how}: ${f.width} x ${f.height} is not 4:3`);
+    assert.ok(f.width === f.screenW || f.height === f.screenH, `${how}: the picture fills one side`);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test('the full-game demo played in the page gives the desktop\'s trace byte for byte', async () => {
   const reference = path.join(tmp, 'native.jsonl');
   execFileSync('./quillmoor', ['--headless', '--playdemo', path.join(root, 'demos/full-game.demo'),
