@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -112,6 +113,17 @@ static void ReleaseAll(bool keepOutputs)
 // Whether the loop has run: from then on the outputs hold what was played, and are kept
 // whichever way the game ends.
 static bool outputsLive;
+
+// Something below the game ends the process while the loop runs (Xlib does when the X
+// server goes away): what was played is still recorded and traced, complete.
+static void FinishOutputsAtExit()
+{
+    if (!outputsLive)
+        return;
+    outputsLive = false;
+    InputClose(true);
+    TraceClose(true);
+}
 
 // A fatal content error after the window exists: the box, then nothing left open.
 static void FatalRelease(const char *text)
@@ -322,6 +334,7 @@ int StartUp(const Options &opt, const Backends &backends)
 bool ShutDown()
 {
     fatalHook = nullptr;
+    outputsLive = false;
     ReleaseAll(true);
     return !AnyOutputError();
 }
@@ -347,6 +360,8 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         if (code)
             return code;
         outputsLive = true;
+        static bool hooked = std::atexit(FinishOutputsAtExit) == 0;
+        (void)hooked;
         code = RunLoop();
         CatchInterrupts(false);
         if (!ShutDown() && code == 0)
