@@ -73,7 +73,9 @@ void LoadMesh(MeshAsset &asset, const char *path)
     std::string error;
     MeshAsset fresh = {};
     try {
-        Mesh *m = LoadMeshFromX(path, &mats, &error);
+        // The ray search structure costs hundreds of bytes a face: only the meshes that
+        // are probed get it, in CloneForProbe.
+        Mesh *m = LoadMeshFromX(path, &mats, &error, false);
         // Every asset the game loads is drawn or probed, so it cannot go on without it.
         if (!m)
             FatalError(error.c_str());
@@ -120,9 +122,15 @@ void DrawMeshAlpha(MeshAsset &asset, float alpha)
 void CloneForProbe(MeshAsset &asset)
 {
     // A loaded mesh is already in the probe layout (32-byte vertices, 16-bit indices in
-    // face order, subsets kept); there is nothing to convert.
+    // face order, subsets kept); what it gains is the structure the ray search walks.
     static_assert(sizeof(MeshVertex) == 32 && sizeof(uint16_t) == 2, "probe layout");
-    (void)asset;
+    if (!asset.mesh || asset.mesh->accel)
+        return;
+    try {
+        BuildMeshAccel(asset.mesh);
+    } catch (const std::bad_alloc &) {
+        FatalError("out of memory while preparing a mesh for the ray probes");
+    }
 }
 
 void ReleaseMesh(MeshAsset &asset)

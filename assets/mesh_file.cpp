@@ -5,10 +5,11 @@
 #include "platform/gfx.h"
 #include "platform/system.h"
 
-void FinishMesh(Mesh *m)
+void FinishMesh(Mesh *m, bool search)
 {
     BuildSubsets(m);
-    BuildMeshAccel(m);
+    if (search)
+        BuildMeshAccel(m);
     if (device && !m->drawIndices.empty())
         m->gpu = device->CreateMeshBuffers(m->vertices.data(), (int)m->vertices.size(),
                                            m->drawIndices.data(), (int)m->drawIndices.size());
@@ -37,13 +38,14 @@ Mesh *ReadMeshFile(const char *path, std::vector<XMaterial> *materials, std::str
     return ReadMeshFromXMemory((const char *)bytes.data(), bytes.size(), path, materials, error);
 }
 
-Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error)
+Mesh *LoadMeshFromX(const char *path, std::vector<XMaterial> *materials, std::string *error,
+                    bool search)
 {
     Mesh *m = TakeCachedMesh(path, materials);
     if (!m)
         m = ReadMeshFile(path, materials, error);
     if (m)
-        FinishMesh(m);
+        FinishMesh(m, search);
     return m;
 }
 

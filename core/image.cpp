@@ -17,7 +17,10 @@ std::string TooLargeReason(int64_t width, int64_t height)
 bool LoadImageMemory(const uint8_t *bytes, size_t size, const char *name, Image *out,
                      std::string *error)
 {
-    *out = Image();
+    // Cleared, not freed: a caller that decodes picture after picture into one Image
+    // reuses its memory.
+    out->width = out->height = 0;
+    out->rgba.clear();
     std::string why;
     bool bmp = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
     bool png = size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
@@ -35,7 +38,8 @@ bool LoadImageMemory(const uint8_t *bytes, size_t size, const char *name, Image 
         }
     }
     if (!ok) {
-        *out = Image();
+        out->width = out->height = 0;
+        out->rgba.clear();
         if (error)
             *error = std::string(name ? name : "(memory)") + ": " + why;
     }

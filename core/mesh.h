@@ -28,7 +28,7 @@ constexpr uint32_t kNoMaterial = 0xffffffffu;
 // game draws a subset per material (its meshes have one to four). An X file at these
 // limits is a few megabytes of text; 16 MB leaves room for exporters' comments and spacing.
 constexpr uint32_t kMaxMeshVertices = 65535;
-constexpr uint32_t kMaxMeshTriangles = 131072;
+constexpr uint32_t kMaxMeshTriangles = 16384;
 constexpr uint32_t kMaxMeshMaterials = 256;
 constexpr size_t kMaxXFileBytes = (size_t)16 << 20;
 

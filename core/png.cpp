@@ -95,6 +95,13 @@ bool DecodePng(const uint8_t *data, size_t size, Image *out, std::string *why)
     png_set_user_limits(r.png, 0x7fffffff, 0x7fffffff);
     png_set_chunk_malloc_max(r.png, 4u << 20);
     png_set_chunk_cache_max(r.png, 256);
+    // A chunk larger than the limit is an error, not a warning libpng reads past: with
+    // warnings allowed it would first allocate the size a text chunk claims.
+    png_set_benign_errors(r.png, 0);
+    // The ancillary chunks that change no pixel the game shows are skipped unread.
+    static const png_byte ignored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0"
+                                      "pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, ignored, (int)(sizeof ignored / 5));
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A fuzzer's mutations would all end at the checksums; let them reach the decoding.
     png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -11,6 +12,8 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "overlay/overlay.h"
+#include "overlay/settings.h"
 #include "platform/backends.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -45,6 +48,7 @@ static std::vector<const char *> ContentFiles()
     MeshFiles(&all);
     StageFiles(&all);
     SoundFiles(&all);
+    OverlayFiles(&all);
     for (const char *path : all) {
         bool seen = false;
         for (const char *f : files)
@@ -77,6 +81,7 @@ static std::string ContentReport(const std::vector<const char *> &files)
             sounds.push_back(f);
     }
     SoundProblems(sounds, &lines);
+    OverlayProblems(&lines);
     if (lines.empty())
         return std::string();
     std::string text = "The game's content cannot be used: " + std::to_string(lines.size()) +
@@ -95,6 +100,8 @@ static void ReleaseAll(bool keepOutputs)
     InputClose(keepOutputs);
     TraceClose(keepOutputs);
     ReleaseMeshes();
+    SettingsSave(); // what the player changed and has not been written yet
+    OverlayShutDown();
     ReleaseTextures(); // mesh buffers and textures before the device that made them
     SoundShutdown();
     delete device;
@@ -106,6 +113,17 @@ static void ReleaseAll(bool keepOutputs)
 // Whether the loop has run: from then on the outputs hold what was played, and are kept
 // whichever way the game ends.
 static bool outputsLive;
+
+// Something below the game ends the process while the loop runs (Xlib does when the X
+// server goes away): what was played is still recorded and traced, complete.
+static void FinishOutputsAtExit()
+{
+    if (!outputsLive)
+        return;
+    outputsLive = false;
+    InputClose(true);
+    TraceClose(true);
+}
 
 // A fatal content error after the window exists: the box, then nothing left open.
 static void FatalRelease(const char *text)
@@ -272,6 +290,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     candle2Matrix = MatrixTranslation(-12, 0, 40);
     SetUpLights();
     LoadTextures();
+    OverlayStartUp(opt.overlays);
     LoadMeshes();
     WarmUpDrawing();
 
@@ -280,9 +299,14 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
     rootMatrix = MatrixTranslation(0, 0, 0);
 
+    // The player's settings belong to the player's play; demos and tests keep the defaults.
+    settings = Settings();
+    if (opt.live)
+        SettingsLoad();
     SoundStartup(backends.openSound); // without a device the game runs silent; it says so
     LoadSounds();
     ListenerSetRolloffFactor(0.1f);
+    SettingsApplyVolume();
     return 0;
 }
 
@@ -296,6 +320,7 @@ int StartUp(const Options &opt, const Backends &backends)
         return code;
     }
     LoopReset();
+    LoopSetPausing(opt.pauseKey, opt.live);
     frameLimit = opt.frames;
     for (const ScreenshotRequest &s : opt.screenshots)
         LoopAddScreenshot(s.frame, s.path);
@@ -309,6 +334,7 @@ int StartUp(const Options &opt, const Backends &backends)
 bool ShutDown()
 {
     fatalHook = nullptr;
+    outputsLive = false;
     ReleaseAll(true);
     return !AnyOutputError();
 }
@@ -334,6 +360,8 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         if (code)
             return code;
         outputsLive = true;
+        static bool hooked = std::atexit(FinishOutputsAtExit) == 0;
+        (void)hooked;
         code = RunLoop();
         CatchInterrupts(false);
         if (!ShutDown() && code == 0)

@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 #include <stb_truetype.h>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -373,6 +377,30 @@ int Run(Box &box, const char *caption, int defaultButton, int cancel)
     return answer;
 }
 
+// SDL's box on X11 runs in a child process it forks. Should the game be killed while the
+// box waits, that child would stay on screen: it is told to die with the thread that
+// forked it.
+volatile bool inSdlBox;
+
+void DieWithParent()
+{
+    if (!inSdlBox)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        _exit(1); // the parent is gone already
+}
+
+int ShowSdlBox(const SDL_MessageBoxData *box, int *answer)
+{
+    static bool hooked = pthread_atfork(nullptr, nullptr, DieWithParent) == 0;
+    (void)hooked;
+    inSdlBox = true;
+    int result = SDL_ShowMessageBox(box, answer);
+    inSdlBox = false;
+    return result;
+}
+
 } // namespace
 
 int SdlBox(bool question, const char *caption, const char *text, const char *const *labels,
@@ -421,7 +449,7 @@ int SdlBox(bool question, const char *caption, const char *text, const char *con
         box.message = text;
         box.numbuttons = buttons;
         box.buttons = data.data();
-        if (SDL_ShowMessageBox(&box, &answer) != 0)
+        if (ShowSdlBox(&box, &answer) != 0)
             answer = -1;
     }
     return answer;

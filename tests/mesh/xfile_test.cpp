@@ -226,6 +226,12 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
         "xof 0303txt 0032\nMesh {\n65536;\n" + Repeat("0;0;0;,", 65536) + "\n1;3;0,1,2;;\n}\n";
     std::string half = "Mesh {\n40000;\n" + Repeat("0;0;0;,", 40000) + "\n1;3;0,1,2;;\n}\n";
     std::string tooManyMerged = "xof 0303txt 0032\n" + half + half;
+    // 16,385 triangles: one polygon of 16,387 corners, the fan the reader makes of it.
+    std::string fan = "xof 0303txt 0032\nMesh {\n3;0;0;0;,1;0;0;,0;1;0;;\n1;\n16387;" +
+                      Repeat("0,", 16386) + "0;;\n}\n";
+    std::string materials = "xof 0303txt 0032\nMesh {" + tri + "\nMeshMaterialList { 257; 1; 0;;" +
+                            Repeat("{ A }", 257) + "} }";
+    std::string big = "xof 0303txt 0032\n" + std::string(kMaxXFileBytes, ' ');
     std::string tooDeep =
         "xof 0303txt 0032\n" + Repeat("Frame{", 100) + "Mesh{" + tri + "}" + Repeat("}", 100);
     struct Case {
@@ -275,6 +281,9 @@ TEST(XFile, BrokenFilesNameTheFilePlaceAndReason)
         {"too many vertices merged", tooManyMerged,
          "line 8: 80000 vertices; at most 65535 fit 16-bit indices"},
         {"frames too deep", tooDeep, "frames nested more than 64 deep"},
+        {"too many triangles", fan, "line 5: more than 16384 triangles"},
+        {"too many materials", materials, "line 3: more than 256 materials"},
+        {"file too large", big, "too large: 16777233 bytes, at most 16 MB"},
         {"binary list past the end", binHead + Bytes({1, 4, 0}) + "Mesh" + Bytes({10, 7, 100, 0}),
          "byte offset 28: list of 100 elements runs past the end of the file"},
         {"binary unknown token", binHead + Bytes({1, 4, 0}) + "Mesh" + Bytes({10, 99}),

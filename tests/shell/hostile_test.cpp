@@ -1,5 +1,6 @@
 // hostile_test.cpp -- the game against broken content, outputs that cannot be written or
 // would overwrite its files, and being killed: what the player is told, what is left
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -92,6 +93,7 @@ TEST(Hostile, EveryBrokenContentFileIsNamedWithItsReasonBeforeTheTitle)
     g.Replace("Texture/title.png", std::string(png.begin(), png.end())); // only too large
     g.Replace("Sound/fire.wav", SilenceWav(1100000)); // 24.9 s: too long for an effect
     unlink((g / "XFile/rope.x").c_str());
+    g.Replace("Texture/font.txt", "size 512 256\nglyph 0 65 0 0 8 14 0 -13 500\n");
     // A texture an X file names: that mesh draws untextured, with one warning.
     unlink((g / "Texture/door.png").c_str());
     ASSERT_EQ(mkfifo((g / "Texture/door.png").c_str(), 0644), 0);
@@ -108,8 +110,9 @@ TEST(Hostile, EveryBrokenContentFileIsNamedWithItsReasonBeforeTheTitle)
         {"Texture/title.png", "too large: 4096 x 4 pixels, at most 2048 x 2048"},
         {"Sound/fire.wav", "too long: 24.9 s at 44100 Hz, a positioned sound"},
         {"XFile/rope.x", "cannot open: No such file or directory"},
+        {"Texture/font.txt", "line 2: glyph of a face not declared before it"},
     };
-    EXPECT_NE(r.err.find("6 files are missing or broken"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("7 files are missing or broken"), std::string::npos) << r.err;
     for (const Want &w : want) {
         size_t at = r.err.find(std::string("\n  ") + w.file + ": ");
         ASSERT_NE(at, std::string::npos) << w.file << "\n" << r.err;
@@ -218,4 +221,61 @@ TEST(Hostile, EachFinishedRunIsWrittenAsItEndsAndAHangUpQuitsNormally)
             std::remove(f.c_str());
     }
     std::remove(demo.c_str());
+}
+
+TEST(Hostile, AKilledGameLeavesNoMessageBoxBehind)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    // No fonts: the message box is SDL's own, which runs in a child process.
+    std::string conf = Temp("nofonts.conf");
+    WriteFile(conf, "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
+    char empty[] = "/tmp/qm_boxdir_XXXXXX";
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    std::string cmd = std::string("cd '") + empty + "' && FONTCONFIG_FILE='" + conf + "' '" +
+                      QM_GAME_BINARY +
+                      "' --window >/dev/null 2>&1 </dev/null & pid=$!; box=; "
+                      "for i in $(seq 100); do box=$(pgrep -P $pid); [ -n \"$box\" ] && break; "
+                      "sleep 0.1; done; [ -n \"$box\" ] || exit 3; kill -TERM $pid; wait $pid; "
+                      "for i in $(seq 30); do kill -0 $box 2>/dev/null || exit 0; sleep 0.1; "
+                      "done; kill -KILL $box; exit 4";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << raw;
+    EXPECT_NE(WEXITSTATUS(raw), 3) << "no message box came up";
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "the message box outlived the game";
+    rmdir(empty);
+    std::remove(conf.c_str());
+}
+
+TEST(Hostile, ALostDisplayLeavesTheRecordingAndTheTraceComplete)
+{
+    if (std::system("command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "needs Xvfb";
+    std::string demo = Temp("lost.demo"), rec = Temp("lost_rec.demo"), trace = Temp("lost.jsonl");
+    WriteFile(demo, "30\n100000000 UP\n");
+    // An X server of the test's own, stopped once the game plays (the first run is written).
+    std::string cmd = "n=200; while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do "
+                      "n=$((n + 1)); done; Xvfb :$n -screen 0 800x600x24 -nolisten tcp "
+                      ">/dev/null 2>&1 & x=$!; for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] "
+                      "&& break; sleep 0.1; done; cd '" QM_GAME_DIR "' && DISPLAY=:$n '" +
+                      std::string(QM_GAME_BINARY) + "' --window --playdemo '" + demo +
+                      "' --record '" + rec + "' --trace '" + trace +
+                      "' --trace-only frame >/dev/null 2>&1 </dev/null & g=$!; "
+                      "for i in $(seq 300); do [ -s \"$(ls '" +
+                      trace +
+                      "'.*.part 2>/dev/null)\" ] && break; sleep 0.1; done; "
+                      "kill $x; wait $g";
+    std::system(cmd.c_str());
+    std::string text = ReadFile(rec), lines = ReadFile(trace), error;
+    std::vector<DemoRun> runs;
+    ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
+    ASSERT_EQ(runs.size(), 2u) << text;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), '\n') << "the trace was cut off";
+    // The frame the display was lost in had its keys taken, but ended before its line.
+    long traced = (long)std::count(lines.begin(), lines.end(), '\n');
+    EXPECT_GE(30 + runs[1].count, traced);
+    EXPECT_LE(30 + runs[1].count, traced + 1);
+    for (const std::string &f : {demo, rec, trace})
+        std::remove(f.c_str());
 }

@@ -23,11 +23,13 @@ const stageFrames = 240; // after Enter: the fade, the stage set-up, the dragon 
 
 let server, address, browser;
 
-// The desktop game on OpenGL: frame `frame` of `demo` as an RGBA picture.
+// The desktop game on OpenGL: frame `frame` of `demo` as an RGBA picture, with the keys,
+// cards and HUD that the page's own play shows.
 function nativeShot(name, demoText, frame) {
   const demo = path.join(tmp, name + '.demo'), shot = path.join(tmp, name + '.png');
   fs.writeFileSync(demo, demoText);
-  execFileSync('./quillmoor', ['--window', '--playdemo', demo, '--screenshot', `${frame}:${shot}`],
+  execFileSync('./quillmoor', ['--window', '--overlays', '--playdemo', demo,
+                               '--screenshot', `${frame}:${shot}`],
                { cwd: path.join(build, 'game'), stdio: ['ignore', 'ignore', 'inherit'] });
   return PNG.sync.read(fs.readFileSync(shot));
 }
@@ -166,6 +168,31 @@ test('a click and Enter start stage 1, and Escape twice comes back to the title'
   const back = difference(await canvasPicture(page), title);
   assert.ok(back.mean < 4, `after Escape the canvas differs from the title by ${back.mean}/255`);
   assert.equal(await page.isVisible('#message'), false, 'the page shows no message');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('F11 and the page\'s button show the picture full screen, its aspect kept', async () => {
+  const { page, problems } = await openPage();
+  await waitFrames(page, 10);
+  await page.click('#stage');
+  const fullscreen = () => page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { element: document.fullscreenElement && document.fullscreenElement.id,
+             width: c.clientWidth, height: c.clientHeight, screenW: innerWidth, screenH: innerHeight };
+  });
+  for (const how of ['F11', 'button']) {
+    if (how === 'F11') await press(page, 'F11');
+    else await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+    await page.waitForTimeout(200);
+    const f = await fullscreen();
+    assert.equal(f.element, 'stage', how);
+    assert.ok(Math.abs(f.width * 3 - f.height * 4) <= 4, `${how}: ${f.width} x ${f.height} is not 4:3`);
+    assert.ok(f.width === f.screenW || f.height === f.screenH, `${how}: the picture fills one side`);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+  }
   assert.deepEqual(problems, []);
   await page.close();
 });
