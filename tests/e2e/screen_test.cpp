@@ -77,9 +77,11 @@ void Stop(pid_t &pid)
 {
     if (pid <= 0)
         return;
+    // The game quits through its shutdown, which puts its trace in place; a slow machine
+    // (the sanitized build) needs seconds for it.
     kill(pid, SIGTERM);
     int st;
-    for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; i++)
+    for (int i = 0; i < 500 && waitpid(pid, &st, WNOHANG) == 0; i++)
         usleep(20000);
     if (waitpid(pid, &st, WNOHANG) == 0) {
         kill(pid, SIGKILL);
