@@ -123,6 +123,47 @@ void SoundLogClear()
 }
 
 // ---------------------------------------------------------------------------
+// The player's volume and pause, straight to the device: the game never sees them.
+
+static float effectsGain = 1.0f, musicGain = 1.0f;
+static bool heldByPause[sizeof soundTable / sizeof soundTable[0]];
+
+static float GainOf(const SoundSlot &slot)
+{
+    return &slot == &sndBgm ? musicGain : effectsGain;
+}
+
+void SoundSetVolumes(float effects, float music)
+{
+    effectsGain = effects;
+    musicGain = music;
+    if (!soundDevice)
+        return;
+    for (SoundSlot *slot : soundTable)
+        if (slot->buffer)
+            soundDevice->SetGain(slot->buffer, GainOf(*slot));
+}
+
+void SoundPauseAll(bool pause)
+{
+    if (!soundDevice)
+        return;
+    size_t i = 0;
+    for (SoundSlot *slot : soundTable) {
+        bool &held = heldByPause[i++];
+        if (pause) {
+            held = slot->buffer && soundDevice->IsPlaying(slot->buffer);
+            if (held)
+                soundDevice->Stop(slot->buffer); // keeps the position
+        } else if (held) {
+            held = false;
+            if (slot->buffer)
+                soundDevice->Play(slot->buffer); // from where it stopped
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Loading
 
 // The longest sounds, in sample frames as they are played (16-bit; positioned sounds
@@ -295,6 +336,8 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
         slot.blockAlign = f.blockAlign;
         if (!slot.buffer)
             Warn(path, "the sound device refused the buffer");
+        else if (GainOf(slot) != 1.0f)
+            soundDevice->SetGain(slot.buffer, GainOf(slot));
     } catch (const std::bad_alloc &) {
         FatalError((std::string(path) + ": out of memory").c_str());
     }

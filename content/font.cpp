@@ -63,39 +63,63 @@ float TextWidth(int slot, const char *text, float pixelHeight)
     return x;
 }
 
+// Adds one letter's coverage, pen at (x, baseline) with its fractions kept.
+static void AddGlyph(Mask &mask, const stbtt_fontinfo *info, int codepoint, float scale, float x,
+                     float baseline, std::vector<unsigned char> &glyph)
+{
+    int by = (int)std::floor(baseline), bx = (int)std::floor(x);
+    float fy = baseline - by, fx = x - bx;
+    int x0, y0, x1, y1;
+    stbtt_GetCodepointBitmapBoxSubpixel(info, codepoint, scale, scale, fx, fy, &x0, &y0, &x1, &y1);
+    int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return;
+    glyph.assign((size_t)w * h, 0);
+    stbtt_MakeCodepointBitmapSubpixel(info, glyph.data(), w, h, w, scale, scale, fx, fy, codepoint);
+    for (int gy = 0; gy < h; gy++)
+        for (int gx = 0; gx < w; gx++) {
+            int px = bx + x0 + gx, py = by + y0 + gy;
+            if (px < 0 || py < 0 || px >= mask.width || py >= mask.height)
+                continue;
+            float &dst = mask.v[(size_t)py * mask.width + px];
+            dst = std::fmin(1.0f, dst + glyph[(size_t)gy * w + gx] / 255.0f);
+        }
+}
+
 void DrawText(Mask &mask, int slot, const char *text, float pixelHeight, float x, float baseline,
               float letterSpacing)
 {
     const stbtt_fontinfo *info = &fontInfo[slot];
     float scale = stbtt_ScaleForPixelHeight(info, pixelHeight);
     std::vector<unsigned char> glyph;
-    int by = (int)std::floor(baseline);
-    float fy = baseline - by;
     for (const char *c = text; *c; c++) {
-        int bx = (int)std::floor(x);
-        float fx = x - bx;
-        int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBoxSubpixel(info, *c, scale, scale, fx, fy, &x0, &y0, &x1, &y1);
-        int w = x1 - x0, h = y1 - y0;
-        if (w > 0 && h > 0) {
-            glyph.assign((size_t)w * h, 0);
-            stbtt_MakeCodepointBitmapSubpixel(info, glyph.data(), w, h, w, scale, scale, fx, fy,
-                                              *c);
-            for (int gy = 0; gy < h; gy++)
-                for (int gx = 0; gx < w; gx++) {
-                    int px = bx + x0 + gx, py = by + y0 + gy;
-                    if (px < 0 || py < 0 || px >= mask.width || py >= mask.height)
-                        continue;
-                    float &dst = mask.v[(size_t)py * mask.width + px];
-                    dst = std::fmin(1.0f, dst + glyph[(size_t)gy * w + gx] / 255.0f);
-                }
-        }
+        AddGlyph(mask, info, *c, scale, x, baseline, glyph);
         int advance, lsb;
         stbtt_GetCodepointHMetrics(info, *c, &advance, &lsb);
         x += advance * scale + letterSpacing;
         if (c[1])
             x += stbtt_GetCodepointKernAdvance(info, c[0], c[1]) * scale;
     }
+}
+
+float GlyphAdvance(int slot, int codepoint, float pixelHeight)
+{
+    int advance, lsb;
+    stbtt_GetCodepointHMetrics(&fontInfo[slot], codepoint, &advance, &lsb);
+    return advance * stbtt_ScaleForPixelHeight(&fontInfo[slot], pixelHeight);
+}
+
+bool HasGlyph(int slot, int codepoint)
+{
+    return stbtt_FindGlyphIndex(&fontInfo[slot], codepoint) != 0;
+}
+
+void DrawGlyph(Mask &mask, int slot, int codepoint, float pixelHeight, float x, float baseline)
+{
+    std::vector<unsigned char> glyph;
+    const stbtt_fontinfo *info = &fontInfo[slot];
+    AddGlyph(mask, info, codepoint, stbtt_ScaleForPixelHeight(info, pixelHeight), x, baseline,
+             glyph);
 }
 
 // The box holding every covered pixel, grown by pad and clipped to the mask.

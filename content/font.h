@@ -24,6 +24,11 @@ float TextAscent(int slot, float pixelHeight);
 // Adds the letters into the mask, baseline at y; letterSpacing in pixels between glyphs.
 void DrawText(Mask &mask, int slot, const char *text, float pixelHeight, float x, float baseline,
               float letterSpacing = 0.0f);
+// One letter by its code point, pen at (x, baseline); its advance in pixels, and whether
+// the font has it.
+float GlyphAdvance(int slot, int codepoint, float pixelHeight);
+bool HasGlyph(int slot, int codepoint);
+void DrawGlyph(Mask &mask, int slot, int codepoint, float pixelHeight, float x, float baseline);
 // Coverage grown by a disc of the radius (an outline around the letters).
 Mask DilateMask(const Mask &m, float radius);
 Mask BlurMask(const Mask &m, int radius);

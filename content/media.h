@@ -10,6 +10,7 @@ bool BuildFireTextures(const std::string &dir); // fire.bmp, fire2.bmp, fade.bmp
 bool LoadTitleFonts();                          // before the two pictures below
 bool BuildTitlePicture(const std::string &dir); // title.png
 bool BuildPushEnter(const std::string &dir);    // PUSH ENTER.png
+bool BuildOverlayFont(const std::string &dir);  // font.png and font.txt, the game's own screens
 
 void PrepareMusic();                      // before the music below
 bool BuildJingle(const std::string &dir); // Start.wav

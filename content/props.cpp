@@ -92,5 +92,11 @@ void BuildCandleStand(XMeshData &m)
 void BuildRope(XMeshData &m)
 {
     const float ring[][2] = {{0.0f, 0.0f}, {0.4f, 0.0f}, {0.4f, 5.0f}, {0.0f, 5.0f}};
-    AddLathe(m, ring, 4, 8, MatIndex(m, TexturedMat("rope")), 0.5f);
+    // The rope is thin and far off where the player first sees the block: it glows a
+    // little of its own, so it stands out against the dark timber.
+    XMat rope = TexturedMat("rope");
+    rope.er = 0.45f;
+    rope.eg = 0.34f;
+    rope.eb = 0.22f;
+    AddLathe(m, ring, 4, 8, MatIndex(m, rope), 0.5f);
 }

@@ -512,18 +512,19 @@ static Image FallBlock()
 static Image Rope()
 {
     return ShadeRelief(PaintRelief([&](int, int, float u, float v, float &h, Color &a) {
-                           // three strands twisted round: diagonal ridges, each strand of fine
-                           // fibres
+                           // three pale strands twisted round, with a red strand among them
+                           // that spirals up: marked, so it shows from across the hall
                            float s = WrapF(u * 3.0f + v * 6.0f, 1.0f);
                            float ridge = std::sin(s * 3.14159265f);
                            int strand = (int)WrapF(std::floor(u * 3.0f + v * 6.0f), 3.0f);
                            float fibre = TileNoiseXY(u * 3.0f + v * 6.0f, 2.0f * u - v, 3, 96, 131);
                            float fuzz = TileFbm(u, v, 32, 2, 132);
                            h = ridge * 6.0f + fibre * 0.8f + fuzz * 0.4f;
-                           Color hemp = Mix(Hex(0x7e6236), Hex(0xbfa06a),
+                           Color hemp = Mix(Hex(0xd8b468), Hex(0xfff0c0),
                                             0.3f + 0.5f * fibre + 0.2f * ridge);
-                           hemp = hemp * (0.92f + 0.08f * strand);
-                           a = hemp * (0.45f + 0.55f * SmoothStep(0.0f, 0.5f, ridge));
+                           Color red = Mix(Hex(0xb02010), Hex(0xf04a24), 0.4f + 0.6f * fibre);
+                           a = strand == 0 ? red : hemp;
+                           a = a * (0.6f + 0.4f * SmoothStep(0.0f, 0.5f, ridge));
                        }),
                        0.6f);
 }
@@ -592,6 +593,7 @@ bool BuildTextures(const std::string &gameDir)
     std::vector<std::function<bool()>> tasks = {
         [dir] { return BuildTitlePicture(dir); },
         [dir] { return BuildPushEnter(dir); },
+        [dir] { return BuildOverlayFont(dir); },
         [dir] { return BuildFireTextures(dir); },
     };
     for (const TextureFile &t : tilingTextures)

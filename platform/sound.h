@@ -27,6 +27,9 @@ struct SoundDevice {
     virtual void SetCurrentPosition(int buffer, uint32_t frame) = 0; // 0 rewinds
     virtual bool IsPlaying(int buffer) = 0;                          // false after its end or Stop
     virtual void SetSourcePosition(int buffer, Vec3 p) = 0; // positioned buffers; default origin
+    // The player's volume: scales the buffer's level by gain (0 silent .. 1, the default)
+    // on top of the distance gain; kept through Play, Stop and rewinds until set again.
+    virtual void SetGain(int buffer, float gain) = 0;
 
     virtual void SetListenerPosition(Vec3 p) = 0;
     virtual void SetListenerOrientation(Vec3 front, Vec3 top) = 0;

@@ -78,3 +78,15 @@ void ReadProcessCounters(ProcessCounters *c); // all zero when unknown
 // the work when it needs it (the synchronous twin). At most one job at a time.
 bool StartBackgroundJob(void (*job)());
 void JoinBackgroundJob(); // waits for the job to return; nothing when none runs
+
+// The player's settings: one small text the game writes and reads itself, kept per user
+// ($XDG_CONFIG_HOME/quillmoor/settings, or ~/.config/quillmoor/settings, on Linux).
+enum SettingsResult { SETTINGS_READ, SETTINGS_NONE, SETTINGS_FAILED };
+// The whole text (at most kSettingsMaxBytes); SETTINGS_NONE when there is none yet,
+// SETTINGS_FAILED with the reason in *why when it is there but cannot be read.
+SettingsResult ReadSettingsText(std::string *text, std::string *why);
+// Replaces the stored text whole: written beside it under another name, flushed, then
+// renamed over it, so a failure or a crash leaves the old one. False with the reason.
+bool WriteSettingsText(const std::string &text, std::string *why);
+std::string SettingsLocation(); // where they are kept, for messages; empty when nowhere
+constexpr size_t kSettingsMaxBytes = 4096;

@@ -20,6 +20,16 @@ enum {
     VK_W = 'W',
     VK_X = 'X',
     VK_Z = 'Z',
+    // The player's own keys around the game, read as presses (KeyPresses), never polled.
+    VK_H = 'H',
+    VK_M = 'M',
+    VK_P = 'P',
+    VK_F1 = 0x70,
+    VK_PLUS = 0xBB,      // also = and the keypad's +
+    VK_MINUS = 0xBD,     // also the keypad's -
+    VK_LBRACKET = 0xDB,  // [
+    VK_RBRACKET = 0xDD,  // ]
+    VK_PAD_START = 0xCF, // a game controller's Start button
 };
 
 enum { MSG_YES = 6, MSG_NO = 7 };
@@ -38,6 +48,10 @@ struct Window {
     // key was last asked for (so a tap shorter than a frame is not lost; like bit 0 of
     // Win32's GetAsyncKeyState).
     virtual bool PhysicalKeyDown(int vk) = 0;
+    // Presses of the key since the last call for it, auto-repeat not counted, kept apart
+    // from PhysicalKeyDown's: VK_ESCAPE, the player's keys above and VK_PAD_START.
+    virtual int KeyPresses(int vk) = 0;
+    virtual int ControllerCount() = 0; // game controllers plugged in now
     virtual int AskYesNo(const char *caption, const char *text) = 0;   // MSG_YES or MSG_NO
     virtual void ShowError(const char *caption, const char *text) = 0; // message box and stderr
     // Whether the window (in the browser, the page) has the keyboard, as of the last

@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "core/image.h"
+#include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -54,6 +55,10 @@ struct FrameRecord {
     ProcessCounters met;
 };
 
+static bool pauseByKey, pauseByFocus;
+static bool paused;
+static bool hadFocus; // as the last pass saw it; a window that never had it is not lost
+
 static bool timing;
 static std::vector<FrameRecord> frames;
 // Scratch for the figures at the end, reserved with `frames`: printing them allocates
@@ -92,8 +97,21 @@ void LoopTimeFrames(long expectedFrames, double since)
         device->measuring = true;
 }
 
+void LoopSetPausing(bool byKey, bool byFocus)
+{
+    pauseByKey = byKey;
+    pauseByFocus = byFocus;
+}
+
+bool LoopPaused()
+{
+    return paused;
+}
+
 void LoopReset()
 {
+    paused = false;
+    hadFocus = false;
     quitPosted = false;
     quitCode = 0;
     frameCount = 0;
@@ -232,6 +250,17 @@ static void PrintFrameTimes(double seconds)
     std::fflush(stdout);
 }
 
+// The game goes on from where it stopped. Keys tapped while paused are dropped, so they
+// do not act in the first frame; an Escape that ended the pause is kept for it.
+static void Resume(bool byEscape)
+{
+    paused = false;
+    SoundPauseAll(false);
+    for (int i = 0; i < DEMO_KEY_COUNT; i++)
+        if (!(byEscape && demoKeyCodes[i] == VK_ESCAPE))
+            window->PhysicalKeyDown(demoKeyCodes[i]);
+}
+
 int RunLoop()
 {
     // Ctrl-C or a kill in the loop quits like the close button, so traces and recordings
@@ -246,6 +275,29 @@ int RunLoop()
             break;
         if (frameLimit > 0 && frameCount >= frameLimit)
             break;
+
+        // The player's keys around the game, read in every pass, paused or not.
+        bool toggle = window->KeyPresses(VK_P) > 0;
+        if (window->KeyPresses(VK_PAD_START) > 0 && OverlayInStage())
+            toggle = true; // on the title, Start is Enter
+        bool escape = window->KeyPresses(VK_ESCAPE) > 0;
+        bool focused = window->HasFocus();
+        bool focusLost = hadFocus && !focused;
+        hadFocus = focused;
+        OverlayKeys();
+        bool pauseAfter = false;
+        if (paused) {
+            // Escape goes on, and the frame then does what Escape does there.
+            if (!toggle && !escape) {
+                DrawPausedFrame();
+                continue;
+            }
+            Resume(escape);
+        } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
+            pauseAfter = true;
+            OverlayHoldFrame(); // this frame's picture stays behind "Paused"
+        }
+
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
         double start = 0;
@@ -279,7 +331,12 @@ int RunLoop()
                      f.met.preemptions - before.preemptions};
             frames.push_back(f);
         }
+        if (pauseAfter) {
+            paused = true;
+            SoundPauseAll(true);
+        }
     }
+    paused = false; // the sounds held are released by the shutdown
     InterruptsInLoop(false);
     if (!warnedNoPicture)
         for (const Screenshot &s : screenshots)

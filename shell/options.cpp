@@ -19,6 +19,7 @@ static const char usageText[] =
     "  --trace FILE         write one JSON line of the game's globals after every frame\n"
     "  --trace-only A,B,... trace only these globals (frame and sounds always stay)\n"
     "  --screenshot N:FILE  save frame N as a PNG file (may be repeated)\n"
+    "  --overlays           show the keys, stage cards, HUD and ending card in demos too\n"
     "  --help               show this text\n";
 
 void PrintUsage(FILE *f)
@@ -89,9 +90,9 @@ bool ParseOptions(int argc, char **argv, Options *opt, std::string *error)
         }
         static const char *const names[] = {
             "--window", "--fullscreen", "--headless",   "--record",     "--playdemo", "--timedemo",
-            "--frames", "--trace",      "--trace-only", "--screenshot", "--help"};
-        static const bool takesValue[] = {false, false, false, true, true, true,
-                                          true,  true,  true,  true, false};
+            "--frames", "--trace",      "--trace-only", "--screenshot", "--help",     "--overlays"};
+        static const bool takesValue[] = {false, false, false, true, true,  true,
+                                          true,  true,  true,  true, false, false};
         int which = -1;
         for (int k = 0; k < (int)(sizeof names / sizeof names[0]); k++)
             if (arg == names[k])
@@ -131,6 +132,8 @@ bool ParseOptions(int argc, char **argv, Options *opt, std::string *error)
             opt->headless = true;
         } else if (arg == "--help") {
             opt->help = true;
+        } else if (arg == "--overlays") {
+            opt->overlays = true;
         } else if (arg == "--record") {
             opt->record = value;
         } else if (arg == "--playdemo" || arg == "--timedemo") {
@@ -171,5 +174,8 @@ bool ParseOptions(int argc, char **argv, Options *opt, std::string *error)
         *error = "--record would overwrite the demo being replayed";
         return false;
     }
+    opt->live = !opt->headless && opt->playdemo.empty();
+    opt->overlays = opt->overlays || opt->live;
+    opt->pauseKey = !opt->headless && !opt->timedemo;
     return true;
 }

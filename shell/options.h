@@ -23,6 +23,13 @@ struct Options {
     std::string trace;
     std::string traceOnly; // comma-separated global names; empty: all
     std::vector<ScreenshotRequest> screenshots;
+    // Set from the others. The player's own play (no --headless, --playdemo or
+    // --timedemo): the settings are read and kept, and losing the window's focus pauses.
+    bool live = false;
+    // The keys on the title, the stage cards, the HUD and the ending card: in the
+    // player's play, and with --overlays also in demos and --headless.
+    bool overlays = false;
+    bool pauseKey = false; // P pauses: in a window, also a demo shown, but not --timedemo
 };
 
 // False with a one-line reason in *error when the arguments are bad.

@@ -16,6 +16,11 @@ extern int fadeAlpha;          // 0..255, the black fade drawn last in every fra
 void TitleFrame(); // title/title.cpp
 void StageFrame(); // stage/stage_frame.cpp
 
+// The player's screens over a scene's frame (overlay/overlay.cpp): its last draws, before
+// EndScene. They read the game and change nothing of it.
+enum OverlayScene { OVERLAY_TITLE, OVERLAY_STAGE };
+void DrawOverlays(OverlayScene scene);
+
 short GetAsyncKeyState(int vk); // the frame's keys: bit 15 set while the key is down
 void PostQuitMessage(int code); // the loop leaves after the current frame
 void LoopNoteStageLoad();       // the frame running now loads a stage (the timedemo times it)

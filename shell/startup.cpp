@@ -12,6 +12,8 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "overlay/overlay.h"
+#include "overlay/settings.h"
 #include "platform/backends.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -46,6 +48,7 @@ static std::vector<const char *> ContentFiles()
     MeshFiles(&all);
     StageFiles(&all);
     SoundFiles(&all);
+    OverlayFiles(&all);
     for (const char *path : all) {
         bool seen = false;
         for (const char *f : files)
@@ -78,6 +81,7 @@ static std::string ContentReport(const std::vector<const char *> &files)
             sounds.push_back(f);
     }
     SoundProblems(sounds, &lines);
+    OverlayProblems(&lines);
     if (lines.empty())
         return std::string();
     std::string text = "The game's content cannot be used: " + std::to_string(lines.size()) +
@@ -96,6 +100,8 @@ static void ReleaseAll(bool keepOutputs)
     InputClose(keepOutputs);
     TraceClose(keepOutputs);
     ReleaseMeshes();
+    SettingsSave(); // what the player changed and has not been written yet
+    OverlayShutDown();
     ReleaseTextures(); // mesh buffers and textures before the device that made them
     SoundShutdown();
     delete device;
@@ -284,6 +290,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     candle2Matrix = MatrixTranslation(-12, 0, 40);
     SetUpLights();
     LoadTextures();
+    OverlayStartUp(opt.overlays);
     LoadMeshes();
     WarmUpDrawing();
 
@@ -292,9 +299,14 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
     rootMatrix = MatrixTranslation(0, 0, 0);
 
+    // The player's settings belong to the player's play; demos and tests keep the defaults.
+    settings = Settings();
+    if (opt.live)
+        SettingsLoad();
     SoundStartup(backends.openSound); // without a device the game runs silent; it says so
     LoadSounds();
     ListenerSetRolloffFactor(0.1f);
+    SettingsApplyVolume();
     return 0;
 }
 
@@ -308,6 +320,7 @@ int StartUp(const Options &opt, const Backends &backends)
         return code;
     }
     LoopReset();
+    LoopSetPausing(opt.pauseKey, opt.live);
     frameLimit = opt.frames;
     for (const ScreenshotRequest &s : opt.screenshots)
         LoopAddScreenshot(s.frame, s.path);

@@ -102,6 +102,7 @@ void StageFrame()
         SwingPendulum();
     DrawStage();
     DoorTest();
+    DrawOverlays(OVERLAY_STAGE);
     device->EndScene();
     device->Present();
 }

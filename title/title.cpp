@@ -61,6 +61,7 @@ void TitleFrame()
             StartStage1();
     }
 
+    DrawOverlays(OVERLAY_TITLE);
     device->EndScene();
     device->Present();
 }

@@ -11,6 +11,7 @@
 // clang-format off
 #include <windows.h> // first: the other system headers build on it
 // clang-format on
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dsound.h>
@@ -155,6 +156,16 @@ struct DSoundDevice : SoundDevice {
         if (Slot *s = Find(h))
             if (s->buffer3d)
                 s->buffer3d->SetPosition(p.x, p.y, p.z, DS3D_IMMEDIATE);
+    }
+
+    void SetGain(int h, float gain) override
+    {
+        // DirectSound's volume is in hundredths of a decibel, 0 the buffer's own level.
+        Slot *s = Find(h);
+        if (!s || !s->buffer)
+            return;
+        LONG v = gain <= 0.00001f ? DSBVOLUME_MIN : (LONG)std::lround(2000.0 * std::log10(gain));
+        s->buffer->SetVolume(v < DSBVOLUME_MIN ? DSBVOLUME_MIN : v > 0 ? 0 : v);
     }
 
     void SetListenerPosition(Vec3 p) override

@@ -48,6 +48,7 @@ struct HeadlessSound : SoundDevice {
         b.samplesPerSec = rate;
         b.frames = frames;
         b.samples.assign(samples, samples + size_t(frames) * channels);
+        b.gain = 1.0f;
         used[i] = true;
         return int(i) + 1;
     }
@@ -93,6 +94,12 @@ struct HeadlessSound : SoundDevice {
         HeadlessSoundBuffer *b = Get(buffer);
         if (b && b->positioned)
             b->position = p;
+    }
+
+    void SetGain(int buffer, float gain) override
+    {
+        if (HeadlessSoundBuffer *b = Get(buffer))
+            b->gain = gain;
     }
 
     void SetListenerPosition(Vec3 p) override { listener.position = p; }

@@ -20,6 +20,7 @@ struct HeadlessSoundBuffer {
     uint64_t elapsed; // playback position in frames x 60 (one presented frame adds the rate)
     Vec3 position;    // 3-D source position, world units
     int playCount;    // times Play started it
+    float gain;       // SetGain's, 1 unless set
     std::vector<int16_t> samples;
 };
 

@@ -174,6 +174,12 @@ struct OpenALSound : SoundDevice {
             alSource3f(v->source, AL_POSITION, p.x, p.y, -p.z);
     }
 
+    void SetGain(int buffer, float gain) override
+    {
+        if (OpenALVoice *v = Get(buffer))
+            alSourcef(v->source, AL_GAIN, gain < 0 ? 0.0f : gain > 1 ? 1.0f : gain);
+    }
+
     void SetListenerPosition(Vec3 p) override
     {
         alListener3f(AL_POSITION, p.x, p.y, -p.z);

@@ -16,6 +16,8 @@ static SDL_Window *sdlWindow;
 // Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
 // between two frames still counts as down once.
 static bool pressedSince[SDL_NUM_SCANCODES];
+// Presses of the player's own keys (KeyPresses), by virtual-key code.
+static int presses[256];
 // Enter went down with Alt and switched the screen: the game does not see it.
 static bool enterToggled;
 static bool fullscreen;
@@ -80,6 +82,7 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
 {
     quitRequested = false;
     SDL_memset(pressedSince, 0, sizeof pressedSince);
+    SDL_memset(presses, 0, sizeof presses);
     enterToggled = false;
     char why[512];
     if (!StartVideo(why, sizeof why)) {
@@ -140,6 +143,35 @@ static void WindowDestroy()
     }
 }
 
+// The player's key carried by a key's label in the current layout, or 0.
+static int PlayerKeyOf(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_h:
+        return VK_H;
+    case SDLK_m:
+        return VK_M;
+    case SDLK_p:
+        return VK_P;
+    case SDLK_F1:
+        return VK_F1;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+        return VK_PLUS;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+        return VK_MINUS;
+    case SDLK_LEFTBRACKET:
+        return VK_LBRACKET;
+    case SDLK_RIGHTBRACKET:
+        return VK_RBRACKET;
+    }
+    return 0;
+}
+
 static bool PumpEvents()
 {
     if (!sdlWindow)
@@ -160,7 +192,11 @@ static bool PumpEvents()
             }
             if (e.key.keysym.scancode > 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
                 pressedSince[e.key.keysym.scancode] = true;
+            if (int vk = PlayerKeyOf(e.key.keysym.sym))
+                presses[vk]++;
         }
+        if (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+            presses[VK_PAD_START]++;
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
@@ -218,17 +254,28 @@ static bool PhysicalKeyDown(int vk)
     return down || ControllerKeyDown(vk);
 }
 
+static int KeyPresses(int vk)
+{
+    if (vk <= 0 || vk >= 256)
+        return 0;
+    int n = presses[vk];
+    presses[vk] = 0;
+    return n;
+}
+
 // Message boxes need a display; without one the question goes to stderr and takes the
 // answer that keeps the game in a window.
 static int AskYesNo(const char *caption, const char *text)
 {
     static const char *const labels[] = {"Yes", "No"};
-    char why[512];
+    char why[512] = "";
     if (!quietBoxes && StartVideo(why, sizeof why)) {
         int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
         if (answer >= 0)
             return answer == 0 ? MSG_YES : MSG_NO;
     }
+    if (why[0])
+        std::fprintf(stderr, "quillmoor: the question cannot be shown: %s\n", why);
     std::fprintf(stderr, "quillmoor: %s: %s -> no\n", caption, text);
     return MSG_NO;
 }
@@ -250,6 +297,8 @@ struct SdlWindowOps : Window {
     void Destroy() override { WindowDestroy(); }
     bool PumpEvents() override { return ::PumpEvents(); }
     bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
+    int KeyPresses(int vk) override { return ::KeyPresses(vk); }
+    int ControllerCount() override { return ::ControllerCount(); }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);

@@ -24,6 +24,10 @@ static bool held[256], pressed[256];
 static int heldVk[64];        // for each physical key now down, the virtual key it pressed
 static char heldCode[64][32]; // and its KeyboardEvent.code
 static bool padKeys[256];
+// Presses of the player's own keys (KeyPresses), by virtual-key code.
+static int presses[256];
+static bool padStartWas[8];
+static int padCount;
 
 static const char *const kTarget = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
@@ -58,6 +62,22 @@ static bool PageWouldUse(const EmscriptenKeyboardEvent &e)
     return false;
 }
 
+// The player's keys around the game, by the key's label; 0 for the others.
+static int PlayerKeyOf(const EmscriptenKeyboardEvent &e)
+{
+    static const struct {
+        const char *key;
+        int vk;
+    } named[] = {
+        {"Escape", VK_ESCAPE}, {"F1", VK_F1},      {"+", VK_PLUS}, {"=", VK_PLUS}, {"-", VK_MINUS},
+        {"[", VK_LBRACKET},    {"]", VK_RBRACKET}, {"h", VK_H},    {"H", VK_H},    {"m", VK_M},
+        {"M", VK_M},           {"p", VK_P},        {"P", VK_P}};
+    for (const auto &n : named)
+        if (std::strcmp(e.key, n.key) == 0)
+            return n.vk;
+    return 0;
+}
+
 static void ToggleFullscreen()
 {
     EmscriptenFullscreenChangeEvent fs;
@@ -75,7 +95,12 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent *e, void *)
         ToggleFullscreen(); // a key press is a user gesture, which full screen needs
         return EM_TRUE;
     }
+    int player = PlayerKeyOf(*e);
+    if (player && !e->repeat)
+        presses[player]++;
     int vk = VirtualKeyOf(*e);
+    if (player && !vk)
+        return EM_TRUE; // F1 would open the browser's help
     if (vk) {
         held[vk] = pressed[vk] = true;
         int slot = -1;
@@ -146,16 +171,26 @@ static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *e, void 
 static void SampleGamepads()
 {
     std::memset(padKeys, 0, sizeof padKeys);
+    padCount = 0;
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
         return;
     int n = emscripten_get_num_gamepads();
     for (int i = 0; i < n; i++) {
         EmscriptenGamepadEvent g;
-        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected)
+        bool start = false;
+        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected ||
+            std::strcmp(g.mapping, "standard") != 0 || g.numAxes < 4 || g.numButtons < 16) {
+            // Only the standard layout says which button is where.
+            if (i < 8)
+                padStartWas[i] = false;
             continue;
-        // Only the standard layout says which button is where.
-        if (std::strcmp(g.mapping, "standard") != 0 || g.numAxes < 4 || g.numButtons < 16)
-            continue;
+        }
+        padCount++;
+        start = g.digitalButton[9] != 0;
+        if (i < 8) {
+            presses[VK_PAD_START] += start && !padStartWas[i];
+            padStartWas[i] = start;
+        }
         auto axis = [&g](int k) {
             double v = g.axis[k] < -1 ? -1 : g.axis[k] > 1 ? 1 : g.axis[k];
             return (int)(v * 32767);
@@ -210,6 +245,7 @@ struct WebWindow : Window {
         ReleaseAllKeys();
         std::memset(pressed, 0, sizeof pressed);
         std::memset(tapSeen, 0, sizeof tapSeen);
+        std::memset(presses, 0, sizeof presses);
     }
     bool PumpEvents() override { return ::PumpEvents(); }
     bool PhysicalKeyDown(int vk) override
@@ -224,6 +260,15 @@ struct WebWindow : Window {
         WebPageShowError(caption, text);
     }
     bool HasFocus() override { return focused; }
+    int KeyPresses(int vk) override
+    {
+        if (vk <= 0 || vk >= 256)
+            return 0;
+        int n = presses[vk];
+        presses[vk] = 0;
+        return n;
+    }
+    int ControllerCount() override { return padCount; }
 };
 
 // --headless in the page: the headless twin, but it hands the browser its turn now and
@@ -246,6 +291,9 @@ struct WebHeadlessWindow : Window {
         return twin->PumpEvents();
     }
     bool PhysicalKeyDown(int vk) override { return twin->PhysicalKeyDown(vk); }
+    int KeyPresses(int vk) override { return twin->KeyPresses(vk); }
+    int ControllerCount() override { return twin->ControllerCount(); }
+    bool HasFocus() override { return twin->HasFocus(); }
     int AskYesNo(const char *caption, const char *text) override
     {
         return twin->AskYesNo(caption, text);

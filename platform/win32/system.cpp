@@ -1,5 +1,5 @@
 // system.cpp -- Windows: the clock, reading and writing files, Ctrl-C and closing the console,
-// peak memory
+// peak memory, the settings file
 #include "platform/system.h"
 
 // clang-format off
@@ -349,4 +349,87 @@ void ReadProcessCounters(ProcessCounters *c)
         return;
     }
     *c = {(long)pmc.PageFaultCount, 0, 0};
+}
+
+// The player's settings: %APPDATA%\quillmoor\settings.
+static std::wstring SettingsDirW()
+{
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"APPDATA", buf, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return std::wstring();
+    return std::wstring(buf, n) + L"\\quillmoor";
+}
+
+std::string SettingsLocation()
+{
+    std::wstring dir = SettingsDirW();
+    return dir.empty() ? std::string() : WideToUtf8((dir + L"\\settings").c_str());
+}
+
+SettingsResult ReadSettingsText(std::string *text, std::string *why)
+{
+    text->clear();
+    std::wstring dir = SettingsDirW();
+    if (dir.empty())
+        return SETTINGS_NONE;
+    HANDLE h = CreateFileW((dir + L"\\settings").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+            return SETTINGS_NONE;
+        *why = LastError("cannot open it");
+        return SETTINGS_FAILED;
+    }
+    SettingsResult result = SETTINGS_READ;
+    LARGE_INTEGER size = {};
+    if (!OnDisk(h, why) || !GetFileSizeEx(h, &size)) {
+        if (why->empty())
+            *why = LastError("cannot read it");
+        result = SETTINGS_FAILED;
+    } else if (size.QuadPart > (LONGLONG)kSettingsMaxBytes) {
+        *why = "it is too large (" + std::to_string((long long)size.QuadPart) + " bytes, at most " +
+               std::to_string(kSettingsMaxBytes) + ")";
+        result = SETTINGS_FAILED;
+    } else {
+        char buf[kSettingsMaxBytes];
+        DWORD got = 0;
+        if (!ReadFile(h, buf, (DWORD)size.QuadPart, &got, nullptr)) {
+            *why = LastError("cannot read it");
+            result = SETTINGS_FAILED;
+        } else {
+            text->assign(buf, got);
+        }
+    }
+    CloseHandle(h);
+    return result;
+}
+
+bool WriteSettingsText(const std::string &text, std::string *why)
+{
+    std::wstring dir = SettingsDirW();
+    if (dir.empty()) {
+        *why = "APPDATA names no folder";
+        return false;
+    }
+    if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        *why = LastError("cannot make its folder");
+        return false;
+    }
+    std::string path = SettingsLocation();
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path.c_str()).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *why = "a folder stands in its place";
+        return false;
+    }
+    // Written beside it and renamed over it, as every file the game writes.
+    OutputFile *f = OutputOpen(path.c_str(), why);
+    if (!f)
+        return false;
+    if (!OutputWrite(f, text.data(), text.size(), why)) {
+        OutputDiscard(f);
+        return false;
+    }
+    return OutputCommit(f, why);
 }

@@ -19,6 +19,8 @@ std::string WideToUtf8(const wchar_t *s);
 // Pads (xinput_pads.cpp): polled once per PumpEvents.
 void PadsPoll();
 bool PadsKeyDown(int vk);
+int PadsConnected();        // controllers plugged in, as of the last poll
+int PadsTakeStartPresses(); // Start presses since the last call
 
 // Pacing (pacing.cpp): a precise wait for the next 1/60 s tick, with the system timer
 // at 1 ms for as long as pacing is on.

@@ -24,6 +24,33 @@ static RECT windowedRect; // the window's place before full screen
 static bool pressedSince[256];
 // Enter went down with Alt and switched the screen: the game does not see it.
 static bool enterToggled;
+// Presses of the player's own keys (KeyPresses), by the game's key code.
+static int presses[256];
+static bool focused;
+
+// The player's key a Windows key code stands for, or 0.
+static int PlayerKeyOf(WPARAM vk)
+{
+    switch (vk) {
+    case VK_ESCAPE:
+    case 'H':
+    case 'M':
+    case 'P':
+    case VK_F1:
+        return (int)vk;
+    case VK_OEM_PLUS: // = and +
+    case VK_ADD:
+        return VK_PLUS;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+        return VK_MINUS;
+    case VK_OEM_4:
+        return VK_LBRACKET;
+    case VK_OEM_6:
+        return VK_RBRACKET;
+    }
+    return 0;
+}
 
 std::wstring Utf8ToWide(const char *s)
 {
@@ -115,6 +142,9 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
         }
         if (wParam < 256)
             pressedSince[wParam] = true;
+        if (!repeat)
+            if (int vk = PlayerKeyOf(wParam))
+                presses[vk]++;
         if (message == WM_SYSKEYDOWN && wParam != VK_F4)
             return 0; // no system menu from Alt or F10; Alt+F4 still closes
         break;
@@ -123,6 +153,12 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SYSKEYUP:
         if (wParam == VK_RETURN)
             enterToggled = false;
+        break;
+    case WM_SETFOCUS:
+        focused = true;
+        break;
+    case WM_KILLFOCUS:
+        focused = false;
         break;
     case WM_SYSCHAR:
         if (wParam == L'\r')
@@ -154,6 +190,8 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     enterToggled = false;
     fullscreen = false;
     ZeroMemory(pressedSince, sizeof pressedSince);
+    ZeroMemory(presses, sizeof presses);
+    focused = false;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc = {};
     wc.style = CS_DBLCLKS;
@@ -232,6 +270,17 @@ static bool PhysicalKeyDown(int vk)
     return down || PadsKeyDown(vk);
 }
 
+static int KeyPresses(int vk)
+{
+    if (vk == VK_PAD_START)
+        return PadsTakeStartPresses();
+    if (vk <= 0 || vk >= 256)
+        return 0;
+    int n = presses[vk];
+    presses[vk] = 0;
+    return n;
+}
+
 static int AskYesNo(const char *caption, const char *text)
 {
     if (!quietBoxes) {
@@ -251,6 +300,9 @@ struct Win32Window : Window {
     void Destroy() override { WindowDestroy(); }
     bool PumpEvents() override { return ::PumpEvents(); }
     bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
+    int KeyPresses(int vk) override { return ::KeyPresses(vk); }
+    int ControllerCount() override { return PadsConnected(); }
+    bool HasFocus() override { return !hwnd || focused; }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);

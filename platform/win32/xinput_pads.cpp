@@ -20,6 +20,7 @@ static bool looked;
 static PadState pads[XUSER_MAX_COUNT];
 static bool connected[XUSER_MAX_COUNT];
 static DWORD nextTry[XUSER_MAX_COUNT]; // GetTickCount time to ask an empty slot again
+static int startPresses;
 
 static PadState FromXInput(const XINPUT_GAMEPAD &g)
 {
@@ -57,11 +58,14 @@ void PadsPoll()
         if (!connected[i] && (LONG)(now - nextTry[i]) < 0)
             continue;
         XINPUT_STATE s;
+        bool was = connected[i] && pads[i].start;
         connected[i] = getState(i, &s) == ERROR_SUCCESS;
-        if (connected[i])
+        if (connected[i]) {
             pads[i] = FromXInput(s.Gamepad);
-        else
+            startPresses += pads[i].start && !was;
+        } else {
             nextTry[i] = now + 1000;
+        }
     }
 }
 
@@ -71,4 +75,19 @@ bool PadsKeyDown(int vk)
         if (connected[i] && PadHoldsKey(pads[i], vk))
             return true;
     return false;
+}
+
+int PadsConnected()
+{
+    int n = 0;
+    for (DWORD i = 0; i < XUSER_MAX_COUNT; i++)
+        n += connected[i];
+    return n;
+}
+
+int PadsTakeStartPresses()
+{
+    int n = startPresses;
+    startPresses = 0;
+    return n;
 }

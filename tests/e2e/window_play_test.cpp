@@ -191,6 +191,8 @@ struct WindowGame : ::testing::Test {
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
+            // The player's settings of this run only, never those of whoever runs the tests.
+            setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -253,6 +255,13 @@ struct WindowGame : ::testing::Test {
         return false;
     }
 
+    // Lets go of a key without focusing a window first: the game's may be gone, and a key
+    // left down on the display would be held in the next test's game.
+    void Release(const char *key)
+    {
+        std::system((std::string("timeout 10 xdotool keyup ") + key + " 2>/dev/null").c_str());
+    }
+
     // Holds the key for at least this many frames of the game. The last saved frame
     // may be up to a step behind the game, so one step more.
     void Hold(const char *key, int frames)
@@ -262,6 +271,14 @@ struct WindowGame : ::testing::Test {
         EXPECT_TRUE(WaitFrame(from + frames + kShotStep))
             << "the game stopped while " << key << " was held";
         Key("keyup", key);
+    }
+
+    // Whether the game saves no frame for this long: paused.
+    bool Holds(double seconds)
+    {
+        int from = seen;
+        WaitFrame(seen + kShotStep, seconds);
+        return Running() && seen == from;
     }
 
     bool Picture(int frame, Grid *g)
@@ -306,7 +323,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 1000 && Running(); i++)
         usleep(20000);
-    Key("keyup", "Escape"); // the window may be gone already
+    Release("Escape"); // the window may be gone already
     ASSERT_FALSE(Running()) << "the game did not quit on the second Escape";
 
     // A clean exit: status 0 and no process left behind.
@@ -404,7 +421,7 @@ TEST_F(WindowGame, EveryQuickTapIsSeenByAFrame)
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 1000 && Running(); i++)
         usleep(20000);
-    Key("keyup", "Escape");
+    Release("Escape");
     ASSERT_FALSE(Running()) << "Escape did not quit";
 
     // The recording: one line per run of frames with the same keys.
@@ -421,6 +438,80 @@ TEST_F(WindowGame, EveryQuickTapIsSeenByAFrame)
     std::fclose(f);
     EXPECT_EQ(runs, taps) << "taps seen";
     EXPECT_LE(frames, 2 * taps) << "a tap lasted longer than it was held";
+}
+
+// The lit candle of stage 1 in the HUD, top left: flame pixels.
+int HudFlame(const Image &img)
+{
+    int n = 0;
+    for (int y = 10; y < 50; y++)
+        for (int x = 12; x < 38; x++) {
+            const uint8_t *p = &img.rgba[((size_t)y * img.width + x) * 4];
+            n += p[0] > 225 && p[1] > 90 && p[1] < 235 && p[2] < 130;
+        }
+    return n;
+}
+
+// P pauses and goes on; a lost focus pauses until P. While paused no frame runs, and the
+// player's keys around the game still work; H hides the HUD; the settings are kept.
+TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork)
+{
+    Start();
+    ASSERT_TRUE(FindWindow()) << "no window captioned Quillmoor appeared";
+    ASSERT_TRUE(WaitFrame(30)) << "the title did not run";
+    Hold("Return", 5);
+    ASSERT_TRUE(WaitFrame(seen + 200)) << "the game stopped after Enter";
+
+    ASSERT_TRUE(Key("key", "p"));
+    WaitFrame(seen + kShotStep, 1); // the frame that saw P, saved or not
+    EXPECT_TRUE(Holds(1.5)) << "frames ran while paused by P";
+    ASSERT_TRUE(Key("key", "p"));
+    EXPECT_TRUE(WaitFrame(seen + 30)) << "P did not go on";
+
+    // The focus to the root window, then back: still paused, until P.
+    std::string root;
+    if (FILE *p = popen("xdotool search --maxdepth 0 --name '' 2>/dev/null", "r")) {
+        char buf[64] = "";
+        if (std::fgets(buf, sizeof buf, p))
+            root.assign(buf, std::strspn(buf, "0123456789"));
+        pclose(p);
+    }
+    ASSERT_FALSE(root.empty()) << "no root window";
+    ASSERT_EQ(std::system(("xdotool windowfocus " + root + " 2>/dev/null").c_str()), 0);
+    WaitFrame(seen + kShotStep, 1);
+    EXPECT_TRUE(Holds(1.5)) << "frames ran without the focus";
+    ASSERT_TRUE(Key("key", "minus key minus")); // the volume works while paused
+    EXPECT_TRUE(Holds(1)) << "getting the focus back went on by itself";
+    ASSERT_TRUE(Key("key", "p"));
+    EXPECT_TRUE(WaitFrame(seen + 30)) << "P did not go on after the focus came back";
+
+    int before = seen;
+    ASSERT_TRUE(Key("key", "h"));
+    ASSERT_TRUE(WaitFrame(seen + 30));
+    Image lit, bare;
+    std::string why;
+    ASSERT_TRUE(LoadImageFile(Shot(before).c_str(), &lit, &why)) << why;
+    ASSERT_TRUE(LoadImageFile(Shot(seen).c_str(), &bare, &why)) << why;
+    EXPECT_GT(HudFlame(lit), 15) << "the HUD shows no lit candle";
+    EXPECT_LT(HudFlame(bare), 5) << "H did not hide the HUD";
+
+    Hold("Escape", 5);
+    EXPECT_TRUE(WaitFrame(seen + 20)) << "the game stopped on the first Escape";
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    for (int i = 0; i < 1000 && Running(); i++)
+        usleep(20000);
+    Key("keyup", "Escape");
+    ASSERT_FALSE(Running()) << "the game did not quit";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string kept;
+    if (FILE *f = std::fopen((dir + "/config/quillmoor/settings").c_str(), "r")) {
+        char buf[512];
+        kept.assign(buf, std::fread(buf, 1, sizeof buf, f));
+        std::fclose(f);
+    }
+    EXPECT_NE(kept.find("effects 8\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("hud 0\n"), std::string::npos) << kept;
 }
 
 } // namespace

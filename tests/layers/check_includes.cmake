@@ -7,6 +7,8 @@
 #                 shell/            everything of the game
 #                 title/            stage/ (the title starts stage 1) and the scene header
 #                 render/           stage/ (it draws what the stage placed) and the scene header
+#                 overlay/          stage/ (the screens show what the stage holds) and the
+#                                   scene header, which declares the one call of the scenes
 #                 stage/            the scene header; only the stage frame calls the drawing
 #                 assets/, audio/   each other
 #               and every folder may stop the game with shell/fatal.h
@@ -55,11 +57,13 @@ endfunction()
 set(name "[a-z_0-9]+")
 set(base "core/${name}|platform/${name}|shell/fatal")
 check_folder(core "^core/${name}\\.h$" "${std_headers};${core_extra}")
-check_folder(shell "^(${base}|(shell|assets|audio|title|stage|render)/${name})\\.h$"
+check_folder(shell "^(${base}|(shell|assets|audio|title|stage|render|overlay)/${name})\\.h$"
              "${std_headers}")
 check_folder(title "^(${base}|shell/scene|(assets|audio|stage|title)/${name})\\.h$"
              "${std_headers}")
 check_folder(render "^(${base}|shell/scene|(assets|audio|stage|render)/${name})\\.h$"
+             "${std_headers}")
+check_folder(overlay "^(${base}|shell/scene|(assets|audio|stage|overlay)/${name})\\.h$"
              "${std_headers}")
 check_folder(stage "^(${base}|shell/scene|(assets|audio|stage)/${name})\\.h$" "${std_headers}")
 check_folder(assets "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")

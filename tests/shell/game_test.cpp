@@ -83,9 +83,10 @@ TEST(Game, MissingContentIsListedInOneMessage)
     GameRun r = RunGame("--headless --frames 1", dir);
     rmdir(dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("41 files are missing"), std::string::npos) << r.err;
-    for (const char *f : {"Texture/title.png", "XFile/doragon_jaw.x", "XFile/map4-02.x",
-                          "XFile/woodbox_burn.x", "Sound/StageBGM.wav", "Sound/fire.wav"})
+    EXPECT_NE(r.err.find("43 files are missing"), std::string::npos) << r.err;
+    for (const char *f :
+         {"Texture/title.png", "XFile/doragon_jaw.x", "XFile/map4-02.x", "XFile/woodbox_burn.x",
+          "Sound/StageBGM.wav", "Sound/fire.wav", "Texture/font.txt"})
         EXPECT_NE(r.err.find(f), std::string::npos) << f;
 }
 

@@ -93,6 +93,7 @@ TEST(Hostile, EveryBrokenContentFileIsNamedWithItsReasonBeforeTheTitle)
     g.Replace("Texture/title.png", std::string(png.begin(), png.end())); // only too large
     g.Replace("Sound/fire.wav", SilenceWav(1100000)); // 24.9 s: too long for an effect
     unlink((g / "XFile/rope.x").c_str());
+    g.Replace("Texture/font.txt", "size 512 256\nglyph 0 65 0 0 8 14 0 -13 500\n");
     // A texture an X file names: that mesh draws untextured, with one warning.
     unlink((g / "Texture/door.png").c_str());
     ASSERT_EQ(mkfifo((g / "Texture/door.png").c_str(), 0644), 0);
@@ -109,8 +110,9 @@ TEST(Hostile, EveryBrokenContentFileIsNamedWithItsReasonBeforeTheTitle)
         {"Texture/title.png", "too large: 4096 x 4 pixels, at most 2048 x 2048"},
         {"Sound/fire.wav", "too long: 24.9 s at 44100 Hz, a positioned sound"},
         {"XFile/rope.x", "cannot open: No such file or directory"},
+        {"Texture/font.txt", "line 2: glyph of a face not declared before it"},
     };
-    EXPECT_NE(r.err.find("6 files are missing or broken"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("7 files are missing or broken"), std::string::npos) << r.err;
     for (const Want &w : want) {
         size_t at = r.err.find(std::string("\n  ") + w.file + ": ");
         ASSERT_NE(at, std::string::npos) << w.file << "\n" << r.err;

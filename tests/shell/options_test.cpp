@@ -98,3 +98,36 @@ TEST(Options, BadArgumentsAreRefusedWithAReason)
         EXPECT_NE(error.find(c.reason), std::string::npos) << joined << ": " << error;
     }
 }
+
+// Whose game it is decides what is kept and shown: the player's own play keeps the
+// settings and pauses when the window loses the focus; demos and --headless show no
+// cards unless --overlays asks.
+TEST(Options, ThePlayersOwnPlayKeepsSettingsShowsCardsAndPausesByFocus)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool live, overlays, pauseKey;
+    } cases[] = {
+        {{}, true, true, true},
+        {{"--window", "--record", "r.demo", "--frames", "9"}, true, true, true},
+        {{"--playdemo", "d.demo"}, false, false, true},
+        {{"--playdemo", "d.demo", "--overlays"}, false, true, true},
+        {{"--timedemo", "d.demo"}, false, false, false},
+        {{"--timedemo", "d.demo", "--overlays"}, false, true, false},
+        {{"--headless"}, false, false, false},
+        {{"--headless", "--playdemo", "d.demo", "--overlays"}, false, true, false},
+    };
+    for (const Case &c : cases) {
+        std::string joined;
+        for (const std::string &a : c.args)
+            joined += a + " ";
+        Options opt;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, &opt, &error)) << joined << error;
+        EXPECT_EQ(opt.live, c.live) << joined;
+        EXPECT_EQ(opt.overlays, c.overlays) << joined;
+        EXPECT_EQ(opt.pauseKey, c.pauseKey) << joined;
+    }
+    EXPECT_FALSE(Options().live || Options().overlays || Options().pauseKey)
+        << "a game started in a test's own process is nobody's play";
+}

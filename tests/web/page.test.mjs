@@ -23,11 +23,13 @@ const stageFrames = 240; // after Enter: the fade, the stage set-up, the dragon 
 
 let server, address, browser;
 
-// The desktop game on OpenGL: frame `frame` of `demo` as an RGBA picture.
+// The desktop game on OpenGL: frame `frame` of `demo` as an RGBA picture, with the keys,
+// cards and HUD that the page's own play shows.
 function nativeShot(name, demoText, frame) {
   const demo = path.join(tmp, name + '.demo'), shot = path.join(tmp, name + '.png');
   fs.writeFileSync(demo, demoText);
-  execFileSync('./quillmoor', ['--window', '--playdemo', demo, '--screenshot', `${frame}:${shot}`],
+  execFileSync('./quillmoor', ['--window', '--overlays', '--playdemo', demo,
+                               '--screenshot', `${frame}:${shot}`],
                { cwd: path.join(build, 'game'), stdio: ['ignore', 'ignore', 'inherit'] });
   return PNG.sync.read(fs.readFileSync(shot));
 }

@@ -1,0 +1,603 @@
+// overlay.cpp -- the screens around the play, composed once and drawn as a few sprites
+#include "overlay/overlay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/image.h"
+#include "core/math.h"
+#include "overlay/settings.h"
+#include "overlay/text.h"
+#include "platform/gfx.h"
+#include "platform/window.h"
+#include "shell/scene.h"
+#include "stage/breath.h"
+#include "stage/candles.h"
+#include "stage/setup.h"
+
+// How long things stay, in frames at 60 a second.
+static const int kCardFrames = 270;   // a stage's card: over the fade-in and a little after
+static const int kEndingFrames = 600; // the ending card, unless Enter comes first
+static const int kVolumeFrames = 120; // the volume after a change
+static const int kSaveDelay = 90;     // a change is written once the keys rest this long
+static const int kFadeOutFrames = 30; // cards fade out over their last half second
+
+static const uint32_t kKeyColor = 0xFFD98A;  // key names
+static const uint32_t kTextColor = 0xEEEAF6; // everything else
+static const uint32_t kHintColor = 0xFFB070; // the stage's extra hint
+
+struct Sprite {
+    Texture *texture = nullptr;
+    int width = 0, height = 0;
+};
+
+static bool ready;     // the letters and the screens are there
+static bool cardsOn;   // the player's play, or --overlays
+static bool helpShown; // F1
+static Sprite titleKeys, titlePad, help, cards[3], pausedStage, pausedTitle, volumePanel,
+    mutedPanel, hudPlate, ending;
+
+static OverlayScene lastScene = OVERLAY_TITLE;
+static int cardStage, cardLeft;
+static bool playing; // from the start of stage 1 to the title
+static long playFrames;
+static int breaths, lastBreathing;
+static int endingLeft;
+static int volumeLeft, saveLeft;
+static bool holdNext;
+static Texture *held; // the last game picture, for the pause screen
+static Image heldImage;
+
+// ---------------------------------------------------------------------------
+// Composing
+
+static int PowerOfTwo(int n)
+{
+    int p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+static Sprite MakeSprite(const Image &img)
+{
+    Sprite s;
+    s.width = img.width;
+    s.height = img.height;
+    s.texture =
+        device->CreateTexture(img, PowerOfTwo(img.width), PowerOfTwo(img.height), FILTER_NONE, 0);
+    return s;
+}
+
+static void ReleaseSprite(Sprite &s)
+{
+    if (s.texture && device)
+        device->ReleaseTexture(s.texture);
+    s = Sprite();
+}
+
+// A dark translucent plate with rounded corners and a thin warm rim.
+static Image Plate(int width, int height)
+{
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgba.assign((size_t)width * height * 4, 0);
+    const float r = 7.0f;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            // Distance outside the rounded box, negative inside.
+            float dx = std::fmax(std::fabs(x + 0.5f - width / 2.0f) - (width / 2.0f - r), 0.0f);
+            float dy = std::fmax(std::fabs(y + 0.5f - height / 2.0f) - (height / 2.0f - r), 0.0f);
+            float d = std::sqrt(dx * dx + dy * dy) - r;
+            float cover = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
+            float rim = std::fmin(1.0f, std::fmax(0.0f, 1.0f - std::fabs(d + 1.5f)));
+            uint8_t *p = &img.rgba[((size_t)y * width + x) * 4];
+            float a = cover * 0.66f;
+            float k = rim * 0.8f; // the rim's share of the colour
+            p[0] = (uint8_t)(14 + k * (200 - 14));
+            p[1] = (uint8_t)(11 + k * (160 - 11));
+            p[2] = (uint8_t)(26 + k * (90 - 26));
+            p[3] = (uint8_t)(255 * std::fmin(1.0f, a + rim * cover * 0.3f));
+        }
+    return img;
+}
+
+// Lines of "key, what it does" pairs, each line centred; a null key ends a line.
+struct KeyPair {
+    const char *key, *action;
+};
+
+static int PairsWidth(const KeyPair *p, int n)
+{
+    int w = 0;
+    for (int i = 0; i < n; i++)
+        w += (i ? 22 : 0) + TextWidth(FACE_BODY, p[i].key) + 7 + TextWidth(FACE_BODY, p[i].action);
+    return w;
+}
+
+static Sprite KeyStrip(const KeyPair *pairs, int count, int width)
+{
+    int lineH = TextLineHeight(FACE_BODY), lines = 0;
+    for (int i = 0; i < count; i++)
+        lines += pairs[i].key == nullptr;
+    Image img = Plate(width, lines * lineH + 12);
+    int line = 0, start = 0;
+    for (int i = 0; i < count; i++) {
+        if (pairs[i].key)
+            continue;
+        int x = (width - PairsWidth(pairs + start, i - start)) / 2;
+        int baseline = 6 + line * lineH + TextAscent(FACE_BODY) + 2;
+        for (int k = start; k < i; k++) {
+            ComposeText(&img, FACE_BODY, pairs[k].key, x, baseline, kKeyColor);
+            x += TextWidth(FACE_BODY, pairs[k].key) + 7;
+            ComposeText(&img, FACE_BODY, pairs[k].action, x, baseline, kTextColor);
+            x += TextWidth(FACE_BODY, pairs[k].action) + 22;
+        }
+        line++;
+        start = i + 1;
+    }
+    return MakeSprite(img);
+}
+
+// A card: a heading, then lines of text, each centred.
+struct CardLine {
+    int face;
+    uint32_t rgb;
+    std::string text;
+};
+
+static Image Card(const CardLine *lines, int count, int width)
+{
+    int height = 14;
+    for (int i = 0; i < count; i++)
+        height += TextLineHeight(lines[i].face);
+    Image img = Plate(width, height);
+    int y = 8;
+    for (int i = 0; i < count; i++) {
+        const CardLine &l = lines[i];
+        int x = (width - TextWidth(l.face, l.text.c_str())) / 2;
+        ComposeText(&img, l.face, l.text.c_str(), x, y + TextAscent(l.face) + 2, l.rgb);
+        y += TextLineHeight(l.face);
+    }
+    return img;
+}
+
+// Every key, and the controller's, in three columns.
+static Sprite HelpPanel()
+{
+    static const struct {
+        const char *key, *action, *pad;
+    } rows[] = {
+        {"← ↑ → ↓", "walk, the way the camera looks", "left stick or d-pad"},
+        {"X", "jump; hold it to flutter", "A"},
+        {"Z", "breathe fire", "B or X"},
+        {"A  D", "turn the camera", "right stick"},
+        {"W  S", "tilt the camera", "right stick"},
+        {"Enter", "start on the title", "Start"},
+        {"P", "pause and go on", "Start, in a stage"},
+        {"H", "candles shown or hidden", ""},
+        {"F1", "these keys", ""},
+        {"−  +", "effects quieter, louder", ""},
+        {"[  ]", "music quieter, louder", ""},
+        {"M", "sound off and on", ""},
+        {"Esc", "back to the title; there, quit", "Back"},
+    };
+    const int width = 600, keyRight = 118, actionLeft = 132, padLeft = 408;
+    int lineH = TextLineHeight(FACE_BODY);
+    int count = (int)(sizeof rows / sizeof rows[0]);
+    int top = 8 + TextLineHeight(FACE_HEADING);
+    Image img = Plate(width, top + (count + 1) * lineH + 10);
+    ComposeText(&img, FACE_HEADING, "Keys", (width - TextWidth(FACE_HEADING, "Keys")) / 2,
+                8 + TextAscent(FACE_HEADING) + 2, 0xFFFFFF);
+    int base = top + TextAscent(FACE_BODY);
+    ComposeText(&img, FACE_BODY, "Keyboard", actionLeft, base, kHintColor);
+    ComposeText(&img, FACE_BODY, "Controller", padLeft, base, kHintColor);
+    for (int i = 0; i < count; i++) {
+        int b = base + (i + 1) * lineH;
+        ComposeText(&img, FACE_BODY, rows[i].key, keyRight - TextWidth(FACE_BODY, rows[i].key), b,
+                    kKeyColor);
+        ComposeText(&img, FACE_BODY, rows[i].action, actionLeft, b, kTextColor);
+        ComposeText(&img, FACE_BODY, rows[i].pad, padLeft, b, kKeyColor);
+    }
+    return MakeSprite(img);
+}
+
+static void BuildScreens()
+{
+    static const KeyPair keys[] = {
+        {"← ↑ → ↓", "walk"},
+        {"X", "jump, hold to flutter"},
+        {"Z", "breathe fire"},
+        {nullptr, nullptr},
+        {"A D", "turn the camera"},
+        {"W S", "tilt it"},
+        {"P", "pause"},
+        {"F1", "all keys"},
+        {"Esc", "quit"},
+        {nullptr, nullptr},
+    };
+    titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
+    static const KeyPair pad[] = {
+        {"Controller:", "left stick walks, right stick looks"},
+        {"A", "jump"},
+        {"B/X", "fire"},
+        {nullptr, nullptr},
+    };
+    titlePad = KeyStrip(pad, (int)(sizeof pad / sizeof pad[0]), 600);
+    help = HelpPanel();
+
+    static const char *const names[3] = {"The Hall of Candles", "The Terraces", "The Workshop"};
+    for (int s = 0; s < 3; s++) {
+        CardLine lines[4] = {
+            {FACE_HEADING, 0xFFFFFF, "Stage " + std::to_string(s + 1) + " · " + names[s]},
+            {FACE_BODY, kTextColor, "Light both candles to open the door"},
+        };
+        int n = 2;
+        if (s == 0)
+            lines[n++] = {FACE_BODY, kHintColor, "Z breathes fire · F1 shows every key"};
+        if (s == 2)
+            lines[n++] = {FACE_BODY, kHintColor, "Fire burns wood and rope"};
+        cards[s] = MakeSprite(Card(lines, n, 460));
+    }
+
+    CardLine stagePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
+                             {FACE_BODY, kTextColor, "P goes on · Esc goes back to the title"}};
+    pausedStage = MakeSprite(Card(stagePause, 2, 360));
+    CardLine titlePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
+                             {FACE_BODY, kTextColor, "P goes on · Esc quits"}};
+    pausedTitle = MakeSprite(Card(titlePause, 2, 360));
+
+    // The volume: two labels beside empty tracks; the levels are drawn over them.
+    Image vol = Plate(196, 58);
+    for (int i = 0; i < 2; i++) {
+        int baseline = 10 + i * 22 + TextAscent(FACE_BODY);
+        ComposeText(&vol, FACE_BODY, i ? "Music" : "Effects", 10, baseline, kTextColor);
+        for (int y = baseline - 9; y < baseline - 1; y++)
+            for (int x = 80; x < 184; x++) {
+                uint8_t *p = &vol.rgba[((size_t)y * vol.width + x) * 4];
+                p[0] = p[1] = p[2] = 50;
+                p[3] = 220;
+            }
+    }
+    volumePanel = MakeSprite(vol);
+    hudPlate = MakeSprite(Plate(66, 48));
+    CardLine muted[] = {{FACE_BODY, kTextColor, "Sound off · M turns it on"}};
+    mutedPanel = MakeSprite(Card(muted, 1, 240));
+}
+
+static const char kFontMetrics[] = "Texture/font.txt", kFontPicture[] = "Texture/font.png";
+
+void OverlayFiles(std::vector<const char *> *files)
+{
+    files->push_back(kFontPicture);
+    files->push_back(kFontMetrics);
+}
+
+void OverlayProblems(std::vector<std::string> *problems)
+{
+    std::string error;
+    if (!TextCheckMetrics(kFontMetrics, &error))
+        problems->push_back(error);
+}
+
+bool OverlayStartUp(bool cards)
+{
+    OverlayShutDown();
+    cardsOn = cards;
+    std::string error;
+    if (!TextLoad(kFontMetrics, kFontPicture, &error)) {
+        std::fprintf(stderr, "quillmoor: warning: %s; the game shows no keys, cards or HUD\n",
+                     error.c_str());
+        TextRelease();
+        return false;
+    }
+    BuildScreens();
+    ready = true;
+    return true;
+}
+
+void OverlayShutDown()
+{
+    Sprite *all[] = {&titleKeys,   &titlePad,    &help,        &cards[0],   &cards[1], &cards[2],
+                     &pausedStage, &pausedTitle, &volumePanel, &mutedPanel, &hudPlate, &ending};
+    for (Sprite *s : all)
+        ReleaseSprite(*s);
+    if (held && device)
+        device->ReleaseTexture(held);
+    held = nullptr;
+    heldImage = Image();
+    TextRelease();
+    ready = false;
+    cardsOn = helpShown = playing = holdNext = false;
+    lastScene = OVERLAY_TITLE;
+    cardStage = cardLeft = endingLeft = volumeLeft = saveLeft = 0;
+    playFrames = 0;
+    breaths = lastBreathing = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The play, followed from the outside
+
+// m:ss.cc, or h:mm:ss.cc past an hour.
+static std::string PlayTime(long frames)
+{
+    long cs = frames * 100 / 60;
+    char text[32];
+    long h = cs / 360000, m = cs / 6000 % 60, s = cs / 100 % 60, c = cs % 100;
+    if (h)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", h, m, s, c);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", m, s, c);
+    return text;
+}
+
+static void FinishPlay()
+{
+    bool best = settings.bestFrames == 0 || playFrames < settings.bestFrames;
+    if (best) {
+        settings.bestFrames = playFrames;
+        SettingsChanged();
+        SettingsSave(); // the title is showing: a short write costs no play
+    }
+    std::string breathText = std::to_string(breaths) + (breaths == 1 ? " breath" : " breaths");
+    CardLine lines[] = {
+        {FACE_HEADING, 0xFFFFFF, "Well done!"},
+        {FACE_BODY, kTextColor, "The little dragon found its way through all three stages."},
+        {FACE_BODY, kTextColor, "Time  " + PlayTime(playFrames) + "   ·   Fire  " + breathText},
+        {FACE_BODY, kHintColor,
+         "Best time  " + PlayTime(settings.bestFrames) + (best ? "  —  a new best!" : "")},
+        {FACE_BODY, kKeyColor, "Enter plays again"},
+    };
+    ReleaseSprite(ending);
+    ending = MakeSprite(Card(lines, (int)(sizeof lines / sizeof lines[0]), 520));
+    endingLeft = kEndingFrames;
+}
+
+static void FollowPlay(OverlayScene scene)
+{
+    bool stageNow = currentScene == StageFrame;
+    if (scene == OVERLAY_TITLE) {
+        if (stageNow) { // this frame's fade ended and set up stage 1
+            playing = true;
+            playFrames = 0;
+            breaths = lastBreathing = 0;
+            cardStage = 1;
+            cardLeft = kCardFrames;
+            endingLeft = 0;
+        } else {
+            playing = false; // an Escape left the stage, or none was played
+        }
+        return;
+    }
+    if (playing) {
+        playFrames++;
+        if (breathing && !lastBreathing)
+            breaths++;
+        lastBreathing = breathing;
+    }
+    if (!stageNow) { // the stage drawing went back to the title: stage 3 is done
+        if (playing)
+            FinishPlay();
+        playing = false;
+        cardLeft = 0;
+        helpShown = false;
+        return;
+    }
+    if (stageNo != cardStage) { // the door led on
+        cardStage = stageNo;
+        cardLeft = kCardFrames;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+static void DrawSprite(const Sprite &s, int x, int y, int alpha)
+{
+    if (!s.texture || alpha <= 0)
+        return;
+    device->SpriteSetTransform(MatrixTranslation((float)x, (float)y, 0));
+    device->SpriteDraw(s.texture, {0, 0, s.width, s.height},
+                       (uint32_t)(alpha > 255 ? 255 : alpha) << 24 | 0xFFFFFF);
+}
+
+static void DrawIcon(int icon, int x, int y, int alpha)
+{
+    SourceRect r = IconRect(icon);
+    device->SpriteSetTransform(MatrixTranslation((float)x, (float)y, 0));
+    device->SpriteDraw(TextTexture(), r, (uint32_t)alpha << 24 | 0xFFFFFF);
+}
+
+// A rectangle of one colour, from the middle of the white icon.
+static void DrawBox(int x, int y, int w, int h, uint32_t argb)
+{
+    SourceRect r = IconRect(ICON_WHITE);
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    device->SpriteSetTransform(MatrixScaling((float)w, (float)h, 1) *
+                               MatrixTranslation((float)x, (float)y, 0));
+    device->SpriteDraw(TextTexture(), {cx, cy, cx + 1, cy + 1}, argb);
+}
+
+// Full, then fading over the last frames.
+static int LeftAlpha(int left)
+{
+    return left >= kFadeOutFrames ? 255 : 255 * left / kFadeOutFrames;
+}
+
+static void DrawVolume()
+{
+    if (volumeLeft <= 0)
+        return;
+    int alpha = LeftAlpha(volumeLeft);
+    if (settings.muted) {
+        DrawSprite(mutedPanel, 640 - mutedPanel.width - 10, 10, alpha);
+        return;
+    }
+    int x = 640 - volumePanel.width - 10;
+    DrawSprite(volumePanel, x, 10, alpha);
+    int levels[2] = {settings.effects, settings.music};
+    for (int i = 0; i < 2; i++) {
+        int top = 10 + 10 + i * 22 + TextAscent(FACE_BODY) - 9;
+        if (levels[i] > 0)
+            DrawBox(x + 80, top, 104 * levels[i] / kVolumeSteps, 8,
+                    (uint32_t)alpha << 24 | 0xFFC860);
+    }
+}
+
+static void DrawHud(int alpha)
+{
+    DrawSprite(hudPlate, 6, 6, alpha);
+    DrawIcon(candle1Lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 12, 10, alpha);
+    DrawIcon(candle2Lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 42, 10, alpha);
+}
+
+void DrawOverlays(OverlayScene scene)
+{
+    if (holdNext) {
+        holdNext = false;
+        // The pause screen shows this picture; taken once, when the pause begins.
+        if (held)
+            device->ReleaseTexture(held);
+        held = nullptr;
+        if (device->ReadBackBuffer(&heldImage))
+            held = device->CreateTexture(heldImage, 1024, 512, FILTER_NONE, 0);
+    }
+    FollowPlay(scene);
+    lastScene = currentScene == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
+    if (saveLeft > 0 && --saveLeft == 0)
+        SettingsSave();
+    if (!ready)
+        return;
+
+    // The game's fade takes the screens with it.
+    int shown = 255 - (fadeAlpha < 0 ? 0 : fadeAlpha > 255 ? 255 : fadeAlpha);
+    device->SpriteBegin();
+    if (scene == OVERLAY_STAGE && currentScene == StageFrame) {
+        if (cardsOn && settings.hud)
+            DrawHud(shown);
+        if (cardsOn && cardLeft > 0) {
+            const Sprite &c = cards[cardStage - 1];
+            if (!helpShown)
+                DrawSprite(c, (640 - c.width) / 2, 64, LeftAlpha(cardLeft));
+            cardLeft--;
+        }
+        if (helpShown)
+            DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, 255);
+    } else if (currentScene == TitleFrame) {
+        bool endingShown = cardsOn && endingLeft > 0 && startRequested == 0;
+        if (endingShown) {
+            DrawSprite(ending, (640 - ending.width) / 2, 188, LeftAlpha(endingLeft) * shown / 255);
+            endingLeft--;
+        } else if (helpShown) {
+            DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, shown);
+        } else if (cardsOn) {
+            int y = 480 - titleKeys.height - 8;
+            if (window->ControllerCount() > 0) {
+                y -= titlePad.height + 4;
+                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + titleKeys.height + 4, shown);
+            }
+            DrawSprite(titleKeys, (640 - titleKeys.width) / 2, y, shown);
+        }
+    }
+    DrawVolume();
+    if (volumeLeft > 0)
+        volumeLeft--;
+    device->SpriteEnd();
+}
+
+void DrawPausedFrame()
+{
+    device->BeginScene();
+    device->Clear(0xFF000000, 1.0f);
+    device->SpriteSetTransform(MatrixIdentity());
+    device->SpriteBegin();
+    if (held)
+        device->SpriteDraw(held, {0, 0, 640, 480}, 0xFFFFFFFF);
+    if (ready) {
+        DrawBox(0, 0, 640, 480, 0x90000000);
+        bool stage = lastScene == OVERLAY_STAGE;
+        const Sprite &p = stage ? pausedStage : pausedTitle;
+        int top = (480 - p.height - 6 - help.height) / 2;
+        DrawSprite(p, (640 - p.width) / 2, top, 255);
+        DrawSprite(help, (640 - help.width) / 2, top + p.height + 6, 255);
+        DrawVolume();
+    }
+    if (volumeLeft > 0)
+        volumeLeft--;
+    if (saveLeft > 0 && --saveLeft == 0)
+        SettingsSave();
+    device->SpriteEnd();
+    device->EndScene();
+    device->Present();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+static void Step(int *level, int by)
+{
+    *level += by;
+    if (*level < 0)
+        *level = 0;
+    if (*level > kVolumeSteps)
+        *level = kVolumeSteps;
+}
+
+void OverlayKeys()
+{
+    int fx = window->KeyPresses(VK_PLUS) - window->KeyPresses(VK_MINUS);
+    int music = window->KeyPresses(VK_RBRACKET) - window->KeyPresses(VK_LBRACKET);
+    int mute = window->KeyPresses(VK_M);
+    int hud = window->KeyPresses(VK_H);
+    int f1 = window->KeyPresses(VK_F1);
+    bool sound = false;
+    if (fx || music) {
+        Step(&settings.effects, fx);
+        Step(&settings.music, music);
+        settings.muted = 0; // a level is meant to be heard
+        sound = true;
+    }
+    if (mute % 2) {
+        settings.muted = !settings.muted;
+        sound = true;
+    }
+    if (sound) {
+        SettingsApplyVolume();
+        volumeLeft = kVolumeFrames;
+    }
+    if (hud % 2)
+        settings.hud = !settings.hud;
+    if (sound || hud % 2) {
+        SettingsChanged();
+        saveLeft = kSaveDelay;
+    }
+    if (f1 % 2)
+        helpShown = !helpShown;
+}
+
+bool OverlayInStage()
+{
+    return lastScene == OVERLAY_STAGE;
+}
+
+void OverlayHoldFrame()
+{
+    holdNext = true;
+}
+
+OverlayState OverlayNow()
+{
+    OverlayState s;
+    bool stage = lastScene == OVERLAY_STAGE;
+    s.cardStage = cardsOn && stage && cardLeft > 0 ? cardStage : 0;
+    s.hud = ready && cardsOn && stage && settings.hud;
+    s.help = ready && helpShown;
+    s.ending = ready && cardsOn && !stage && endingLeft > 0 && startRequested == 0;
+    s.titleKeys = ready && cardsOn && !stage && !s.ending && !helpShown;
+    s.volume = ready && volumeLeft > 0;
+    s.playFrames = playFrames;
+    s.breaths = breaths;
+    return s;
+}

@@ -1,0 +1,44 @@
+// overlay.h -- the game's own screens around the play: the keys on the title and on F1,
+// a card as each stage fades in, the HUD, the pause screen, the volume and the ending card
+//
+// Presentation only: drawn last in a frame, over the game's picture, they read the game's
+// state and change none of it, and call no traced sound operation.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/scene.h" // DrawOverlays, which the scenes call
+
+// Composes the texts (needs the device). cards: the keys on the title, the stage cards,
+// the HUD and the ending card are shown; the pause screen, F1 and the volume always are.
+// False (with a warning naming the file) when the letters cannot be read: no overlays.
+bool OverlayStartUp(bool cards);
+void OverlayShutDown();
+void OverlayFiles(std::vector<const char *> *files); // appends the files it reads
+// Appends "path: reason" for each of them that is broken (the pictures are checked with
+// the other content).
+void OverlayProblems(std::vector<std::string> *problems);
+
+// DrawOverlays (shell/scene.h) also follows the play: its start, its stages, its breaths
+// and its end, for the cards and the ending.
+
+// The player's keys around the game (H, F1, the volume keys, M), once per loop pass.
+void OverlayKeys();
+bool OverlayInStage(); // the last frame drawn was a stage's
+// The next DrawOverlays keeps its frame's picture, before any overlay, for the pause screen.
+void OverlayHoldFrame();
+void DrawPausedFrame(); // a whole presented frame: the held picture dimmed, "Paused", the keys
+
+// For tests: what is on screen now.
+struct OverlayState {
+    int cardStage;   // the stage whose card shows, 0: none
+    bool hud;        // the candles are drawn
+    bool help;       // the keys panel (F1)
+    bool titleKeys;  // the keys on the title
+    bool ending;     // the ending card
+    bool volume;     // the volume display
+    long playFrames; // frames of the play so far (or of the last finished one)
+    int breaths;     // fire breaths of that play
+};
+OverlayState OverlayNow();

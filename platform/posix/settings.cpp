@@ -1,0 +1,134 @@
+// settings.cpp -- POSIX: the player's settings file under the XDG config home
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system.h"
+
+// $XDG_CONFIG_HOME/quillmoor, or ~/.config/quillmoor; a relative XDG_CONFIG_HOME is
+// ignored, as the XDG rules say. Empty without either.
+static std::string SettingsDir()
+{
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/quillmoor";
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config/quillmoor";
+    return "";
+}
+
+std::string SettingsLocation()
+{
+    std::string dir = SettingsDir();
+    return dir.empty() ? dir : dir + "/settings";
+}
+
+static std::string Reason(const char *what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+SettingsResult ReadSettingsText(std::string *text, std::string *why)
+{
+    text->clear();
+    std::string path = SettingsLocation();
+    if (path.empty())
+        return SETTINGS_NONE;
+    // Not blocking: something other than a file in its place must not hang the start.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return SETTINGS_NONE;
+        *why = Reason("cannot open it");
+        return SETTINGS_FAILED;
+    }
+    struct stat st;
+    SettingsResult result = SETTINGS_READ;
+    if (fstat(fd, &st) != 0) {
+        *why = Reason("cannot look at it");
+        result = SETTINGS_FAILED;
+    } else if (!S_ISREG(st.st_mode)) {
+        *why = "it is not a regular file";
+        result = SETTINGS_FAILED;
+    } else if (st.st_size > (off_t)kSettingsMaxBytes) {
+        *why = "it is too large (" + std::to_string((long long)st.st_size) + " bytes, at most " +
+               std::to_string(kSettingsMaxBytes) + ")";
+        result = SETTINGS_FAILED;
+    } else {
+        char buf[kSettingsMaxBytes + 1];
+        size_t got = 0;
+        for (;;) {
+            ssize_t n = read(fd, buf + got, sizeof buf - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *why = Reason("cannot read it");
+                result = SETTINGS_FAILED;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += (size_t)n;
+            if (got > kSettingsMaxBytes) { // grew since fstat
+                *why = "it is too large";
+                result = SETTINGS_FAILED;
+                break;
+            }
+        }
+        if (result == SETTINGS_READ)
+            text->assign(buf, got);
+    }
+    close(fd);
+    return result;
+}
+
+// Makes each missing folder of dir, private to the player as the XDG rules ask.
+static bool MakeDirs(const std::string &dir, std::string *why)
+{
+    for (size_t at = 1; at <= dir.size(); at++) {
+        if (at < dir.size() && dir[at] != '/')
+            continue;
+        std::string part = dir.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            *why = Reason(("cannot make the folder " + part).c_str());
+            return false;
+        }
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *why = dir + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+bool WriteSettingsText(const std::string &text, std::string *why)
+{
+    std::string dir = SettingsDir();
+    if (dir.empty()) {
+        *why = "neither XDG_CONFIG_HOME nor HOME names a folder";
+        return false;
+    }
+    if (!MakeDirs(dir, why))
+        return false;
+    std::string path = dir + "/settings";
+    // Something else in its place is neither replaced nor written through.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *why = path + " is not a regular file";
+        return false;
+    }
+    // Written beside it and renamed over it, as every file the game writes.
+    OutputFile *f = OutputOpen(path.c_str(), why);
+    if (!f)
+        return false;
+    if (!OutputWrite(f, text.data(), text.size(), why)) {
+        OutputDiscard(f);
+        return false;
+    }
+    return OutputCommit(f, why);
+}
