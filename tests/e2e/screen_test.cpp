@@ -81,6 +81,8 @@ void Stop(pid_t &pid)
 {
     if (pid <= 0)
         return;
+    // The game quits through its shutdown, which puts its trace in place; a slow machine
+    // (the sanitized build) needs seconds for it.
     kill(pid, SIGTERM);
     int st;
     for (int i = 0; i < 750 && waitpid(pid, &st, WNOHANG) == 0; i++)
