@@ -283,6 +283,17 @@ bool GLDevice::Init(std::string *error)
     std::memset(&material, 0, sizeof material);
     ApplyStates();
     GlSurfaceSetPacing(paced);
+    // A frame of sprites alone clears only the part it draws again, and a driver may draw
+    // a clear within a scissor as a quad, with code of its own: built now, not in the
+    // title's second frame. Into the window, which the first frame clears whole.
+    if (windowDepth && GlSurfaceCanShowPart()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        direct = true;
+        ClearNow(0xFF000000, 1.0f);
+        direct = false;
+        glDisable(GL_SCISSOR_TEST);
+    }
     return true;
 }
 
@@ -612,10 +623,20 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     glGenTextures(1, &t->glName);
     glBindTexture(GL_TEXTURE_2D, t->glName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Filtering first: a driver that meets level 0 of a texture whose filter may want
+    // levels below makes room for a whole mip chain, a third more memory.
+    bool chain = (filter & MIP_CHAIN) != 0;
+    if (!chain)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    chain ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     // Row 0 is the picture's top and v = 0, as the game's texture coordinates expect.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  placed->rgba.data());
-    if (filter & MIP_CHAIN) {
+    if (chain) {
         // A chain made ahead is used when it fits the picture.
         bool fits = mips && !mips->empty() && (*mips)[0].width == std::max(width / 2, 1) &&
                     (*mips)[0].height == std::max(height / 2, 1);
@@ -626,14 +647,7 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
             BuildMipChain(*placed, &levels);
             UploadMipChain(levels);
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return t;
 }
 
