@@ -303,18 +303,89 @@ bool CheckSoundFile(const char *path, bool positioned, std::string *why)
     }
 }
 
+// The music a slot lets go of is kept with its file's identity: the title's music comes
+// back after each visit to the stages, and reading its seven megabytes again in the frame
+// that changes scene made that frame miss its sixtieth of a second. Without a device
+// there is no buffer to keep, only the word that the file was read and is good.
+struct KeptSound {
+    std::string path;
+    FileIdentity id;
+    int buffer; // 0 without a device
+    uint16_t blockAlign;
+};
+static std::vector<KeptSound> kept; // the newest last
+static const size_t kMostKept = 1;
+
+static void DropKept(size_t i)
+{
+    if (kept[i].buffer && soundDevice)
+        soundDevice->ReleaseBuffer(kept[i].buffer);
+    kept.erase(kept.begin() + (ptrdiff_t)i);
+}
+
+// Empties a slot that is to be loaded again; plain sounds (the music) are kept.
+static void LetGo(SoundSlot &slot)
+{
+    if (slot.positioned || slot.loaded.empty()) {
+        ReleaseSound(slot);
+        return;
+    }
+    for (size_t i = 0; i < kept.size(); i++)
+        if (kept[i].path == slot.loaded)
+            DropKept(i--);
+    kept.push_back({slot.loaded, slot.loadedId, slot.buffer, slot.blockAlign});
+    if (kept.size() > kMostKept)
+        DropKept(0);
+    slot.buffer = 0;
+    slot.loaded.clear();
+}
+
+// Takes the kept sound of path out of the keeping when the file is still what it was.
+static bool TakeKept(const char *path, const FileIdentity &id, KeptSound *out)
+{
+    for (size_t i = 0; i < kept.size(); i++) {
+        if (kept[i].path != path)
+            continue;
+        if (!(kept[i].id == id)) {
+            DropKept(i);
+            return false;
+        }
+        *out = kept[i];
+        kept.erase(kept.begin() + (ptrdiff_t)i);
+        return true;
+    }
+    return false;
+}
+
 // Reads, checks and decodes the file into the slot's buffer. The file's bytes and the
 // decoded samples live only for the load: the device keeps its own copy.
 static void Load(SoundSlot &slot, const char *path, bool positioned)
 {
-    ReleaseSound(slot);
+    FileIdentity id = {};
+    bool identified = IdentifyFile(path, &id); // before reading: a change meanwhile shows later
+    KeptSound back;
+    bool found = !positioned && identified && TakeKept(path, id, &back);
+    LetGo(slot);
     slot.positioned = positioned;
+    if (found) {
+        slot.buffer = back.buffer;
+        slot.blockAlign = back.blockAlign;
+        slot.loaded = path;
+        slot.loadedId = id;
+        if (slot.buffer)
+            soundDevice->SetGain(slot.buffer, GainOf(slot)); // kept, it had no slot's gain
+        return;
+    }
     try {
         WaveSound w;
         std::string why;
         if (!OpenWave(path, positioned, &w, &why)) {
             Warn(path, why);
             return;
+        }
+        if (identified) {
+            slot.loaded = path;
+            slot.loadedId = id;
         }
         if (!soundDevice)
             return;
@@ -334,9 +405,10 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
         slot.buffer =
             soundDevice->CreateBuffer(samples, w.frames, outChannels, f.samplesPerSec, positioned);
         slot.blockAlign = f.blockAlign;
-        if (!slot.buffer)
+        if (!slot.buffer) {
             Warn(path, "the sound device refused the buffer");
-        else if (GainOf(slot) != 1.0f)
+            slot.loaded.clear();
+        } else if (GainOf(slot) != 1.0f)
             soundDevice->SetGain(slot.buffer, GainOf(slot));
     } catch (const std::bad_alloc &) {
         FatalError((std::string(path) + ": out of memory").c_str());
@@ -372,6 +444,13 @@ void SoundFiles(std::vector<const char *> *files)
         files->push_back(slot->file);
 }
 
+void KeepSound(const char *path)
+{
+    SoundSlot loading = {"", path, false};
+    Load(loading, path, false);
+    LetGo(loading);
+}
+
 void LoadSound(SoundSlot &slot, const char *path)
 {
     LogOpen("LoadSound", slot.name);
@@ -393,6 +472,7 @@ void ReleaseSound(SoundSlot &slot)
     if (slot.buffer && soundDevice)
         soundDevice->ReleaseBuffer(slot.buffer);
     slot.buffer = 0;
+    slot.loaded.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -501,6 +581,8 @@ void SoundShutdown()
 {
     for (SoundSlot *slot : soundTable)
         ReleaseSound(*slot);
+    while (!kept.empty())
+        DropKept(0);
     delete soundDevice;
     soundDevice = nullptr;
 }

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "core/math.h"
+#include "platform/system.h"
 
 struct SoundSlot {
-    const char *name;        // the slot's name in the trace, e.g. "sndFire[3]"
-    const char *file;        // what start-up loads into it
-    bool positioned;         // a 3-D buffer: heard from where SetPosition puts it
-    int buffer = 0;          // platform buffer handle; 0 while empty
-    uint16_t blockAlign = 0; // bytes per sample frame of the file, for SetCurrentPosition
+    const char *name;           // the slot's name in the trace, e.g. "sndFire[3]"
+    const char *file;           // what start-up loads into it
+    bool positioned;            // a 3-D buffer: heard from where SetPosition puts it
+    int buffer = 0;             // platform buffer handle; 0 while empty
+    uint16_t blockAlign = 0;    // bytes per sample frame of the file, for SetCurrentPosition
+    std::string loaded = "";    // the file in it, read and found good; empty while empty
+    FileIdentity loadedId = {}; // that file as it was then
 };
 
 enum { DSBSTATUS_PLAYING = 1 };
@@ -30,8 +33,11 @@ struct SoundDevice;
 
 // The device open() gives, the primary format, the listener; false: no device, silent.
 bool SoundStartup(SoundDevice *(*open)(std::string *error));
-void SoundShutdown();                              // releases every slot, the listener, the device
-void LoadSounds();                                 // every slot from its file, in the table's order
+void SoundShutdown(); // releases every slot, the listener, the device
+void LoadSounds();    // every slot from its file, in the table's order
+// Reads a plain sound (music) now for a slot to load later with no reading then; the
+// music a slot is loaded over is kept the same way, so switching back costs nothing.
+void KeepSound(const char *path);
 void SoundFiles(std::vector<const char *> *files); // appends every slot's file
 // Whether the file would load: read, its format played, not too long. The reason when not.
 bool CheckSoundFile(const char *path, bool positioned, std::string *why);

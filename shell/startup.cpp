@@ -305,6 +305,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         SettingsLoad();
     SoundStartup(backends.openSound); // without a device the game runs silent; it says so
     LoadSounds();
+    KeepStageMusic();
     ListenerSetRolloffFactor(0.1f);
     SettingsApplyVolume();
     return 0;

@@ -117,6 +117,11 @@ void RewindCrackles()
     SetCurrentPosition(sndFire1B, 0);
 }
 
+void KeepStageMusic()
+{
+    KeepSound(kStageMusic);
+}
+
 static void SwitchMusic(const char *path)
 {
     StopAndRewind(sndBgm);

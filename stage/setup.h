@@ -20,6 +20,7 @@ extern Mat4 fallBlockWorld;
 extern float fallBlockSpeed;
 
 void StageFiles(std::vector<const char *> *files); // appends every file the stages load
+void KeepStageMusic(); // read at start-up, so starting stage 1 reads no music
 
 void StartStage1();
 void LoadStage2();

@@ -143,6 +143,36 @@ TEST_F(HeadlessSound, LoadingIntoASlotReplacesWhatItHeld)
     EXPECT_EQ(sndBgm.buffer, 0);
 }
 
+// Switching the music back (to the title's after the stages) takes the buffer it was
+// loaded over, rewound, with no reading; a file changed on disk meanwhile is read again.
+TEST_F(HeadlessSound, MusicLoadedOverIsKeptUntilItsFileChanges)
+{
+    std::string title = WriteTemp("title.wav", MonoWav(22050, std::vector<int16_t>(11025, 7)));
+    std::string stage = WriteTemp("stage.wav", MonoWav(22050, std::vector<int16_t>(4410, 9)));
+    LoadSound(sndBgm, title.c_str());
+    int titleBuffer = sndBgm.buffer;
+    Play(sndBgm);
+    Frames(3);
+    Stop(sndBgm);
+    SetCurrentPosition(sndBgm, 0);
+    LoadSound(sndBgm, stage.c_str());
+    int stageBuffer = sndBgm.buffer;
+    ASSERT_NE(stageBuffer, titleBuffer);
+    LoadSound(sndBgm, title.c_str());
+    EXPECT_EQ(sndBgm.buffer, titleBuffer);
+    ASSERT_NE(HeadlessSoundInfo(titleBuffer), nullptr);
+    EXPECT_EQ(HeadlessSoundInfo(titleBuffer)->frames, 11025u);
+    EXPECT_EQ(HeadlessSoundOffset(titleBuffer), 0u);
+    EXPECT_FALSE(HeadlessSoundPlaying(titleBuffer));
+    // The title's file is rewritten longer while the stage plays.
+    LoadSound(sndBgm, stage.c_str());
+    EXPECT_EQ(sndBgm.buffer, stageBuffer);
+    WriteTemp("title.wav", MonoWav(22050, std::vector<int16_t>(22050, 7)));
+    LoadSound(sndBgm, title.c_str());
+    ASSERT_NE(HeadlessSoundInfo(sndBgm.buffer), nullptr);
+    EXPECT_EQ(HeadlessSoundInfo(sndBgm.buffer)->frames, 22050u);
+}
+
 struct DecodeCase {
     const char *name;
     std::string fmtAndData; // the chunks of the form
