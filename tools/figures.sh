@@ -5,9 +5,11 @@
 #
 # Writes docs/screenshots/{title,stage1,stage2,stage3}.png (from the full-game demo,
 # 480 pixels wide, 256 colours) and prints a markdown table: the full-game demo's
-# timedemo on both backends, the start-up time, the peak memory and the benchmarks,
-# each beside its target. Runs the windowed parts under an Xvfb of its own when no
-# display is set. Needs the game, the content and the benchmarks built.
+# timedemo on both backends (five OpenGL runs, for the longest frame), the start-up
+# time, the peak memory, the share of a core the title and paced play take, and the
+# benchmarks, each beside its target. Runs the windowed parts under an Xvfb of its own
+# when no display is set. Needs the game, the content and the benchmarks built. Takes
+# about four minutes, most of it the paced play of the whole demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -49,7 +51,7 @@ run() { (cd "$game" && ./quillmoor "$@"); }
 # part of the stage that is not fading, when its candles burn and its door rises.
 run --headless --playdemo "$demo" --trace "$tmp/trace.jsonl" \
     --trace-only currentScene,fadeAlpha,stageNo >/dev/null 2>&1
-read -r s1 s2 s3 < <(awk '
+read -r s1 s2 s3 play0 play1 < <(awk '
     function field(name,    m) {
         if (match($0, "\"" name "\":\"?[A-Za-z0-9]+")) {
             m = substr($0, RSTART, RLENGTH); sub(/.*:"?/, "", m); return m
@@ -61,7 +63,10 @@ read -r s1 s2 s3 < <(awk '
         if (!(s in first)) first[s] = f
         last[s] = f
     }
-    END { for (s = 1; s <= 3; s++) printf "%d ", first[s] + int((last[s] - first[s]) * 3 / 4); print "" }
+    END {
+        for (s = 1; s <= 3; s++) printf "%d ", first[s] + int((last[s] - first[s]) * 3 / 4)
+        print first[1], last[3] # the stages played, from the first frame of stage 1 to the last of 3
+    }
 ' "$tmp/trace.jsonl")
 
 # The pictures: the title once its prompt has faded in, the stages from the demo.
@@ -96,6 +101,21 @@ else
     run --window --timedemo "$demo" 2>/dev/null >"$tmp/gl.txt"
 fi
 read -r g_fps g_med g_p99 g_max g_first g_peak < <(timedemo <"$tmp/gl.txt")
+# Four more OpenGL runs for the longest frame: the slow frames come at different places
+# each run. The slowest frame of all, with where its time went.
+g_runs="$g_max"
+g_worst="$g_max"
+g_worst_line=$(grep -m1 'slow frame' "$tmp/gl.txt" || true)
+for i in 2 3 4 5; do
+    (cd "$game" && /usr/bin/time -v -o "$tmp/time$i.txt" ./quillmoor --window --timedemo "$demo") \
+        2>/dev/null >"$tmp/gl$i.txt"
+    read -r _ _ _ m _ _ < <(timedemo <"$tmp/gl$i.txt")
+    g_runs="$g_runs / $m"
+    if awk -v a="$m" -v b="$g_worst" 'BEGIN { exit !(a > b) }'; then
+        g_worst=$m
+        g_worst_line=$(grep -m1 'slow frame' "$tmp/gl$i.txt" || true)
+    fi
+done
 steal=$(awk -v a="$steal0" -v b="$(steal_ticks)" -v t0="$start_ns" -v t1="$(date +%s%N)" \
     -v hz="$(getconf CLK_TCK)" -v n="$(nproc)" \
     'BEGIN { s = (t1 - t0) / 1e9; if (s > 0) printf "%.0f", 100 * (b - a) / (hz * n * s) }')
@@ -106,8 +126,43 @@ g_loads=$(awk '/frames that load a stage/ {
         print out }' "$tmp/gl.txt")
 g_load_max=$(echo "$g_loads" | tr '/' '\n' | sort -g | tail -1)
 if [ -f "$tmp/time.txt" ]; then
-    g_peak=$(awk '/Maximum resident set size/ { printf "%.1f", $NF / 1024 }' "$tmp/time.txt")
+    g_peak=$(awk '/Maximum resident set size/ { v = $NF > v ? $NF : v }
+        END { printf "%.1f", v / 1024 }' "$tmp"/time*.txt)
 fi
+
+# The share of a core a process takes from `skip` seconds after it starts, over `span`
+# seconds of wall time (user and system time from /proc).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+cpu_share() {
+    local pid=$1 skip=$2 span=$3 a b t0 t1 x0 x1
+    sleep "$skip"
+    a=$(cpu_ticks "$pid")
+    x0=$([ -n "$xvfb_pid" ] && cpu_ticks "$xvfb_pid" || echo 0)
+    t0=$(date +%s%N)
+    sleep "$span"
+    b=$(cpu_ticks "$pid")
+    x1=$([ -n "$xvfb_pid" ] && cpu_ticks "$xvfb_pid" || echo 0)
+    t1=$(date +%s%N)
+    awk -v a="$a" -v b="$b" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" \
+        -v hz="$(getconf CLK_TCK)" 'BEGIN { s = (t1 - t0) / 1e9
+            printf "%.2f %.2f\n", (b - a) / hz / s, (x1 - x0) / hz / s }'
+}
+# The title at 60 frames a second, after its first two seconds; then the demo played at
+# its pace, from a second into stage 1 to a second before the end of stage 3.
+(cd "$game" && exec ./quillmoor --window --frames 900) >/dev/null 2>&1 &
+pid=$!
+read -r title_cpu title_x < <(cpu_share "$pid" 2 10)
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+(cd "$game" && exec ./quillmoor --window --playdemo "$demo") >/dev/null 2>&1 &
+pid=$!
+play_skip=$(awk -v f="$play0" 'BEGIN { printf "%.1f", f / 60 + 1.3 }')
+play_span=$(awk -v a="$play0" -v b="$play1" 'BEGIN { printf "%.1f", (b - a) / 60 - 2 }')
+read -r play_cpu play_x < <(cpu_share "$pid" "$play_skip" "$play_span")
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+xvfb_note=""
+if [ -n "$xvfb_pid" ]; then xvfb_note="; Xvfb itself $title_x / $play_x"; fi
 
 # Benchmarks: a stage-3 frame, the stage set-ups, and the probe against the loop over all faces.
 bench() { "$build/bench/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -161,10 +216,14 @@ echo "| headless: a stage-3 frame (benchmark median) | $(us "$frame3") µs | ≤
 echo "| OpenGL: frames per second | $g_fps | | |"
 echo "| OpenGL: median frame | $g_med ms | ≤ 4 ms | $(meets "$g_med" "<=" 4) |"
 echo "| OpenGL: 99th percentile / longest frame | $g_p99 / $g_max ms | | |"
+echo "| OpenGL: longest frame over five runs ($g_runs ms) | $g_worst ms | ≤ 16.7 ms | $(meets "$g_worst" "<=" 16.7) |"
 echo "| OpenGL: the frames that load stage 1 / 2 / 3 | $g_loads ms | ≤ 16 ms | $(meets "$g_load_max" "<=" 16) |"
 echo "| stage set-up 1 / 2 / 3 (benchmark median, headless), files read cold / read ahead as in the game | $load_ms ms, $ahead_ms ms | | |"
 echo "| first title frame presented after start (OpenGL) | $g_first ms | ≤ 300 ms | $(meets "$g_first" "<=" 300) |"
-echo "| peak memory (OpenGL run; headless $h_peak MB) | $g_peak MB | ≤ 150 MB | $(meets "$g_peak" "<=" 150) |"
+echo "| peak memory (OpenGL runs; headless $h_peak MB) | $g_peak MB | ≤ 110 MB | $(meets "$g_peak" "<=" 110) |"
+echo "| share of a core: the title at 60 Hz / paced play of the three stages (OpenGL$xvfb_note) | $title_cpu / $play_cpu | ≤ 0.25 / ≤ 1 | $(meets "$title_cpu" "<=" 0.25) / $(meets "$play_cpu" "<=" 1) |"
 echo "| probe, labyrinth / stage 3 (median) | $(us "$lab_tree") / $(us "$s3_tree") µs | ≤ 0.5 µs | $(meets "$(awk -v a="$lab_tree" -v b="$s3_tree" 'BEGIN { print (a > b ? a : b) }')" "<=" 0.5) |"
 echo "| X reader, text (benchmark median) | $read_mbs MB/s | ≥ 50 MB/s | $(meets "$read_mbs" ">=" 50) |"
 echo "| probe against the loop over all faces | ${lab_x}× / ${s3_x}× faster | ≥ 10× | $(meets "$(awk -v a="$lab_x" -v b="$s3_x" 'BEGIN { print (a < b ? a : b) }')" ">=" 10) |"
+echo
+echo "The slowest OpenGL frame of the five runs: ${g_worst_line#timedemo: slow frame }"
