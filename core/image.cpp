@@ -87,6 +87,16 @@ bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t
            (f == FILTER_NONE || f == FILTER_POINT) && img.rgba.size() == (size_t)width * height * 4;
 }
 
+bool ImageOpaque(const Image &img)
+{
+    if (img.rgba.empty())
+        return false;
+    for (size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] != 255)
+            return false;
+    return true;
+}
+
 void BuildMipChain(const Image &img, std::vector<Image> *levels)
 {
     levels->clear();

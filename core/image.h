@@ -38,6 +38,9 @@ bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t co
 // Whether PlaceImage would give img unchanged: its own size, no scaling, no key.
 bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t colorKey);
 
+// Every texel's alpha is 255 (an empty picture is not opaque).
+bool ImageOpaque(const Image &img);
+
 // Levels 1 .. n of img's mip chain (down to 1 x 1), each texel the rounded mean of the
 // 2 x 2 texels above it (an odd edge repeats its last row or column).
 void BuildMipChain(const Image &img, std::vector<Image> *levels);

@@ -16,6 +16,7 @@ struct Texture {
     Image image;                   // the placed texels, top row first, RGBA8
     unsigned glName = 0;           // the GL backend's texture object
     bool mipmaps = false;          // a full mip chain (MIP_CHAIN)
+    bool opaque = false;           // every texel's alpha is 255
     unsigned long long serial = 0; // the GL backend's count of textures made so far
 };
 

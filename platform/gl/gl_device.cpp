@@ -78,6 +78,7 @@ struct GLDevice : Device {
     Material material;
     Texture *texture = nullptr;
     bool inSprite = false;
+    bool blendOn = false; // what GL has, which an opaque draw may leave out
     bool paced = true;
     bool keepFrames = false;
     bool windowDepth = false; // the window has a depth buffer of its own
@@ -94,6 +95,9 @@ struct GLDevice : Device {
     void Flush3D();
     void BindTexture(Texture *t);
     void DrawFan(const QuadVertex v[4]);
+    bool BlendWanted() const { return rs[RS_ALPHABLENDENABLE] || inSprite; }
+    bool OpaqueMeshDraw() const;
+    void UseBlend(bool on);
     void ClearNow(uint32_t argb, float depth);
     void DrawSpriteNow(const SpriteOp &op);
     void Keep(const SpriteOp &op);
@@ -321,10 +325,7 @@ void GLDevice::ApplyStates()
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    if (rs[RS_ALPHABLENDENABLE] || inSprite)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
+    UseBlend(BlendWanted());
     if (inSprite)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     else
@@ -338,6 +339,31 @@ void GLDevice::ApplyStates()
         glFrontFace(rs[RS_CULLMODE] == CULL_CW ? GL_CCW : GL_CW);
     }
     shadingDirty = true;
+}
+
+void GLDevice::UseBlend(bool on)
+{
+    if (on == blendOn)
+        return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    blendOn = on;
+}
+
+// Every fragment of this mesh draw comes out with alpha 1: an opaque texture (or none)
+// and an opaque material. Blended by source alpha over inverse source alpha, such a
+// fragment is its own colour exactly, so blending it would only read the frame for
+// nothing, a quarter of a software renderer's shading.
+bool GLDevice::OpaqueMeshDraw() const
+{
+    if (rs[RS_SRCBLEND] != BLEND_SRCALPHA || rs[RS_DESTBLEND] != BLEND_INVSRCALPHA)
+        return false;
+    if (texture && !texture->opaque)
+        return false;
+    // Unlit, a mesh takes the constant white of the colour it has none of.
+    return !rs[RS_LIGHTING] || material.Diffuse.a >= 1.0f;
 }
 
 // Brings the program's uniforms up to date for a 3-D draw.
@@ -586,6 +612,7 @@ void GLDevice::DrawQuadFan(const QuadVertex v[4])
 {
     StopKeeping();
     CallClock clock(this);
+    UseBlend(BlendWanted());
     Flush3D();
     DrawFan(v);
 }
@@ -618,6 +645,7 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     t->width = width;
     t->height = height;
     t->mipmaps = (filter & MIP_CHAIN) != 0;
+    t->opaque = ImageOpaque(*placed); // its mip levels are then opaque too
     static unsigned long long made;
     t->serial = ++made;
     glGenTextures(1, &t->glName);
@@ -710,6 +738,7 @@ void GLDevice::DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount)
     }
     lastMesh = mb;
     frameTriangles += indexCount / 3;
+    UseBlend(BlendWanted() && !OpaqueMeshDraw());
     Flush3D();
     glBindVertexArray(mb->vao);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
@@ -803,6 +832,7 @@ void GLDevice::DrawSpriteNow(const SpriteOp &op)
         q[i] = {p.x, p.y, 0, op.argb, corner[i][2], corner[i][3]};
     }
     BindTexture(t);
+    UseBlend(true);
     DrawFan(q);
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/image.h"
 #include "core/mesh.h"
 #include "platform/gfx_defaults.h"
 #include "platform/texture.h"
@@ -104,6 +105,7 @@ DrawRecord *HeadlessDevice::NewDraw(DrawKind kind)
     d->world = world;
     d->texture = texture;
     d->mipmapped = texture && texture->mipmaps;
+    d->opaque = texture && texture->opaque;
     d->material = material;
     d->lighting = renderStates[RS_LIGHTING];
     d->zwrite = renderStates[RS_ZWRITEENABLE];
@@ -132,6 +134,7 @@ Texture *HeadlessDevice::CreateTexture(const Image &img, int width, int height, 
     t->width = width;
     t->height = height;
     t->mipmaps = (filter & MIP_CHAIN) != 0;
+    t->opaque = ImageOpaque(t->image);
     liveTextures++;
     return t;
 }
@@ -196,6 +199,7 @@ void HeadlessDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb
     d->world = spriteTransform;
     d->texture = t;
     d->mipmapped = t && t->mipmaps;
+    d->opaque = t && t->opaque;
     // What a sprite draw actually runs with, whatever the device states say.
     d->lighting = 0;
     d->alphablend = 1;

@@ -15,7 +15,7 @@ struct DrawRecord {
     DrawKind kind;
     Mat4 world; // the world transform, or the sprite transform for sprites
     Texture *texture;
-    bool mipmapped; // the texture has a mip chain (it may be released by the frame's end)
+    bool mipmapped, opaque; // the texture's (it may be released by the frame's end)
     Material material;
     uint32_t lighting, zwrite, destblend, alphablend; // render states at the draw
     uint32_t zenable, srcblend, cullmode;

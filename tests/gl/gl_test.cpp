@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
@@ -533,6 +534,86 @@ TEST_F(GLDeviceTest, AFrameDrawnIntoTheWindowMatchesAKeptOne)
     EXPECT_GT(background, kept.rgba.size() / 8) << "the clear colour is missing";
     EXPECT_LT(background, kept.rgba.size() / 4 - 1000) << "the triangle is missing";
     gl->ReleaseTexture(tex);
+    gl->ReleaseMeshBuffers(mb);
+}
+
+// An opaque mesh draw skips blending, which must change no pixel: the same lit, textured
+// mesh drawn with an opaque texture and with one whose only see-through texel it never
+// samples (so it is blended) gives the same picture bit for bit.
+TEST_F(GLDeviceTest, AnOpaqueMeshDrawnWithoutBlendingLooksTheSameAsBlended)
+{
+    MeshVertex v[3] = {{{-1, -1, 4}, {0, 0, -1}, 0, 0},
+                       {{0, 1.5f, 3}, {0, 0, -1}, 0, 0.5f},
+                       {{1.5f, -1, 5}, {0, 0, -1}, 0.5f, 0}};
+    uint32_t idx[3] = {0, 1, 2};
+    MeshBuffers *mb = gl->CreateMeshBuffers(v, 3, idx, 3);
+    Image pic;
+    pic.width = pic.height = 8;
+    for (int i = 0; i < 64; i++) {
+        const uint8_t c[4] = {(uint8_t)(i * 4), (uint8_t)(255 - i * 3), (uint8_t)(i * 7), 255};
+        pic.rgba.insert(pic.rgba.end(), c, c + 4);
+    }
+    Texture *opaque = gl->CreateTexture(pic, 8, 8, FILTER_NONE, 0);
+    pic.rgba[(5 * 8 + 5) * 4 + 3] = 0; // texel (5, 5): never sampled below
+    Texture *seeThrough = gl->CreateTexture(pic, 8, 8, FILTER_NONE, 0);
+    ASSERT_TRUE(mb && opaque && seeThrough);
+    ASSERT_TRUE(opaque->opaque && !seeThrough->opaque);
+    Material mat = {};
+    mat.Diffuse = {0.9f, 0.8f, 0.7f, 1};
+    mat.Ambient = {0.9f, 0.8f, 0.7f, 1};
+    mat.Specular = {0.5f, 0.5f, 0.5f, 1};
+    mat.Power = 8;
+    Light light = {};
+    light.Type = LIGHT_DIRECTIONAL;
+    light.Diffuse = {0.7f, 0.7f, 0.7f, 0};
+    light.Specular = {1, 1, 1, 0};
+    light.Direction = {0.3f, -0.5f, 1};
+    auto draw = [&](Texture *t, Image *out) {
+        gl->BeginScene();
+        gl->Clear(0xFF3050A0, 1);
+        gl->SetTransform(TS_VIEW, MatrixIdentity());
+        gl->SetTransform(TS_PROJECTION, MatrixPerspectiveFovLH(1, 4.0f / 3, 1, 100));
+        gl->SetTransform(TS_WORLD, MatrixIdentity());
+        const std::pair<RenderState, uint32_t> states[] = {{RS_ZENABLE, 1},
+                                                           {RS_ZWRITEENABLE, 1},
+                                                           {RS_ALPHABLENDENABLE, 1},
+                                                           {RS_SRCBLEND, BLEND_SRCALPHA},
+                                                           {RS_DESTBLEND, BLEND_INVSRCALPHA},
+                                                           {RS_CULLMODE, CULL_NONE},
+                                                           {RS_LIGHTING, 1},
+                                                           {RS_SPECULARENABLE, 1}};
+        for (const auto &st : states)
+            gl->SetRenderState(st.first, st.second);
+        gl->SetLight(0, light);
+        gl->LightEnable(0, true);
+        gl->SetMaterial(mat);
+        gl->SetTexture(t);
+        gl->DrawMeshRange(mb, 0, 3);
+        gl->EndScene();
+        ASSERT_TRUE(gl->ReadBackBuffer(out));
+        gl->Present();
+    };
+    Image a, b;
+    draw(opaque, &a);
+    draw(seeThrough, &b);
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    size_t differ = 0, background = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        differ += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+        background += a.rgba[i] == 0x30 && a.rgba[i + 1] == 0x50 && a.rgba[i + 2] == 0xA0;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_LT(background, a.rgba.size() / 4 - 1000) << "the triangle is missing";
+    // Half see-through, the same mesh is blended: the background shows through.
+    mat.Diffuse.a = 0.5f;
+    draw(opaque, &b);
+    differ = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        differ += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+    EXPECT_GT(differ, 1000u);
+    gl->LightEnable(0, false);
+    gl->ReleaseTexture(opaque);
+    gl->ReleaseTexture(seeThrough);
     gl->ReleaseMeshBuffers(mb);
 }
 

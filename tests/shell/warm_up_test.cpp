@@ -19,14 +19,19 @@ namespace {
 
 // What makes a driver build new code for a draw: the vertex layout (mesh, quad or sprite),
 // the texture's filtering (none, plain or mipmapped), the depth test and writes, blending
-// with its factors, and culling.
+// with its factors, and culling. A mesh whose every fragment is opaque is drawn without
+// blending (see OpaqueMeshDraw in the OpenGL device).
 typedef std::tuple<int, int, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t> Kind;
 
 Kind KindOf(const DrawRecord &d)
 {
     int texture = !d.texture ? 0 : d.mipmapped ? 2 : 1;
-    return Kind(d.kind, texture, d.zenable, d.zwrite, d.alphablend, d.srcblend, d.destblend,
-                d.cullmode);
+    bool opaque = d.kind == DRAW_MESH && d.srcblend == BLEND_SRCALPHA &&
+                  d.destblend == BLEND_INVSRCALPHA && (!d.texture || d.opaque) &&
+                  (!d.lighting || d.material.Diffuse.a >= 1.0f);
+    bool blend = d.alphablend && !opaque;
+    return Kind(d.kind, texture, d.zenable, d.zwrite, blend, blend ? d.srcblend : 0,
+                blend ? d.destblend : 0, d.cullmode);
 }
 
 std::string Describe(const Kind &k)
