@@ -500,7 +500,7 @@ TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 1000 && Running(); i++)
         usleep(20000);
-    Key("keyup", "Escape");
+    Release("Escape"); // the window is gone: let go on the display, or the next game quits
     ASSERT_FALSE(Running()) << "the game did not quit";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
