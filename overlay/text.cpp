@@ -225,11 +225,6 @@ void TextRelease()
     atlas = Image();
 }
 
-bool TextReady()
-{
-    return atlasTexture != nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Setting texts
 
@@ -304,11 +299,11 @@ Texture *TextTexture()
 }
 
 // "Over" in straight alpha of one texel of the letters' picture, tinted.
-static void BlendTexel(Image *img, int x, int y, const uint8_t *src, uint32_t rgb, float alpha)
+static void BlendTexel(Image *img, int x, int y, const uint8_t *src, uint32_t rgb)
 {
     if (x < 0 || y < 0 || x >= img->width || y >= img->height)
         return;
-    float a = src[3] / 255.0f * alpha;
+    float a = src[3] / 255.0f;
     if (a <= 0)
         return;
     uint8_t *d = &img->rgba[((size_t)y * img->width + x) * 4];
@@ -322,16 +317,15 @@ static void BlendTexel(Image *img, int x, int y, const uint8_t *src, uint32_t rg
     d[3] = (uint8_t)(out * 255 + 0.5f);
 }
 
-static void BlendRect(Image *img, const SourceRect &r, int x, int y, uint32_t rgb, float alpha)
+static void BlendRect(Image *img, const SourceRect &r, int x, int y, uint32_t rgb)
 {
     for (int sy = r.top; sy < r.bottom; sy++)
         for (int sx = r.left; sx < r.right; sx++)
             BlendTexel(img, x + sx - r.left, y + sy - r.top,
-                       &atlas.rgba[((size_t)sy * atlas.width + sx) * 4], rgb, alpha);
+                       &atlas.rgba[((size_t)sy * atlas.width + sx) * 4], rgb);
 }
 
-void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, uint32_t rgb,
-                 float alpha)
+void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, uint32_t rgb)
 {
     if (atlas.rgba.empty())
         return;
@@ -340,30 +334,7 @@ void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, ui
     for (const char *s = utf8; *s;) {
         const Glyph &g = GlyphOf(f, NextCodepoint(&s));
         SourceRect r = {g.x, g.y, g.x + g.w, g.y + g.h};
-        BlendRect(img, r, pen / 64 + g.left, baseline + g.top, rgb, alpha);
-        pen += g.advance64;
-    }
-}
-
-void ComposeIcon(Image *img, int icon, int x, int y)
-{
-    if (!atlas.rgba.empty())
-        BlendRect(img, icons[icon], x, y, 0xFFFFFF, 1.0f);
-}
-
-void DrawTextSprites(int face, const char *utf8, int x, int y, uint32_t argb)
-{
-    if (!atlasTexture)
-        return;
-    const Face &f = faces[face];
-    int pen = x * 64, baseline = y + f.ascent;
-    for (const char *s = utf8; *s;) {
-        const Glyph &g = GlyphOf(f, NextCodepoint(&s));
-        if (g.w > 0) {
-            device->SpriteSetTransform(
-                MatrixTranslation((float)(pen / 64 + g.left), (float)(baseline + g.top), 0));
-            device->SpriteDraw(atlasTexture, {g.x, g.y, g.x + g.w, g.y + g.h}, argb);
-        }
+        BlendRect(img, r, pen / 64 + g.left, baseline + g.top, rgb);
         pen += g.advance64;
     }
 }

@@ -103,11 +103,6 @@ void LoopSetPausing(bool byKey, bool byFocus)
     pauseByFocus = byFocus;
 }
 
-bool LoopPaused()
-{
-    return paused;
-}
-
 void LoopReset()
 {
     paused = false;
