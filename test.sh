@@ -14,9 +14,10 @@ cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     # Xvfb takes the first display number free of lock files and sockets, those of other
-    # roots' servers on this machine included, and says which.
+    # roots' servers on this machine included, and says which. It never resets: a server
+    # resets when its last client leaves, and a test connecting just then finds nothing.
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
     n=$(tr -dc 0-9 <"$numfile")

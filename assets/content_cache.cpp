@@ -254,9 +254,8 @@ void ContentProblems(std::vector<ContentProblem> *problems)
     if (texels > kMaxContentTexels)
         problems->push_back({largest->path,
                              largest->path + ": the game's pictures together are too large: " +
-                                 std::to_string(texels >> 10) + " K pixels, at most " +
-                                 std::to_string(kMaxContentTexels >> 10) +
-                                 " K (this one is the largest)",
+                                 std::to_string(texels) + " pixels, at most " +
+                                 std::to_string(kMaxContentTexels) + " (this one is the largest)",
                              false});
 }
 

@@ -50,6 +50,17 @@ deb $mirror bookworm-updates main
 deb ${QM_SECURITY_MIRROR:-http://deb.debian.org/debian-security} bookworm-security main
 SOURCES
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's own certificate authorities, as a fresh install on this machine would be
+# given them (a network that inspects TLS has one of its own); ca-certificates takes the
+# local ones into its bundle when it is installed.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+    mkdir -p "$root/etc/ssl/certs"
+    cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/"
+fi
 echo "fresh-root.sh: root made in $((SECONDS - start)) s" >&2
 
 # The tree as git knows it, with uncommitted changes and new files, without build folders.
@@ -68,10 +79,15 @@ for m in proc sys dev dev/pts; do
     mounted+=("$root/$m")
 done
 
-# A clean environment, as on a fresh login: no display, no session bus.
+# A clean environment, as on a fresh login: no display, no session bus; only the machine's
+# settings for its certificate authorities are kept.
+keep=()
+for v in NODE_EXTRA_CA_CERTS SSL_CERT_FILE SSL_CERT_DIR; do
+    [ -n "${!v:-}" ] && keep+=("$v=${!v}")
+done
 in_root() {
     chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${keep[@]}" \
         QM_SANITIZE_PASS="${QM_SANITIZE_PASS:-1}" /bin/bash -c "cd /root/quillmoor && $1"
 }
 

@@ -252,8 +252,9 @@ struct Box {
         }
     }
 
-    int ButtonAt(int x, int y) const
+    int ButtonAt(SDL_Point p) const
     {
+        int x = p.x, y = p.y;
         for (int i = 0; i < buttons; i++) {
             SDL_Rect b = Button(i);
             if (x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
@@ -275,6 +276,20 @@ void Show(SDL_Window *w, const Canvas &c)
         SDL_FreeSurface(src);
     }
     SDL_UpdateWindowSurface(w);
+}
+
+// Where the pointer is in the window, asked of the display: a click can come before SDL
+// has seen the motion that brought the pointer there. The event's own place otherwise.
+SDL_Point PointerIn(SDL_Window *w, int x, int y)
+{
+    int gx, gy, wx, wy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    int ww, wh;
+    SDL_GetWindowSize(w, &ww, &wh);
+    if (gx - wx >= 0 && gy - wy >= 0 && gx - wx < ww && gy - wy < wh)
+        return {gx - wx, gy - wy};
+    return {x, y};
 }
 
 // The box's own loop; the answer, or `cancel` when the box is closed.
@@ -349,7 +364,7 @@ int Run(Box &box, const char *caption, int defaultButton, int cancel)
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
-                int b = box.ButtonAt(e.button.x, e.button.y);
+                int b = box.ButtonAt(PointerIn(w, e.button.x, e.button.y));
                 mouseDown = true;
                 if (b >= 0)
                     box.focus = box.pressed = b;
@@ -358,7 +373,7 @@ int Run(Box &box, const char *caption, int defaultButton, int cancel)
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                int b = box.ButtonAt(e.button.x, e.button.y);
+                int b = box.ButtonAt(PointerIn(w, e.button.x, e.button.y));
                 if (b >= 0 && b == box.pressed)
                     answer = b;
                 mouseDown = false;

@@ -28,6 +28,16 @@ SDL_Window *SdlWindow()
     return sdlWindow;
 }
 
+// The window's picture may be gone (the GL device then shows its next frame whole).
+static bool exposed;
+
+bool SdlWindowTakeExposed()
+{
+    bool was = exposed;
+    exposed = false;
+    return was;
+}
+
 void SdlQuietMessageBoxes(bool quiet)
 {
     quietBoxes = quiet;
@@ -200,6 +210,11 @@ static bool PumpEvents()
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED))
+            exposed = true;
     }
     return quitRequested;
 }
@@ -268,12 +283,14 @@ static int KeyPresses(int vk)
 static int AskYesNo(const char *caption, const char *text)
 {
     static const char *const labels[] = {"Yes", "No"};
-    char why[512];
+    char why[512] = "";
     if (!quietBoxes && StartVideo(why, sizeof why)) {
         int answer = SdlBox(true, caption, text, labels, 2, 0, 1);
         if (answer >= 0)
             return answer == 0 ? MSG_YES : MSG_NO;
     }
+    if (why[0])
+        std::fprintf(stderr, "quillmoor: the question cannot be shown: %s\n", why);
     std::fprintf(stderr, "quillmoor: %s: %s -> no\n", caption, text);
     return MSG_NO;
 }

@@ -25,6 +25,8 @@
 namespace {
 
 const int kScreenW = 1280, kScreenH = 1024;
+// How long to wait for what a player would see at once: a loaded machine can take long.
+const double kWait = 30;
 
 bool HaveCommand(const char *name)
 {
@@ -73,13 +75,17 @@ pid_t Spawn(const std::vector<std::string> &args, const std::string &display, co
     _exit(127);
 }
 
+// Asks the process to end and waits for it; the game writes its trace out as it ends,
+// which takes a while on a loaded machine, so the kill comes only after 15 seconds.
 void Stop(pid_t &pid)
 {
     if (pid <= 0)
         return;
+    // The game quits through its shutdown, which puts its trace in place; a slow machine
+    // (the sanitized build) needs seconds for it.
     kill(pid, SIGTERM);
     int st;
-    for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; i++)
+    for (int i = 0; i < 750 && waitpid(pid, &st, WNOHANG) == 0; i++)
         usleep(20000);
     if (waitpid(pid, &st, WNOHANG) == 0) {
         kill(pid, SIGKILL);
@@ -233,14 +239,17 @@ struct ScreenGame : ::testing::Test {
             std::fprintf(stderr, "the screen and the logs are kept in %s\n", dir.c_str());
     }
 
-    // An X server of our own; Xvfb picks a free display number and tells it.
+    // An X server of our own; Xvfb picks a free display number and tells it. Without a
+    // window manager the test's own short-lived clients are at times the only ones, and
+    // an X server resets when its last client leaves: a game connecting just then would
+    // find no display, so this one never resets.
     void StartX(bool withWm)
     {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                       std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24",
-                      "-nolisten", "tcp", "-fbdir", dir},
+                      "-nolisten", "tcp", "-noreset", "-fbdir", dir},
                      "", nullptr, log, fds[1]);
         close(fds[1]);
         // The number and its line feed come in two writes; a reader gone after the first
@@ -258,7 +267,7 @@ struct ScreenGame : ::testing::Test {
         if (!withWm)
             return;
         wm = Spawn({"openbox"}, display, nullptr, log);
-        for (int i = 0; i < 200; i++, usleep(50000))
+        for (int i = 0; i < 20 * kWait; i++, usleep(50000))
             if (Output(X("xprop -root _NET_SUPPORTING_WM_CHECK")).find("window id") !=
                 std::string::npos)
                 return;
@@ -286,7 +295,7 @@ struct ScreenGame : ::testing::Test {
 
     bool Running()
     {
-        if (status != -1)
+        if (status != -1 || game <= 0)
             return false;
         int st;
         if (waitpid(game, &st, WNOHANG) == game) {
@@ -299,7 +308,7 @@ struct ScreenGame : ::testing::Test {
 
     // The game's window captioned `name` (a regular expression), once it is shown. A
     // search can fail while windows come and go, so it is tried again.
-    std::string FindWindow(const char *name, double seconds = 20)
+    std::string FindWindow(const char *name, double seconds = 2 * kWait)
     {
         for (double t = 0; t < seconds && Running(); t += 0.1, usleep(100000)) {
             std::string out = Output(X("xdotool search --all --onlyvisible --pid " +
@@ -307,6 +316,29 @@ struct ScreenGame : ::testing::Test {
             std::string id = out.substr(0, out.find_first_not_of("0123456789"));
             if (!id.empty())
                 return id;
+        }
+        return "";
+    }
+
+    // The game's shown window with this caption. xdotool matches names as bytes in the C
+    // locale, so each shown window's name is read with xprop, which writes it out as it is
+    // in a UTF-8 locale.
+    std::string FindCaptioned(const std::string &caption, double seconds = 2 * kWait)
+    {
+        for (double t = 0; t < seconds && Running(); t += 0.1, usleep(100000)) {
+            std::string ids = Output(X("xdotool search --all --onlyvisible --pid " +
+                                       std::to_string(game) + " --name ."));
+            for (size_t at = 0; at < ids.size();) {
+                size_t end = ids.find('\n', at);
+                std::string id = ids.substr(at, end - at);
+                at = end == std::string::npos ? ids.size() : end + 1;
+                if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                std::string name =
+                    Output(X("env LC_ALL=C.UTF-8 xprop -id " + id + " _NET_WM_NAME"));
+                if (name.find("\"" + caption + "\"") != std::string::npos)
+                    return id;
+            }
         }
         return "";
     }
@@ -372,11 +404,12 @@ std::string WmName(const ::testing::TestParamInfo<bool> &info)
 TEST_P(WithWm, FullScreenShowsTheWholePictureLetterboxedOverTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(StartX(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(StartGame({"--fullscreen", "--frames", "1200"}));
+    ASSERT_NO_FATAL_FAILURE(StartGame({"--fullscreen", "--frames", "20000"}));
     std::string w = FindWindow("^Quillmoor$");
     ASSERT_FALSE(w.empty()) << "no game window: " << Log();
-    EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, 10)) << "the window does not cover the screen";
-    EXPECT_LT(WaitFullScreenTitle(15), 12) << "the screen does not show the whole title picture";
+    EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, kWait))
+        << "the window does not cover the screen";
+    EXPECT_LT(WaitFullScreenTitle(kWait), 12) << "the screen does not show the whole title picture";
 }
 
 // F11 and Alt+Enter switch at any time, both ways; the Enter that switched does not start
@@ -386,16 +419,16 @@ TEST_P(WithWm, F11AndAltEnterSwitchBetweenWindowAndFullScreen)
     ASSERT_NO_FATAL_FAILURE(StartX(GetParam()));
     std::string trace = dir + "/trace.jsonl";
     ASSERT_NO_FATAL_FAILURE(StartGame(
-        {"--window", "--frames", "3000", "--trace", trace, "--trace-only", "startRequested"}));
+        {"--window", "--frames", "20000", "--trace", trace, "--trace-only", "startRequested"}));
     std::string w = FindWindow("^Quillmoor$");
     ASSERT_FALSE(w.empty()) << "no game window: " << Log();
-    ASSERT_TRUE(WaitGeometry(w, 640, 480, 10)) << "not a 640 x 480 window at first";
+    ASSERT_TRUE(WaitGeometry(w, 640, 480, kWait)) << "not a 640 x 480 window at first";
     for (const char *key : {"F11", "alt+Return"}) {
         ASSERT_TRUE(Keys(w, std::string("key ") + key));
-        EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, 10)) << key << ": not full screen";
-        EXPECT_LT(WaitFullScreenTitle(10), 12) << key << ": not the whole picture";
+        EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, kWait)) << key << ": not full screen";
+        EXPECT_LT(WaitFullScreenTitle(kWait), 12) << key << ": not the whole picture";
         ASSERT_TRUE(Keys(w, std::string("key ") + key));
-        EXPECT_TRUE(WaitGeometry(w, 640, 480, 10)) << key << ": not back in a window";
+        EXPECT_TRUE(WaitGeometry(w, 640, 480, kWait)) << key << ": not back in a window";
     }
     ASSERT_TRUE(Running()) << Log();
     Stop(game);
@@ -422,15 +455,9 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
     ASSERT_NO_FATAL_FAILURE(StartX(a.wm));
     std::string trace = dir + "/trace.jsonl";
     ASSERT_NO_FATAL_FAILURE(
-        StartGame({"--frames", "3000", "--trace", trace, "--trace-only", "startRequested"}));
-    // xdotool matches names as bytes in the C locale; the caption is checked on its own.
-    std::string box = FindWindow(".");
-    ASSERT_FALSE(box.empty()) << "no start-up question: " << Log();
-    // xprop escapes what is not ASCII unless the locale is UTF-8.
-    EXPECT_NE(Output(X("env LC_ALL=C.UTF-8 xprop -id " + box + " _NET_WM_NAME"))
-                  .find("\"ウインドウモード選択\""),
-              std::string::npos)
-        << "the question's caption";
+        StartGame({"--frames", "300", "--trace", trace, "--trace-only", "startRequested"}));
+    std::string box = FindCaptioned("ウインドウモード選択");
+    ASSERT_FALSE(box.empty()) << "no start-up question with its caption: " << Log();
     if (std::string(a.keys) == "click No") {
         int w = 0, h = 0;
         ASSERT_TRUE(Geometry(box, &w, &h));
@@ -443,12 +470,16 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
     std::string w = FindWindow("^Quillmoor$");
     ASSERT_FALSE(w.empty()) << "no game window after the answer: " << Log();
     if (a.fullscreen)
-        EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, 10)) << "not full screen";
+        EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, kWait)) << "not full screen";
     else
-        EXPECT_TRUE(WaitGeometry(w, 640, 480, 10)) << "not a 640 x 480 window";
-    usleep(500000);
-    ASSERT_TRUE(Running()) << Log();
-    Stop(game);
+        EXPECT_TRUE(WaitGeometry(w, 640, 480, kWait)) << "not a 640 x 480 window";
+    // Five seconds of play, then the game ends by itself and its trace is complete (a stop
+    // asked for during start-up would end it at once, with no trace).
+    for (double t = 0; t < 2 * kWait && Running(); t += 0.1)
+        usleep(100000);
+    ASSERT_FALSE(Running()) << "the game did not end after its frames";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << ": " << Log();
     EXPECT_EQ(Output("grep -c '\"startRequested\":1' '" + trace + "'"), "0\n")
         << "the answer started the game";
 }

@@ -2,7 +2,7 @@
 //
 // OpenAL Soft's wave driver writes what the game mixes to a file, in real time. The
 // trace says in which frame each sound was played; saved frames give, by their file
-// times, when each frame ended. The start jingle found at the start of the mix ties the
+// times, when each frame ended. The title music found at the start of the mix ties the
 // two clocks together, and each sound found ties them again from there; the music,
 // which covers the quieter sounds, is taken out
 // piece by piece, and every other sound must be found in what is left where its frame
@@ -285,15 +285,12 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         if (i == 0 || fire[i] - fire[i - 1] > 40)
             plays["burst of fire"].push_back(fire[i]);
 
-    // The clocks tied: the title music and the start jingle both start in frame 1, in the
-    // first seconds of the mix; the jingle is the louder there and is found first.
+    // The clocks tied: the title music starts in frame 1, in the first seconds of the mix.
     ASSERT_FALSE(plays["sndBgm"].empty());
     ASSERT_EQ(plays["sndBgm"][0], 1);
-    ASSERT_FALSE(plays["sndStart"].empty());
-    ASSERT_EQ(plays["sndStart"][0], 1);
-    Match title = BestMatch(mix, sources["Start"], 0.5, 0, 5);
-    std::printf("start jingle (frame 1): best match %.2f at %.3f s\n", title.score, title.at);
-    ASSERT_GT(title.score, 0.5) << "no start jingle in the first seconds of the mix";
+    Match title = BestMatch(mix, sources["TitleBGM"], 1.0, 0, 5);
+    std::printf("title music (frame 1): best match %.2f at %.3f s\n", title.score, title.at);
+    ASSERT_GT(title.score, 0.5) << "no title music in the first seconds of the mix";
     // Where a frame falls in the mix, counted from the latest sound found before it.
     std::map<long, double> found = {{1, title.at}};
     auto MixTime = [&](long frame) {

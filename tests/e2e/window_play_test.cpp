@@ -255,6 +255,13 @@ struct WindowGame : ::testing::Test {
         return false;
     }
 
+    // Lets go of a key without focusing a window first: the game's may be gone, and a key
+    // left down on the display would be held in the next test's game.
+    void Release(const char *key)
+    {
+        std::system((std::string("timeout 10 xdotool keyup ") + key + " 2>/dev/null").c_str());
+    }
+
     // Holds the key for at least this many frames of the game. The last saved frame
     // may be up to a step behind the game, so one step more.
     void Hold(const char *key, int frames)
@@ -316,7 +323,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 1000 && Running(); i++)
         usleep(20000);
-    Key("keyup", "Escape"); // the window may be gone already
+    Release("Escape"); // the window may be gone already
     ASSERT_FALSE(Running()) << "the game did not quit on the second Escape";
 
     // A clean exit: status 0 and no process left behind.
@@ -414,7 +421,7 @@ TEST_F(WindowGame, EveryQuickTapIsSeenByAFrame)
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 1000 && Running(); i++)
         usleep(20000);
-    Key("keyup", "Escape");
+    Release("Escape");
     ASSERT_FALSE(Running()) << "Escape did not quit";
 
     // The recording: one line per run of frames with the same keys.

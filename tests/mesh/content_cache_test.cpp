@@ -196,3 +196,45 @@ TEST_F(ContentCache, ProblemsNameEveryFileThatCannotBeReadAndWhy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContentCache, PicturesTogetherBeyondTheBudgetAreRefusedNamingTheLargest)
+{
+    // Four pictures of the largest size fill the budget; one pixel more is too much.
+    Image full;
+    full.width = full.height = kMaxTextureSize;
+    full.rgba.assign((size_t)kMaxTextureSize * kMaxTextureSize * 4, 0x40);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodePng(full, &png));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; i++) {
+        paths.push_back(TempPath(("full" + std::to_string(i) + ".png").c_str()));
+        WriteBytes(paths.back(), std::string(png.begin(), png.end()));
+    }
+    static_assert((int64_t)4 * kMaxTextureSize * kMaxTextureSize == kMaxContentTexels,
+                  "four of the largest pictures fill the budget");
+    std::vector<const char *> list;
+    for (const std::string &p : paths)
+        list.push_back(p.c_str());
+    PrefetchContent(list.data(), (int)list.size());
+    std::vector<ContentProblem> problems;
+    ContentProblems(&problems);
+    EXPECT_TRUE(problems.empty());
+
+    paths.push_back(TempPath("one_more.bmp"));
+    WriteBytes(paths.back(), Bmp(1, 1, 1, 2, 3));
+    const char *more[] = {paths.back().c_str()};
+    PrefetchContent(more, 1);
+    ContentProblems(&problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].path, paths[0]) << "the first of the largest";
+    EXPECT_NE(problems[0].why.find("the game's pictures together are too large: 16777217 pixels, "
+                                   "at most 16777216"),
+              std::string::npos)
+        << problems[0].why;
+    for (const std::string &p : paths)
+        std::remove(p.c_str());
+}
+
+} // namespace
