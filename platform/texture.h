@@ -13,9 +13,10 @@
 
 struct Texture {
     int width = 0, height = 0;
-    Image image;          // the placed texels, top row first, RGBA8
-    unsigned glName = 0;  // the GL backend's texture object
-    bool mipmaps = false; // a full mip chain (MIP_CHAIN)
+    Image image;                   // the placed texels, top row first, RGBA8
+    unsigned glName = 0;           // the GL backend's texture object
+    bool mipmaps = false;          // a full mip chain (MIP_CHAIN)
+    unsigned long long serial = 0; // the GL backend's count of textures made so far
 };
 
 struct MeshBuffers {

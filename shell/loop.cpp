@@ -103,11 +103,6 @@ void LoopSetPausing(bool byKey, bool byFocus)
     pauseByFocus = byFocus;
 }
 
-bool LoopPaused()
-{
-    return paused;
-}
-
 void LoopReset()
 {
     paused = false;
@@ -278,8 +273,10 @@ int RunLoop()
 
         // The player's keys around the game, read in every pass, paused or not.
         bool toggle = window->KeyPresses(VK_P) > 0;
-        if (window->KeyPresses(VK_PAD_START) > 0 && OverlayInStage())
-            toggle = true; // on the title, Start is Enter
+        // A controller's Start pauses in a stage (on the title it is Enter) and goes on
+        // anywhere.
+        if (window->KeyPresses(VK_PAD_START) > 0 && (paused || OverlayInStage()))
+            toggle = true;
         bool escape = window->KeyPresses(VK_ESCAPE) > 0;
         bool focused = window->HasFocus();
         bool focusLost = hadFocus && !focused;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,31 @@
 static const int kWidth = 640, kHeight = 480;
 static const int kQuadRing = 4096; // quads in the streaming vertex buffer
 static const int kHandOverTriangles = 128;
+static const int kWholeEvery = 60; // a kept frame is drawn and shown whole this often
+
+// A frame of sprites alone (the title) is kept back until Present, and only the part
+// that differs from the last such frame is drawn and shown, into a window that keeps
+// the rest: drawing the whole title picture every frame kept a software renderer busy
+// for half a core. Each Clear and each sprite of the frame is one of these.
+struct SpriteOp {
+    bool clear;
+    Texture *texture;
+    unsigned long long serial; // the texture's, unlike any made later at the same address
+    SourceRect src;
+    Mat4 transform;
+    uint32_t argb; // a Clear's colour
+    float depth;   // a Clear's depth
+};
+
+// Bit for bit: a changed float, even to an equal value, is a change.
+static bool SameOp(const SpriteOp &a, const SpriteOp &b)
+{
+    return a.clear == b.clear && a.texture == b.texture && a.serial == b.serial &&
+           a.src.left == b.src.left && a.src.top == b.src.top && a.src.right == b.src.right &&
+           a.src.bottom == b.src.bottom &&
+           std::memcmp(&a.transform, &b.transform, sizeof a.transform) == 0 && a.argb == b.argb &&
+           std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0;
+}
 
 // Uniform locations of the one program.
 struct Uniforms {
@@ -39,6 +65,11 @@ struct GLDevice : Device {
     bool handedOver = false;
     Uniforms u;
     double sceneStart = 0, slowestCall = 0; // while measuring
+    // Frames of sprites alone (see SpriteOp): this one's ops are being kept back; the
+    // window and the frame still hold the picture of lastOps.
+    bool keeping = false, lastKept = false;
+    int keptFrames = 0; // since the last one drawn whole
+    std::vector<SpriteOp> ops, lastOps;
 
     Mat4 world, view, proj, spriteTransform;
     uint32_t rs[RS_COUNT];
@@ -63,6 +94,13 @@ struct GLDevice : Device {
     void Flush3D();
     void BindTexture(Texture *t);
     void DrawFan(const QuadVertex v[4]);
+    void ClearNow(uint32_t argb, float depth);
+    void DrawSpriteNow(const SpriteOp &op);
+    void Keep(const SpriteOp &op);
+    void StopKeeping();
+    void DrawKept(const ScreenRect *clip);
+    ScreenRect ChangedPart() const;
+    void PresentKept(double sent);
 
     void BeginScene() override;
     void Clear(uint32_t argb, float depth) override;
@@ -237,6 +275,8 @@ bool GLDevice::Init(std::string *error)
     glVertexAttrib3f(ATTR_NORMAL, 0, 0, 0);
     glVertexAttrib4f(ATTR_COLOR, 1, 1, 1, 1);
 
+    ops.reserve(64); // a frame of sprites makes no allocation
+    lastOps.reserve(64);
     world = view = proj = spriteTransform = MatrixIdentity();
     DefaultRenderStates(rs);
     std::memset(lights, 0, sizeof lights);
@@ -359,6 +399,8 @@ void GLDevice::BeginScene()
     int w = 0, h = 0;
     GlSurfaceSize(&w, &h);
     direct = w == kWidth && h == kHeight && windowDepth && !keepFrames;
+    keeping = direct && GlSurfaceCanShowPart();
+    ops.clear();
     lastMesh = nullptr;
     frameTriangles = 0;
     handedOver = false;
@@ -371,6 +413,19 @@ void GLDevice::BeginScene()
 }
 
 void GLDevice::Clear(uint32_t argb, float depth)
+{
+    if (keeping) {
+        SpriteOp op = {};
+        op.clear = true;
+        op.argb = argb;
+        op.depth = depth;
+        Keep(op);
+        return;
+    }
+    ClearNow(argb, depth);
+}
+
+void GLDevice::ClearNow(uint32_t argb, float depth)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, Target());
     // Clearing ignores the depth-write state.
@@ -401,6 +456,11 @@ ScreenRect LetterboxRect(int windowWidth, int windowHeight)
 void GLDevice::Present()
 {
     double sent = measuring ? Now() : 0;
+    if (keeping) {
+        PresentKept(sent);
+        return;
+    }
+    lastKept = false; // a swap leaves the next frame's buffer undefined
     if (!direct) {
         int w = kWidth, h = kHeight;
         GlSurfaceSize(&w, &h);
@@ -513,6 +573,7 @@ void GLDevice::DrawFan(const QuadVertex v[4])
 
 void GLDevice::DrawQuadFan(const QuadVertex v[4])
 {
+    StopKeeping();
     CallClock clock(this);
     Flush3D();
     DrawFan(v);
@@ -546,6 +607,8 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     t->width = width;
     t->height = height;
     t->mipmaps = (filter & MIP_CHAIN) != 0;
+    static unsigned long long made;
+    t->serial = ++made;
     glGenTextures(1, &t->glName);
     glBindTexture(GL_TEXTURE_2D, t->glName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -578,6 +641,7 @@ void GLDevice::ReleaseTexture(Texture *t)
 {
     if (!t)
         return;
+    StopKeeping(); // a kept sprite may show it
     if (texture == t)
         texture = nullptr;
     glDeleteTextures(1, &t->glName);
@@ -620,6 +684,7 @@ void GLDevice::DrawMeshRange(MeshBuffers *mb, int firstIndex, int indexCount)
     if (!mb || firstIndex < 0 || indexCount <= 0 || firstIndex > mb->indexCount ||
         indexCount > mb->indexCount - firstIndex)
         return;
+    StopKeeping();
     CallClock clock(this);
     // A software renderer starts on a frame only when it is flushed, and spends most of
     // it on the scenery drawn first. So the first mesh of some size goes to its threads
@@ -649,6 +714,7 @@ void GLDevice::ReleaseMeshBuffers(MeshBuffers *mb)
 
 bool GLDevice::ReadBackBuffer(Image *out)
 {
+    StopKeeping();
     out->width = kWidth;
     out->height = kHeight;
     out->rgba.resize((size_t)kWidth * kHeight * 4);
@@ -689,23 +755,147 @@ void GLDevice::SpriteBegin()
 
 void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
+    if (!inSprite)
+        return;
+    SpriteOp op = {};
+    op.texture = t;
+    op.serial = t ? t->serial : 0;
+    op.src = src;
+    op.transform = spriteTransform;
+    op.argb = argb;
+    if (keeping)
+        Keep(op);
+    else
+        DrawSpriteNow(op);
+}
+
+void GLDevice::DrawSpriteNow(const SpriteOp &op)
+{
     // Sprites blend by their alpha and write no depth: one with alpha 0 (a fade at
     // rest) changes no pixel, and filling the screen with it costs a software
     // renderer a whole pass.
-    if (!inSprite || (argb >> 24) == 0)
+    if ((op.argb >> 24) == 0)
         return;
     CallClock clock(this);
+    Texture *t = op.texture;
+    const SourceRect &src = op.src;
     float tw = t ? (float)t->width : 1.0f, th = t ? (float)t->height : 1.0f;
     float w = (float)(src.right - src.left), h = (float)(src.bottom - src.top);
     float u0 = src.left / tw, v0 = src.top / th, u1 = src.right / tw, v1 = src.bottom / th;
     const float corner[4][4] = {{0, 0, u0, v0}, {w, 0, u1, v0}, {w, h, u1, v1}, {0, h, u0, v1}};
     QuadVertex q[4];
     for (int i = 0; i < 4; i++) {
-        Vec3 p = Vec3TransformCoord({corner[i][0], corner[i][1], 0}, spriteTransform);
-        q[i] = {p.x, p.y, 0, argb, corner[i][2], corner[i][3]};
+        Vec3 p = Vec3TransformCoord({corner[i][0], corner[i][1], 0}, op.transform);
+        q[i] = {p.x, p.y, 0, op.argb, corner[i][2], corner[i][3]};
     }
     BindTexture(t);
     DrawFan(q);
+}
+
+void GLDevice::Keep(const SpriteOp &op)
+{
+    ops.push_back(op);
+}
+
+// Something other than sprites is drawn: the frame is drawn as usual from here on.
+void GLDevice::StopKeeping()
+{
+    if (!keeping)
+        return;
+    keeping = false;
+    DrawKept(nullptr);
+}
+
+// Draws the ops kept so far, within clip (GL window coordinates) when there is one.
+void GLDevice::DrawKept(const ScreenRect *clip)
+{
+    if (clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip->x, clip->y, clip->w, clip->h);
+    }
+    bool wasInSprite = inSprite;
+    for (const SpriteOp &op : ops) {
+        if (op.clear) {
+            if (inSprite)
+                SpriteEnd();
+            ClearNow(op.argb, op.depth);
+        } else {
+            if (!inSprite)
+                SpriteBegin();
+            DrawSpriteNow(op);
+        }
+    }
+    if (inSprite && !wasInSprite)
+        SpriteEnd();
+    else if (!inSprite && wasInSprite)
+        SpriteBegin();
+    if (clip)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+// The part of the picture where this frame's ops differ from the last frame's, in GL
+// window coordinates; empty when nothing differs.
+ScreenRect GLDevice::ChangedPart() const
+{
+    int x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0; // pixels, top-left origin
+    auto grow = [&](const SpriteOp &op) {
+        if (op.clear) {
+            x0 = y0 = 0;
+            x1 = kWidth;
+            y1 = kHeight;
+            return;
+        }
+        float w = (float)(op.src.right - op.src.left), h = (float)(op.src.bottom - op.src.top);
+        const float corner[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+        for (const auto &c : corner) {
+            Vec3 p = Vec3TransformCoord({c[0], c[1], 0}, op.transform);
+            // A pixel beyond the edge, for the filtering; anything odd is the whole picture.
+            bool sane = p.x > -1e6f && p.x < 1e6f && p.y > -1e6f && p.y < 1e6f;
+            x0 = std::min(x0, sane ? (int)std::floor(p.x) - 1 : 0);
+            y0 = std::min(y0, sane ? (int)std::floor(p.y) - 1 : 0);
+            x1 = std::max(x1, sane ? (int)std::ceil(p.x) + 1 : kWidth);
+            y1 = std::max(y1, sane ? (int)std::ceil(p.y) + 1 : kHeight);
+        }
+    };
+    for (size_t i = 0; i < ops.size(); i++)
+        if (!SameOp(ops[i], lastOps[i])) {
+            grow(ops[i]);
+            grow(lastOps[i]);
+        }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, kWidth);
+    y1 = std::min(y1, kHeight);
+    if (x1 <= x0 || y1 <= y0)
+        return {0, 0, 0, 0};
+    return {x0, kHeight - y1, x1 - x0, y1 - y0};
+}
+
+// Present for a frame of sprites alone: the whole of it after anything else was shown,
+// after the window lost its picture and every kWholeEvery frames; else only what changed.
+void GLDevice::PresentKept(double sent)
+{
+    keeping = false;
+    bool whole = !lastKept || ops.size() != lastOps.size() || GlSurfaceLostPicture() ||
+                 ++keptFrames >= kWholeEvery;
+    ScreenRect part = {0, 0, kWidth, kHeight};
+    if (whole)
+        keptFrames = 0;
+    else
+        part = ChangedPart();
+    if (part.w > 0)
+        DrawKept(whole ? nullptr : &part);
+    double rendered = 0;
+    if (measuring) {
+        glFinish();
+        rendered = Now();
+    }
+    double paced = GlSurfaceShowPart(part.x, part.y, part.w, part.h);
+    lastKept = true;
+    ops.swap(lastOps);
+    if (measuring)
+        lastFrame = {sent - sceneStart, rendered - sent, paced, Now() - rendered - paced,
+                     slowestCall};
 }
 
 void GLDevice::SpriteEnd()

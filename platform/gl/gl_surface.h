@@ -13,3 +13,10 @@ void GlSurfaceSize(int *width, int *height); // the drawable's size in pixels
 bool GlSurfaceHasDepth();                    // the window's own framebuffer has depth
 void GlSurfaceSetPacing(bool paced);         // 60 frames a second, or flat out
 double GlSurfaceSwap();                      // shows the frame; when paced, waits: how long, in s
+
+// Showing part of a frame and keeping the frame as it is for the next one (no swap),
+// where the window can: not where vsync paces the frames. The part is in GL window
+// coordinates (origin bottom left) and may be empty; pacing as GlSurfaceSwap.
+bool GlSurfaceCanShowPart();
+double GlSurfaceShowPart(int x, int y, int width, int height);
+bool GlSurfaceLostPicture(); // the window lost what it showed (uncovered, resized) since asked

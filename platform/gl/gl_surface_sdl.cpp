@@ -1,8 +1,10 @@
 // gl_surface.cpp -- the GL device's surface in the SDL window: an OpenGL 3.3 core
 // context, vsync or the timer for pacing
 #include <SDL.h>
+#include <cstring>
 #include <epoxy/gl.h>
 
+#include "platform/gl/gl_glx.h"
 #include "platform/gl/gl_pacing.h"
 #include "platform/gl/gl_surface.h"
 #include "platform/sdl/sdl_window.h"
@@ -62,4 +64,32 @@ double GlSurfaceSwap()
     SDL_GL_SwapWindow(SdlWindow());
     PacingAfterSwap();
     return waited;
+}
+
+static int copySubBuffer = -1; // the window can show part of a frame; -1: not asked yet
+
+bool GlSurfaceCanShowPart()
+{
+    if (copySubBuffer < 0) {
+        const char *driver = SDL_GetCurrentVideoDriver();
+        copySubBuffer = driver && std::strcmp(driver, "x11") == 0 && context && GlxCanCopyPart();
+    }
+    // With vsync the swap paces the frames, and a copy would show them torn.
+    return copySubBuffer == 1 && !PacingUsesVsync();
+}
+
+double GlSurfaceShowPart(int x, int y, int width, int height)
+{
+    double waited = PacingBeforeSwap();
+    if (width > 0 && height > 0)
+        GlxCopyPart(x, y, width, height);
+    else
+        glFlush();
+    PacingAfterSwap();
+    return waited;
+}
+
+bool GlSurfaceLostPicture()
+{
+    return SdlWindowTakeExposed();
 }

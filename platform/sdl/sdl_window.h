@@ -6,4 +6,5 @@ struct Window;
 
 Window *SdlWindowBackend();            // the window backend on SDL
 SDL_Window *SdlWindow();               // null until created
+bool SdlWindowTakeExposed();           // shown, uncovered or resized since last asked
 void SdlQuietMessageBoxes(bool quiet); // tests with a window: boxes go to stderr only

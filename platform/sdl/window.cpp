@@ -28,6 +28,16 @@ SDL_Window *SdlWindow()
     return sdlWindow;
 }
 
+// The window's picture may be gone (the GL device then shows its next frame whole).
+static bool exposed;
+
+bool SdlWindowTakeExposed()
+{
+    bool was = exposed;
+    exposed = false;
+    return was;
+}
+
 void SdlQuietMessageBoxes(bool quiet)
 {
     quietBoxes = quiet;
@@ -200,6 +210,11 @@ static bool PumpEvents()
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED))
+            exposed = true;
     }
     return quitRequested;
 }

@@ -94,3 +94,19 @@ double GlSurfaceSwap()
     nextTick += kFrameMs;
     return (emscripten_get_now() - now) / 1000;
 }
+
+// The browser composites the canvas as a whole.
+bool GlSurfaceCanShowPart()
+{
+    return false;
+}
+
+double GlSurfaceShowPart(int, int, int, int)
+{
+    return GlSurfaceSwap();
+}
+
+bool GlSurfaceLostPicture()
+{
+    return false;
+}

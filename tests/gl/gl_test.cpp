@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_window.h"

@@ -60,6 +60,7 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
          {{50, F}, {55, B}, {60, P}, {70, F}, {75, P}},
          9 + 4},
         {"Start on the title is Enter", true, true, {{50, S}, {60, S}}, 0},
+        {"Start goes on after a lost focus", true, true, {{50, F}, {55, B}, {70, S}}, 19},
         {"P in a demo shown", true, false, {{50, F}, {55, B}, {70, P}, {81, P}}, 10},
         {"not in --headless", false, false, {{50, P}, {60, F}, {70, P}}, 0},
     };
