@@ -134,18 +134,11 @@ static void TakeScreenshots()
             return;
         }
         std::string why;
-        OutputFile *f = nullptr;
         bool ok = EncodePng(shotImage, &shotBytes);
         if (!ok)
             why = "out of memory";
-        if (ok)
-            ok = (f = OutputOpen(s.path.c_str(), &why)) != nullptr;
-        if (ok && !OutputWrite(f, shotBytes.data(), shotBytes.size(), &why)) {
-            OutputDiscard(f);
-            ok = false;
-        } else if (ok) {
-            ok = OutputCommit(f, &why);
-        }
+        else
+            ok = OutputWriteWhole(s.path.c_str(), shotBytes.data(), shotBytes.size(), &why);
         if (!ok)
             OutputError(s.path, "cannot write the screenshot", why);
     }
