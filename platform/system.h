@@ -1,7 +1,8 @@
 // system.h -- the operating system's services the game relies on
 //
-// One implementation per platform (platform/posix). The window, the device and the
-// sound device are backends of their own (window.h, gfx.h, sound.h).
+// One implementation per platform (platform/posix, platform/win32; the browser's
+// platform/web with posix's files). The window, the device and the sound device are
+// backends of their own (window.h, gfx.h, sound.h).
 #pragma once
 
 #include <cstddef>
