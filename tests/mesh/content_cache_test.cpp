@@ -166,7 +166,7 @@ TEST_F(ContentCache, ProblemsNameEveryFileThatCannotBeReadAndWhy)
     WriteBytes(good, Bmp(2, 2, 1, 2, 3));
     WriteBytes(x, XText(TwoMaterialQuad(named, good)));
     std::string text = XText(TwoMaterialQuad(good, good));
-    WriteBytes(cut, text.substr(0, text.size() / 2));
+    WriteBytes(cut, text.substr(0, text.find(" MeshTextureCoords"))); // the mesh left open
     std::remove(missing.c_str());
     std::remove(named.c_str());
     const char *list[] = {broken.c_str(), missing.c_str(), x.c_str(), cut.c_str()};
