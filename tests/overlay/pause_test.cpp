@@ -11,20 +11,6 @@
 
 namespace {
 
-std::string Slurp(const std::string &path)
-{
-    std::string text;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
 using Pause = HeadlessGame;
 
 // 300 title frames: the blink, and a one-second music that the title restarts every
@@ -38,7 +24,7 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
     InputPlayRuns(demo);
     ASSERT_EQ(RunLoop(), 0);
     TraceClose();
-    std::string expected = Slurp(reference);
+    std::string expected = ReadFile(reference);
     ASSERT_NE(expected.find("[\"Play\",\"sndBgm\"]"), std::string::npos);
 
     const int P = VK_P, F = HEADLESS_FOCUS_LOST, B = HEADLESS_FOCUS_BACK, E = VK_ESCAPE,
@@ -78,7 +64,7 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
         EXPECT_EQ(frameCount, 300);
         EXPECT_EQ(dev->framesPresented - frameCount, c.pausedPasses)
             << "each pass while paused presents the pause screen, and runs no frame";
-        EXPECT_TRUE(Slurp(path) == expected) << "the trace differs from the one without pause";
+        EXPECT_TRUE(ReadFile(path) == expected) << "the trace differs from the one without pause";
         std::remove(path.c_str());
     }
     LoopSetPausing(false, false);
