@@ -10,6 +10,7 @@
 #include "assets/content_cache.h"
 #include "assets/texture.h"
 #include "core/math.h"
+#include "core/text_lines.h"
 #include "platform/system.h"
 
 struct Glyph {
@@ -82,29 +83,16 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
         return x + w <= pictureWidth && y + h <= pictureHeight;
     };
     size_t pos = 0;
-    while (pos < text.size()) {
+    std::string line;
+    std::vector<std::string> words;
+    while (NextLine(text.data(), text.size(), &pos, &line)) {
         lineNo++;
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
         if (line.find('\0') != std::string::npos)
             return fail("not a text file");
         size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.resize(hash);
-        std::vector<std::string> words;
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-                i++;
-            size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
-                j++;
-            if (j > i)
-                words.push_back(line.substr(i, j - i));
-            i = j;
-        }
+        SplitWords(line, &words);
         if (words.empty())
             continue;
         long n[9];
