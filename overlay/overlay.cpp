@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/image.h"
@@ -77,30 +78,38 @@ static void ReleaseSprite(Sprite &s)
     s = Sprite();
 }
 
-// A dark translucent plate with rounded corners and a thin warm rim.
+// A dark translucent plate with rounded corners and a thin warm rim. Only the band along
+// the border needs the rounded box's distance; inside, every pixel is the same.
 static Image Plate(int width, int height)
 {
     Image img;
     img.width = width;
     img.height = height;
-    img.rgba.assign((size_t)width * height * 4, 0);
+    img.rgba.resize((size_t)width * height * 4);
     const float r = 7.0f;
-    for (int y = 0; y < height; y++)
+    const int band = 10; // wider than the corner's radius and the rim
+    const uint8_t inside[4] = {14, 11, 26, (uint8_t)(255 * 0.66f)};
+    for (int y = 0; y < height; y++) {
+        bool edgeRow = y < band || y >= height - band;
         for (int x = 0; x < width; x++) {
+            uint8_t *p = &img.rgba[((size_t)y * width + x) * 4];
+            if (!edgeRow && x >= band && x < width - band) {
+                std::memcpy(p, inside, 4);
+                continue;
+            }
             // Distance outside the rounded box, negative inside.
             float dx = std::fmax(std::fabs(x + 0.5f - width / 2.0f) - (width / 2.0f - r), 0.0f);
             float dy = std::fmax(std::fabs(y + 0.5f - height / 2.0f) - (height / 2.0f - r), 0.0f);
             float d = std::sqrt(dx * dx + dy * dy) - r;
             float cover = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
             float rim = std::fmin(1.0f, std::fmax(0.0f, 1.0f - std::fabs(d + 1.5f)));
-            uint8_t *p = &img.rgba[((size_t)y * width + x) * 4];
-            float a = cover * 0.66f;
             float k = rim * 0.8f; // the rim's share of the colour
             p[0] = (uint8_t)(14 + k * (200 - 14));
             p[1] = (uint8_t)(11 + k * (160 - 11));
             p[2] = (uint8_t)(26 + k * (90 - 26));
-            p[3] = (uint8_t)(255 * std::fmin(1.0f, a + rim * cover * 0.3f));
+            p[3] = (uint8_t)(255 * std::fmin(1.0f, cover * 0.66f + rim * cover * 0.3f));
         }
+    }
     return img;
 }
 
@@ -382,7 +391,6 @@ static void FollowPlay(OverlayScene scene)
             FinishPlay();
         playing = false;
         cardLeft = 0;
-        helpShown = false;
         return;
     }
     if (stageNo != cardStage) { // the door led on
@@ -465,7 +473,10 @@ void DrawOverlays(OverlayScene scene)
             held = device->CreateTexture(heldImage, 1024, 512, FILTER_NONE, 0);
     }
     FollowPlay(scene);
-    lastScene = currentScene == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
+    OverlayScene now = currentScene == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
+    if (now != lastScene)
+        helpShown = false; // the keys are asked for where they are wanted
+    lastScene = now;
     if (saveLeft > 0 && --saveLeft == 0)
         SettingsSave();
     if (!ready)

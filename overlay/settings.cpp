@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "audio/sound.h"
+#include "core/text_lines.h"
 #include "platform/system.h"
 
 Settings settings;
@@ -36,13 +37,9 @@ bool ParseSettings(const std::string &text, Settings *out, std::string *why)
     bool seen[sizeof fields / sizeof fields[0]] = {};
     int lineNo = 0;
     size_t pos = 0;
-    while (pos < text.size()) {
+    std::string line;
+    while (NextLine(text.data(), text.size(), &pos, &line)) {
         lineNo++;
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
         auto fail = [&](const std::string &reason) {
             *why = "line " + std::to_string(lineNo) + ": " + reason;
             return false;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/content_cache.h"
 #include "assets/texture.h"
 #include "core/math.h"
+#include "core/text_lines.h"
 #include "platform/system.h"
 
 struct Glyph {
@@ -81,29 +83,16 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
         return x + w <= pictureWidth && y + h <= pictureHeight;
     };
     size_t pos = 0;
-    while (pos < text.size()) {
+    std::string line;
+    std::vector<std::string> words;
+    while (NextLine(text.data(), text.size(), &pos, &line)) {
         lineNo++;
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
         if (line.find('\0') != std::string::npos)
             return fail("not a text file");
         size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.resize(hash);
-        std::vector<std::string> words;
-        for (size_t i = 0; i < line.size();) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-                i++;
-            size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
-                j++;
-            if (j > i)
-                words.push_back(line.substr(i, j - i));
-            i = j;
-        }
+        SplitWords(line, &words);
         if (words.empty())
             continue;
         long n[9];
@@ -202,7 +191,10 @@ bool TextCheckMetrics(const char *metricsPath, std::string *error)
 bool TextLoad(const char *metricsPath, const char *picturePath, std::string *error)
 {
     TextRelease();
-    if (!LoadImageFile(picturePath, &atlas, error))
+    // Read ahead with the other pictures, or read now.
+    std::vector<Image> noMips;
+    if (!TakeCachedImage(picturePath, &atlas, &noMips) &&
+        !LoadImageFile(picturePath, &atlas, error))
         return false;
     std::string text;
     if (!ReadMetrics(metricsPath, &text, error) ||
@@ -223,11 +215,6 @@ void TextRelease()
         device->ReleaseTexture(atlasTexture);
     atlasTexture = nullptr;
     atlas = Image();
-}
-
-bool TextReady()
-{
-    return atlasTexture != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -303,35 +290,29 @@ Texture *TextTexture()
     return atlasTexture;
 }
 
-// "Over" in straight alpha of one texel of the letters' picture, tinted.
-static void BlendTexel(Image *img, int x, int y, const uint8_t *src, uint32_t rgb, float alpha)
+// "Over" in straight alpha of one texel of the letters' picture, tinted; in integers, as
+// start-up composes a few hundred thousand of them.
+static void BlendTexel(Image *img, int x, int y, const uint8_t *src, const int tint[3])
 {
-    if (x < 0 || y < 0 || x >= img->width || y >= img->height)
-        return;
-    float a = src[3] / 255.0f * alpha;
-    if (a <= 0)
+    if (x < 0 || y < 0 || x >= img->width || y >= img->height || src[3] == 0)
         return;
     uint8_t *d = &img->rgba[((size_t)y * img->width + x) * 4];
-    float da = d[3] / 255.0f, out = a + da * (1 - a);
-    const float tint[3] = {(rgb >> 16 & 255) / 255.0f, (rgb >> 8 & 255) / 255.0f,
-                           (rgb & 255) / 255.0f};
-    for (int c = 0; c < 3; c++) {
-        float v = (src[c] * tint[c] * a + d[c] * da * (1 - a)) / out;
-        d[c] = (uint8_t)(v + 0.5f);
-    }
-    d[3] = (uint8_t)(out * 255 + 0.5f);
+    int a = src[3], keep = d[3] * (255 - a) / 255, out = a + keep;
+    for (int c = 0; c < 3; c++)
+        d[c] = (uint8_t)((src[c] * tint[c] / 255 * a + d[c] * keep + out / 2) / out);
+    d[3] = (uint8_t)out;
 }
 
-static void BlendRect(Image *img, const SourceRect &r, int x, int y, uint32_t rgb, float alpha)
+static void BlendRect(Image *img, const SourceRect &r, int x, int y, uint32_t rgb)
 {
+    const int tint[3] = {(int)(rgb >> 16 & 255), (int)(rgb >> 8 & 255), (int)(rgb & 255)};
     for (int sy = r.top; sy < r.bottom; sy++)
         for (int sx = r.left; sx < r.right; sx++)
             BlendTexel(img, x + sx - r.left, y + sy - r.top,
-                       &atlas.rgba[((size_t)sy * atlas.width + sx) * 4], rgb, alpha);
+                       &atlas.rgba[((size_t)sy * atlas.width + sx) * 4], tint);
 }
 
-void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, uint32_t rgb,
-                 float alpha)
+void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, uint32_t rgb)
 {
     if (atlas.rgba.empty())
         return;
@@ -340,30 +321,7 @@ void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, ui
     for (const char *s = utf8; *s;) {
         const Glyph &g = GlyphOf(f, NextCodepoint(&s));
         SourceRect r = {g.x, g.y, g.x + g.w, g.y + g.h};
-        BlendRect(img, r, pen / 64 + g.left, baseline + g.top, rgb, alpha);
-        pen += g.advance64;
-    }
-}
-
-void ComposeIcon(Image *img, int icon, int x, int y)
-{
-    if (!atlas.rgba.empty())
-        BlendRect(img, icons[icon], x, y, 0xFFFFFF, 1.0f);
-}
-
-void DrawTextSprites(int face, const char *utf8, int x, int y, uint32_t argb)
-{
-    if (!atlasTexture)
-        return;
-    const Face &f = faces[face];
-    int pen = x * 64, baseline = y + f.ascent;
-    for (const char *s = utf8; *s;) {
-        const Glyph &g = GlyphOf(f, NextCodepoint(&s));
-        if (g.w > 0) {
-            device->SpriteSetTransform(
-                MatrixTranslation((float)(pen / 64 + g.left), (float)(baseline + g.top), 0));
-            device->SpriteDraw(atlasTexture, {g.x, g.y, g.x + g.w, g.y + g.h}, argb);
-        }
+        BlendRect(img, r, pen / 64 + g.left, baseline + g.top, rgb);
         pen += g.advance64;
     }
 }

@@ -1,5 +1,5 @@
 // text.h -- the letters the content builder made (Texture/font.png and font.txt), and
-// texts set in them: composed into pictures once, or drawn letter by letter when short
+// texts composed from them into pictures, once, for the screens to draw as sprites
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@ bool TextCheckMetrics(const char *metricsPath, std::string *error);
 bool TextParseMetrics(const std::string &text, const char *name, int pictureWidth,
                       int pictureHeight, std::string *error);
 void TextRelease();
-bool TextReady(); // loaded, and the device holds the picture
 
 int TextWidth(int face, const char *utf8); // pixels
 int TextLineHeight(int face);
@@ -28,11 +27,6 @@ SourceRect IconRect(int icon);
 Texture *TextTexture(); // the letters' picture, for icons and letter sprites
 
 // Blends the text into img with its pen at (x, baseline), the letters tinted by rgb.
-void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, uint32_t rgb,
-                 float alpha = 1.0f);
-// Blends an icon into img with its top-left at (x, y).
-void ComposeIcon(Image *img, int icon, int x, int y);
-// Draws the text as sprites, top-left of its line at (x, y); inside SpriteBegin/End.
-void DrawTextSprites(int face, const char *utf8, int x, int y, uint32_t argb);
+void ComposeText(Image *img, int face, const char *utf8, int x, int baseline, uint32_t rgb);
 // Letters asked for since the load that the picture lacks (each was set as "?").
 int TextMissingLetters();

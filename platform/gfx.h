@@ -1,9 +1,9 @@
 // gfx.h -- the drawing device: a fixed-function 3-D pipeline, textures, mesh buffers, sprites
 //
-// Each platform has a backend for it (platform/gl: OpenGL 3.3 through libepoxy, in the
-// SDL window) and all share the headless twin (platform/headless: no GPU; it records
-// what was asked of it). The game holds the one Device in the global `device`; the
-// sprite calls are part of it.
+// Each platform has a backend for it (platform/gl: OpenGL 3.3 in the SDL window, WebGL 2
+// in the page; platform/d3d9: Direct3D 9) and all share the headless twin
+// (platform/headless: no GPU; it records what was asked of it). The game holds the one
+// Device in the global `device`; the sprite calls are part of it.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // sound.h -- the sound device: static buffers played once, their 3-D sources, the listener
 //
-// One backend per platform (platform/openal: OpenAL Soft) and the headless twin
-// (platform/headless: no device; time passes by presented frames). The game holds the
-// open one in `soundDevice`; null means no device, and then the game is silent.
+// One backend per platform (platform/openal: OpenAL Soft, Emscripten's OpenAL in the
+// browser; platform/dsound: DirectSound 8) and the headless twin (platform/headless: no
+// device; time passes by presented frames). The game holds the open one in
+// `soundDevice`; null means no device, and then the game is silent.
 //
 // Coordinates are the game's: world units, left-handed (x right, y up, z forward).
 // A positioned buffer is heard from the listener with gain 1 / (1 + rolloff * (d - 1))

@@ -1,7 +1,8 @@
 // system.h -- the operating system's services the game relies on
 //
-// One implementation per platform (platform/posix). The window, the device and the
-// sound device are backends of their own (window.h, gfx.h, sound.h).
+// One implementation per platform (platform/posix, platform/win32; the browser's
+// platform/web with posix's files). The window, the device and the sound device are
+// backends of their own (window.h, gfx.h, sound.h).
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,18 @@ bool OutputWrite(OutputFile *f, const void *data, size_t size, std::string *why)
 bool OutputFlush(OutputFile *f, std::string *why);  // handed to the system: a kill keeps it
 bool OutputCommit(OutputFile *f, std::string *why); // flushed, closed, in place; f is freed
 void OutputDiscard(OutputFile *f); // closed, the temporary file removed; f is freed
+// A whole output at once, the same way: in place when all of it is written.
+inline bool OutputWriteWhole(const char *path, const void *data, size_t size, std::string *why)
+{
+    OutputFile *f = OutputOpen(path, why);
+    if (!f)
+        return false;
+    if (!OutputWrite(f, data, size, why)) {
+        OutputDiscard(f);
+        return false;
+    }
+    return OutputCommit(f, why);
+}
 
 // Ctrl-C, kill and a closed terminal (SIGINT, SIGTERM, SIGHUP; the platform's own where
 // it has others). While caught, one that comes during the frame loop is only noted, so

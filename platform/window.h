@@ -1,8 +1,9 @@
 // window.h -- the process side of the platform: window, events, keyboard, message boxes
 //
-// One backend per platform (platform/sdl, platform/web) and the headless twin (platform/headless:
-// it opens nothing, keys stay up and message boxes only print to stderr). The game
-// holds the chosen one in `window`; it works before Create, for the start-up errors.
+// One backend per platform (platform/sdl, platform/win32, platform/web) and the headless
+// twin (platform/headless: it opens nothing, keys stay up and message boxes only print to
+// stderr). The game holds the chosen one in `window`; it works before Create, for the
+// start-up errors.
 // Texts are UTF-8.
 #pragma once
 

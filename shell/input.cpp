@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/text_lines.h"
 #include "platform/system.h"
 #include "shell/loop.h"
 
@@ -35,27 +36,19 @@ short GetAsyncKeyState(int vk)
     return 0;
 }
 
-static bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
                std::string *error)
 {
     runs->clear();
     size_t pos = 0;
     int lineNo = 0;
-    while (pos < size) {
+    std::string line;
+    std::vector<std::string> words;
+    while (NextLine(text, size, &pos, &line)) {
         lineNo++;
-        size_t end = pos;
-        while (end < size && text[end] != '\n')
-            end++;
-        size_t stop = pos;
-        while (stop < end && text[stop] != '#')
-            stop++;
-        std::string line(text + pos, stop - pos);
-        pos = end + 1;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.resize(hash);
 
         auto fail = [&](const std::string &why) {
             *error = std::string(name) + ":" + std::to_string(lineNo) + ": " + why;
@@ -63,19 +56,7 @@ bool ParseDemo(const char *text, size_t size, const char *name, std::vector<Demo
         };
         if (line.find('\0') != std::string::npos)
             return fail("not a text file");
-        // Split into words.
-        std::vector<std::string> words;
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && IsSpace(line[i]))
-                i++;
-            size_t j = i;
-            while (j < line.size() && !IsSpace(line[j]))
-                j++;
-            if (j > i)
-                words.push_back(line.substr(i, j - i));
-            i = j;
-        }
+        SplitWords(line, &words);
         if (words.empty())
             continue;
         const std::string &count = words[0];

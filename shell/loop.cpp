@@ -103,11 +103,6 @@ void LoopSetPausing(bool byKey, bool byFocus)
     pauseByFocus = byFocus;
 }
 
-bool LoopPaused()
-{
-    return paused;
-}
-
 void LoopReset()
 {
     paused = false;
@@ -139,18 +134,11 @@ static void TakeScreenshots()
             return;
         }
         std::string why;
-        OutputFile *f = nullptr;
         bool ok = EncodePng(shotImage, &shotBytes);
         if (!ok)
             why = "out of memory";
-        if (ok)
-            ok = (f = OutputOpen(s.path.c_str(), &why)) != nullptr;
-        if (ok && !OutputWrite(f, shotBytes.data(), shotBytes.size(), &why)) {
-            OutputDiscard(f);
-            ok = false;
-        } else if (ok) {
-            ok = OutputCommit(f, &why);
-        }
+        else
+            ok = OutputWriteWhole(s.path.c_str(), shotBytes.data(), shotBytes.size(), &why);
         if (!ok)
             OutputError(s.path, "cannot write the screenshot", why);
     }
@@ -278,8 +266,10 @@ int RunLoop()
 
         // The player's keys around the game, read in every pass, paused or not.
         bool toggle = window->KeyPresses(VK_P) > 0;
-        if (window->KeyPresses(VK_PAD_START) > 0 && OverlayInStage())
-            toggle = true; // on the title, Start is Enter
+        // A controller's Start pauses in a stage (on the title it is Enter) and goes on
+        // anywhere.
+        if (window->KeyPresses(VK_PAD_START) > 0 && (paused || OverlayInStage()))
+            toggle = true;
         bool escape = window->KeyPresses(VK_ESCAPE) > 0;
         bool focused = window->HasFocus();
         bool focusLost = hadFocus && !focused;

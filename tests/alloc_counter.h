@@ -1,4 +1,5 @@
-// alloc_counter.h -- counts the allocations a test program makes while asked to
+// alloc_counter.h -- counts the allocations a test program makes while asked to, and
+// refuses the large ones when asked, as a machine short of memory would
 //
 // Replaces the global operator new and delete (malloc and free underneath), so include
 // it in one file of a test program only. Counters are atomic: the read-ahead thread
@@ -11,6 +12,7 @@
 
 static std::atomic<bool> countAllocations;
 static std::atomic<long> allocations;
+static std::atomic<size_t> refuseAllocationsFrom; // 0: none; else every block this large or more
 
 // The replacements are matched: every new takes from malloc, every delete gives to free.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -21,6 +23,9 @@ void *operator new(std::size_t n, const std::nothrow_t &) noexcept
 {
     if (countAllocations)
         allocations++;
+    size_t refuse = refuseAllocationsFrom;
+    if (refuse && n >= refuse)
+        return nullptr;
     return std::malloc(n ? n : 1);
 }
 void *operator new(std::size_t n)

@@ -9,19 +9,19 @@
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
   libpng-dev zlib1g-dev libstb-dev libx11-dev libfontconfig-dev fonts-dejavu-core
   fonts-dejavu-extra fonts-vlgothic libgl1-mesa-dri"
-# What the tests and benchmarks add: their libraries, an X server with a window manager and
-# the tools that drive and inspect its windows, clang for the sanitized pass, and dpkg-dev
-# to unpack the libpng and zlib sources that pass builds with its sanitizers.
 # The Windows build (build-windows.sh): Debian's MinGW-w64 cross-compiler, and dpkg-dev to
 # unpack the libpng and zlib sources it compiles; its tests run it under Wine.
 QM_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev"
+# What the tests and benchmarks add: their libraries, an X server with a window manager and
+# the tools that drive and inspect its windows, clang for the sanitized pass, dpkg-dev to
+# unpack the libpng and zlib sources that pass builds with its sanitizers, and the Windows
+# build with Wine.
 QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
   openbox clang libclang-rt-14-dev dpkg-dev $QM_WINDOWS_PACKAGES wine wine64"
 # The browser build: Debian's Emscripten with its JavaScript parser and wasm tools, the
 # Ogg Vorbis encoder for the music, Python for the small web server, and dpkg-dev for the
-# libpng and zlib sources. Its tests drive
-# Debian's Chromium (and npm fetches the driver, playwright-core, which downloads no
-# browser of its own).
+# libpng and zlib sources. Its tests drive Debian's Chromium (and npm fetches the driver,
+# playwright-core, which downloads no browser of its own).
 QM_WEB_PACKAGES="emscripten node-acorn binaryen vorbis-tools python3 dpkg-dev"
 QM_WEB_TEST_PACKAGES="chromium"
 

@@ -182,13 +182,12 @@ struct D3D9Device : Device {
     void KeepFrames(bool) override {}
 };
 
-// The states the game starts from, and those it never changes: the texture stage
-// modulating texture and diffuse colour and alpha (an unbound texture reads as opaque
-// white), trilinear filtering, and normals renormalised after the world matrix (the
-// scenery is drawn at scale 8).
+// The game's render states as it last set them (the defaults at first), and those it
+// never changes: the texture stage modulating texture and diffuse colour and alpha (an
+// unbound texture reads as opaque white), trilinear filtering, and normals renormalised
+// after the world matrix (the scenery is drawn at scale 8).
 void D3D9Device::DeviceStates()
 {
-    DefaultRenderStates(rs);
     for (int s = 0; s < RS_COUNT; s++)
         dev->SetRenderState(kStateOf[s], rs[s]);
     dev->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
@@ -247,6 +246,7 @@ bool D3D9Device::Init(std::string *error)
                  "processing and the reference rasteriser were tried)";
         return false;
     }
+    DefaultRenderStates(rs);
     DeviceStates();
     return true;
 }
@@ -257,11 +257,8 @@ void D3D9Device::Present()
     HRESULT hr = dev->Present(nullptr, &dst, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST && dev->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
         // Everything lives in the managed pool, so a reset keeps it; the states do not.
-        if (SUCCEEDED(dev->Reset(&pp))) {
+        if (SUCCEEDED(dev->Reset(&pp)))
             DeviceStates();
-            for (int s = 0; s < RS_COUNT; s++)
-                dev->SetRenderState(kStateOf[s], rs[s]);
-        }
     }
     if (paced)
         PacingWait();

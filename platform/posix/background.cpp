@@ -1,33 +1,12 @@
-// background.cpp -- POSIX: the content read-ahead on one thread at the lowest priority
+// background.cpp -- POSIX: the read-ahead thread's priority
+#include "platform/background.h"
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 
-#include "platform/system.h"
-
-// Made on first use and never destroyed by the exit: whoever started the job joins it
-// from their own exit handler, whatever order the exit destroys objects in.
-static std::thread *worker;
-
-bool StartBackgroundJob(void (*job)())
+void SetLowestThreadPriority()
 {
-    if (worker)
-        return false; // one job at a time
-    worker = new std::thread([job] {
-        // Reading ahead must not take time from the frames (Linux gives each thread its
-        // own nice value).
-        setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19);
-        job();
-    });
-    return true;
-}
-
-void JoinBackgroundJob()
-{
-    if (!worker)
-        return;
-    worker->join();
-    delete worker;
-    worker = nullptr;
+    // Linux gives each thread its own nice value.
+    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 19);
 }

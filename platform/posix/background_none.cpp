@@ -1,4 +1,5 @@
-// background_none.cpp -- the synchronous twin: no threads, content is read when it is needed
+// background_none.cpp -- the synchronous twin, for the browser: no thread; the caller reads
+// the content itself (assets/content_cache.h)
 #include "platform/system.h"
 
 bool StartBackgroundJob(void (*)())

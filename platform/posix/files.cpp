@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/output_buffer.h"
 #include "platform/system.h"
 
 static std::string Errno(const char *what)
@@ -161,9 +162,7 @@ struct OutputFile {
     int fd = -1;
     std::string path; // where it ends up
     std::string temp; // the temporary file, empty when written directly
-    char buffer[65536];
-    size_t used = 0;
-    bool failed = false;
+    OutputBuffer buffer;
 };
 
 OutputFile *OutputOpen(const char *path, std::string *why)
@@ -203,50 +202,30 @@ OutputFile *OutputOpen(const char *path, std::string *why)
     return f;
 }
 
-static bool Drain(OutputFile *f, std::string *why)
+bool OutputWriteAll(OutputFile *f, const char *data, size_t size, std::string *why)
 {
     size_t done = 0;
-    while (done < f->used) {
-        ssize_t n = write(f->fd, f->buffer + done, f->used - done);
+    while (done < size) {
+        ssize_t n = write(f->fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             *why = n < 0 ? Errno("write error") : "write error";
-            f->failed = true;
             return false;
         }
         done += (size_t)n;
     }
-    f->used = 0;
     return true;
 }
 
 bool OutputWrite(OutputFile *f, const void *data, size_t size, std::string *why)
 {
-    if (f->failed) {
-        *why = "an earlier write failed";
-        return false;
-    }
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        if (f->used == sizeof f->buffer && !Drain(f, why))
-            return false;
-        size_t n = sizeof f->buffer - f->used < size ? sizeof f->buffer - f->used : size;
-        std::memcpy(f->buffer + f->used, p, n);
-        f->used += n;
-        p += n;
-        size -= n;
-    }
-    return true;
+    return OutputBufferWrite(&f->buffer, f, data, size, why);
 }
 
 bool OutputFlush(OutputFile *f, std::string *why)
 {
-    if (f->failed) {
-        *why = "an earlier write failed";
-        return false;
-    }
-    return Drain(f, why);
+    return OutputBufferFlush(&f->buffer, f, why);
 }
 
 bool OutputCommit(OutputFile *f, std::string *why)

@@ -123,12 +123,5 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         return false;
     }
     // Written beside it and renamed over it, as every file the game writes.
-    OutputFile *f = OutputOpen(path.c_str(), why);
-    if (!f)
-        return false;
-    if (!OutputWrite(f, text.data(), text.size(), why)) {
-        OutputDiscard(f);
-        return false;
-    }
-    return OutputCommit(f, why);
+    return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
 }

@@ -5,9 +5,8 @@
 
 std::string WebPageArguments(); // the address's query turned into the game's options
 void WebPageShowError(const char *caption, const char *text); // the page's message panel
-void WebPageGameEnded(int code);
-void WebPagePrintLines(const char *path); // a file of the page's memory to the console, if any //
-                                          // the game's loop has returned and will not come back
+void WebPageGameEnded(int code);          // the game's loop has returned and will not come back
+void WebPagePrintLines(const char *path); // a file of the page's memory to the console, if any
 void WebPageFramePresented();             // counts frames for the page (Module.framesPresented)
 void WebYield();                          // lets the browser run its tasks, then comes back at once
 void WebWaitFrame(double until); // comes back at the first animation frame at or past `until`

@@ -1,6 +1,6 @@
 // web_system.cpp -- the browser's side of platform/system.h: the page's clock, its
-// memory, no threads (content is read when it is needed; files come from posix/), and the
-// settings in the page's own storage
+// memory and the settings in the page's own storage (files and the read-ahead without a
+// thread come from posix/)
 #include <emscripten.h>
 
 #include "platform/system.h"
@@ -28,13 +28,6 @@ void ReadProcessCounters(ProcessCounters *c)
 {
     *c = {0, 0, 0}; // the page tells neither
 }
-
-bool StartBackgroundJob(void (*)())
-{
-    return false;
-}
-
-void JoinBackgroundJob() {}
 
 // clang-format off
 // -1: the page may not keep anything (storage turned off); 0: nothing kept yet; -2: more

@@ -12,6 +12,7 @@
 #include <psapi.h>
 #include <string>
 
+#include "platform/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
 double Seconds()
@@ -187,9 +188,7 @@ bool IdentifyPath(const char *path, PathKey *key)
 struct OutputFile {
     HANDLE h = INVALID_HANDLE_VALUE;
     std::string path, temp; // temp empty: written directly (a device)
-    char buffer[65536];
-    size_t used = 0;
-    bool failed = false;
+    OutputBuffer buffer;
 };
 
 OutputFile *OutputOpen(const char *path, std::string *why)
@@ -223,48 +222,28 @@ OutputFile *OutputOpen(const char *path, std::string *why)
     return f;
 }
 
-static bool Drain(OutputFile *f, std::string *why)
+bool OutputWriteAll(OutputFile *f, const char *data, size_t size, std::string *why)
 {
     size_t done = 0;
-    while (done < f->used) {
+    while (done < size) {
         DWORD n = 0;
-        if (!WriteFile(f->h, f->buffer + done, (DWORD)(f->used - done), &n, nullptr) || n == 0) {
+        if (!WriteFile(f->h, data + done, (DWORD)(size - done), &n, nullptr) || n == 0) {
             *why = LastError("write error");
-            f->failed = true;
             return false;
         }
         done += n;
     }
-    f->used = 0;
     return true;
 }
 
 bool OutputWrite(OutputFile *f, const void *data, size_t size, std::string *why)
 {
-    if (f->failed) {
-        *why = "an earlier write failed";
-        return false;
-    }
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        if (f->used == sizeof f->buffer && !Drain(f, why))
-            return false;
-        size_t n = std::min(sizeof f->buffer - f->used, size);
-        std::memcpy(f->buffer + f->used, p, n);
-        f->used += n;
-        p += n;
-        size -= n;
-    }
-    return true;
+    return OutputBufferWrite(&f->buffer, f, data, size, why);
 }
 
 bool OutputFlush(OutputFile *f, std::string *why)
 {
-    if (f->failed) {
-        *why = "an earlier write failed";
-        return false;
-    }
-    return Drain(f, why);
+    return OutputBufferFlush(&f->buffer, f, why);
 }
 
 bool OutputCommit(OutputFile *f, std::string *why)
@@ -424,12 +403,5 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         return false;
     }
     // Written beside it and renamed over it, as every file the game writes.
-    OutputFile *f = OutputOpen(path.c_str(), why);
-    if (!f)
-        return false;
-    if (!OutputWrite(f, text.data(), text.size(), why)) {
-        OutputDiscard(f);
-        return false;
-    }
-    return OutputCommit(f, why);
+    return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/wave_file.h"
+#include "tests/test_files.h"
 #include "tests/wave_open.h"
 
 namespace {
@@ -185,20 +186,6 @@ std::vector<SoundOp> ReadSoundOps(const std::string &path)
     return ops;
 }
 
-std::string ReadText(const std::string &path)
-{
-    std::string text;
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (!f)
-        return text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
 double FileTime(const std::string &path)
 {
     struct stat st;
@@ -222,10 +209,8 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
     std::string trace = dir + "/trace.jsonl";
-    FILE *c = std::fopen(conf.c_str(), "w");
-    ASSERT_NE(c, nullptr);
-    std::fprintf(c, "[general]\ndrivers = wave\n[wave]\nfile = %s\n", wav.c_str());
-    std::fclose(c);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteFile(conf, "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n"));
 
     auto shot = [&dir](long frame) { return dir + "/f" + std::to_string(frame) + ".png"; };
     std::vector<long> shotFrames = {1};
@@ -238,7 +223,7 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         cmd += " --screenshot " + std::to_string(f) + ":" + shot(f);
     cmd += " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
     int raw = std::system(cmd.c_str());
-    std::string err = ReadText(dir + "/err.txt");
+    std::string err = ReadFile(dir + "/err.txt");
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
@@ -441,20 +426,15 @@ TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
     std::string demo = dir + "/title.demo";
-    FILE *c = std::fopen(conf.c_str(), "w");
-    ASSERT_NE(c, nullptr);
-    std::fprintf(c, "[general]\ndrivers = wave\n[wave]\nfile = %s\n", wav.c_str());
-    std::fclose(c);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteFile(conf, "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n"));
     long waitFrames = musicLen * 60 / rate + 80; // over a second past the music's end
-    FILE *d = std::fopen(demo.c_str(), "w");
-    ASSERT_NE(d, nullptr);
-    std::fprintf(d, "%ld\n1 RETURN\n100\n", waitFrames);
-    std::fclose(d);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(demo, std::to_string(waitFrames) + "\n1 RETURN\n100\n"));
     std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf +
                       "' '" QM_GAME_BINARY "' --window --playdemo '" + demo + "' >'" + dir +
                       "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
     int raw = std::system(cmd.c_str());
-    std::string err = ReadText(dir + "/err.txt");
+    std::string err = ReadFile(dir + "/err.txt");
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;

@@ -19,6 +19,7 @@
 
 #include "assets/texture.h"
 #include "platform/gfx.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -293,12 +294,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
 {
     Start();
     if (!FindWindow()) {
-        std::string err;
-        if (FILE *f = std::fopen(errPath.c_str(), "r")) {
-            char buf[4096];
-            err.assign(buf, std::fread(buf, 1, sizeof buf, f));
-            std::fclose(f);
-        }
+        std::string err = ReadFile(errPath);
         if (!Running() && err.find("OpenGL") != std::string::npos)
             GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
         FAIL() << "no window captioned Quillmoor appeared: " << err;
@@ -500,16 +496,11 @@ TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 1000 && Running(); i++)
         usleep(20000);
-    Key("keyup", "Escape");
+    Release("Escape"); // the window is gone: let go on the display, or the next game quits
     ASSERT_FALSE(Running()) << "the game did not quit";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    std::string kept;
-    if (FILE *f = std::fopen((dir + "/config/quillmoor/settings").c_str(), "r")) {
-        char buf[512];
-        kept.assign(buf, std::fread(buf, 1, sizeof buf, f));
-        std::fclose(f);
-    }
+    std::string kept = ReadFile(dir + "/config/quillmoor/settings");
     EXPECT_NE(kept.find("effects 8\n"), std::string::npos) << kept;
     EXPECT_NE(kept.find("hud 0\n"), std::string::npos) << kept;
 }

@@ -147,7 +147,8 @@ void ExpectDecodes(const DecodeCase &c)
 {
     Image img;
     std::string why;
-    ASSERT_TRUE(LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), c.name, &img, &why))
+    ASSERT_TRUE(
+        LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), c.name, &img, &why))
         << c.name << ": " << why;
     EXPECT_EQ(Texels(img), c.texels) << c.name;
 }
@@ -322,7 +323,8 @@ TEST(DecodePicture, BrokenOrOversizedFilesAreRefusedWithTheReason)
     for (const Case &c : cases) {
         Image img;
         std::string why;
-        EXPECT_FALSE(LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), c.name, &img, &why))
+        EXPECT_FALSE(
+            LoadImageMemory((const uint8_t *)c.bytes.data(), c.bytes.size(), c.name, &img, &why))
             << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
         EXPECT_TRUE(img.rgba.empty()) << c.name;

@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "platform/texture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ Image Pattern(int w, int h)
             img.rgba.insert(img.rgba.end(), t, t + 4);
         }
     return img;
-}
-
-std::string TempPath(const char *name)
-{
-    return testing::TempDir() + "qm_gfx_" + name;
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
 }
 
 void Put32(std::string *s, uint32_t v)
@@ -171,9 +159,9 @@ TEST(PlaceImage, RejectsSizesOutOfRange)
 TEST(LoadImageFile, ReadsBmpAndPngTopRowFirst)
 {
     const uint32_t rgb[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x1E1E1E, 0x123456, 0xABCDEF};
-    std::string bmp = TempPath("rows.bmp");
-    WriteBytes(bmp, Bmp24(3, 2, rgb));
-    std::string png = TempPath("rows.png");
+    std::string bmp = Temp("rows.bmp");
+    WriteFile(bmp, Bmp24(3, 2, rgb));
+    std::string png = Temp("rows.png");
     uint8_t rgba[24];
     for (int i = 0; i < 6; i++) {
         rgba[i * 4] = (uint8_t)(rgb[i] >> 16);
@@ -202,7 +190,7 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
     uint8_t rgba[64 * 64 * 4];
     for (size_t i = 0; i < sizeof rgba; i++)
         rgba[i] = (uint8_t)(i * 7919 >> 3);
-    std::string full = TempPath("full.png");
+    std::string full = Temp("full.png");
     ASSERT_TRUE(stbi_write_png(full.c_str(), 64, 64, 4, rgba, 64 * 4));
     std::string halfPng;
     FILE *f = std::fopen(full.c_str(), "rb");
@@ -229,8 +217,8 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
         {"zero.bmp", Bmp24(0, 5, nullptr), ""},
     };
     for (const Case &c : cases) {
-        std::string path = TempPath(c.name);
-        WriteBytes(path, c.bytes);
+        std::string path = Temp(c.name);
+        WriteFile(path, c.bytes);
         Image img;
         std::string why;
         EXPECT_FALSE(LoadImageFile(path.c_str(), &img, &why)) << c.name;
@@ -238,7 +226,7 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
     Image img;
-    std::string why, missing = TempPath("does-not-exist.png");
+    std::string why, missing = Temp("does-not-exist.png");
     EXPECT_FALSE(LoadImageFile(missing.c_str(), &img, &why));
     EXPECT_EQ(why, missing + ": cannot open: No such file or directory");
 }
@@ -246,9 +234,9 @@ TEST(LoadImageFile, BrokenFilesFailWithAReason)
 TEST(CreateTextureFromFile, MissingOrBrokenFileWarnsOnceNamingItAndGivesNullEveryTime)
 {
     HeadlessDeviceScope scope;
-    std::string broken = TempPath("broken texture.bmp");
-    WriteBytes(broken, "BM garbage");
-    std::string missing = TempPath("missing.png");
+    std::string broken = Temp("broken texture.bmp");
+    WriteFile(broken, "BM garbage");
+    std::string missing = Temp("missing.png");
     for (const std::string &path : {broken, missing}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(CreateTextureFromFileEx(path.c_str(), 256, 256, FILTER_NONE, 0), nullptr);
@@ -268,8 +256,8 @@ TEST(CreateTextureFromFile, ShadeKeyAndPointScaleFromA24BitBmp)
     HeadlessDeviceScope scope;
     // 2 x 2 picture: the key grey on the diagonal, scaled to 4 x 4.
     const uint32_t rgb[] = {0x1E1E1E, 0x808080, 0x404040, 0x1E1E1E};
-    std::string path = TempPath("shade.bmp");
-    WriteBytes(path, Bmp24(2, 2, rgb));
+    std::string path = Temp("shade.bmp");
+    WriteFile(path, Bmp24(2, 2, rgb));
     Texture *t = CreateTextureFromFileEx(path.c_str(), 4, 4, FILTER_POINT, 0xFF1E1E1E);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 4);

@@ -11,23 +11,10 @@
 #include "assets/texture.h"
 #include "core/image.h"
 #include "platform/texture.h"
+#include "tests/test_files.h"
 #include "xwrite.h"
 
 namespace {
-
-std::string TempPath(const char *name)
-{
-    // Per process: other test runs may use the same temporary folder at the same time.
-    return testing::TempDir() + "qm_cache_" + std::to_string(getpid()) + "_" + name;
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 void Put32(std::string *s, uint32_t v)
 {
@@ -76,10 +63,10 @@ struct ContentCache : testing::Test {
 
 TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshReadAndAreHandedOverOnce)
 {
-    std::string a = TempPath("a.bmp"), b = TempPath("b.bmp"), x = TempPath("quad.x");
-    WriteBytes(a, Bmp(4, 2, 200, 10, 10));
-    WriteBytes(b, Bmp(2, 4, 10, 200, 10));
-    WriteBytes(x, XText(TwoMaterialQuad(a, b)));
+    std::string a = Temp("a.bmp"), b = Temp("b.bmp"), x = Temp("quad.x");
+    WriteFile(a, Bmp(4, 2, 200, 10, 10));
+    WriteFile(b, Bmp(2, 4, 10, 200, 10));
+    WriteFile(x, XText(TwoMaterialQuad(a, b)));
     const char *list[] = {x.c_str()};
     PrefetchContent(list, 1);
 
@@ -134,15 +121,15 @@ TEST_F(ContentCache, PrefetchedMeshAndItsTexturesMatchAFreshReadAndAreHandedOver
 
 TEST_F(ContentCache, FileChangedOrRemovedAfterReadingIsNotServedStale)
 {
-    std::string a = TempPath("changing.bmp");
-    WriteBytes(a, Bmp(2, 2, 255, 0, 0));
+    std::string a = Temp("changing.bmp");
+    WriteFile(a, Bmp(2, 2, 255, 0, 0));
     const char *list[] = {a.c_str()};
     PrefetchContent(list, 1);
     std::vector<ContentProblem> problems;
     ContentProblems(&problems); // read by now
     EXPECT_TRUE(problems.empty());
 
-    WriteBytes(a, Bmp(3, 2, 0, 0, 255)); // another size and colour
+    WriteFile(a, Bmp(3, 2, 0, 0, 255)); // another size and colour
     Image img;
     std::vector<Image> mips;
     ASSERT_TRUE(TakeCachedImage(a.c_str(), &img, &mips));
@@ -159,14 +146,14 @@ TEST_F(ContentCache, FileChangedOrRemovedAfterReadingIsNotServedStale)
 
 TEST_F(ContentCache, ProblemsNameEveryFileThatCannotBeReadAndWhy)
 {
-    std::string broken = TempPath("broken.png"), missing = TempPath("missing.bmp"),
-                named = TempPath("named-missing.bmp"), x = TempPath("names.x"),
-                cut = TempPath("cut.x"), good = TempPath("good.bmp");
-    WriteBytes(broken, "\x89PNG\r\n\x1a\n not really");
-    WriteBytes(good, Bmp(2, 2, 1, 2, 3));
-    WriteBytes(x, XText(TwoMaterialQuad(named, good)));
+    std::string broken = Temp("broken.png"), missing = Temp("missing.bmp"),
+                named = Temp("named-missing.bmp"), x = Temp("names.x"), cut = Temp("cut.x"),
+                good = Temp("good.bmp");
+    WriteFile(broken, "\x89PNG\r\n\x1a\n not really");
+    WriteFile(good, Bmp(2, 2, 1, 2, 3));
+    WriteFile(x, XText(TwoMaterialQuad(named, good)));
     std::string text = XText(TwoMaterialQuad(good, good));
-    WriteBytes(cut, text.substr(0, text.size() / 2));
+    WriteFile(cut, text.substr(0, text.find(" MeshTextureCoords"))); // the mesh left open
     std::remove(missing.c_str());
     std::remove(named.c_str());
     const char *list[] = {broken.c_str(), missing.c_str(), x.c_str(), cut.c_str()};
@@ -209,8 +196,8 @@ TEST_F(ContentCache, PicturesTogetherBeyondTheBudgetAreRefusedNamingTheLargest)
     ASSERT_TRUE(EncodePng(full, &png));
     std::vector<std::string> paths;
     for (int i = 0; i < 4; i++) {
-        paths.push_back(TempPath(("full" + std::to_string(i) + ".png").c_str()));
-        WriteBytes(paths.back(), std::string(png.begin(), png.end()));
+        paths.push_back(Temp(("full" + std::to_string(i) + ".png").c_str()));
+        WriteFile(paths.back(), std::string(png.begin(), png.end()));
     }
     static_assert((int64_t)4 * kMaxTextureSize * kMaxTextureSize == kMaxContentTexels,
                   "four of the largest pictures fill the budget");
@@ -222,8 +209,8 @@ TEST_F(ContentCache, PicturesTogetherBeyondTheBudgetAreRefusedNamingTheLargest)
     ContentProblems(&problems);
     EXPECT_TRUE(problems.empty());
 
-    paths.push_back(TempPath("one_more.bmp"));
-    WriteBytes(paths.back(), Bmp(1, 1, 1, 2, 3));
+    paths.push_back(Temp("one_more.bmp"));
+    WriteFile(paths.back(), Bmp(1, 1, 1, 2, 3));
     const char *more[] = {paths.back().c_str()};
     PrefetchContent(more, 1);
     ContentProblems(&problems);

@@ -1,6 +1,5 @@
 // mesh_asset_test.cpp -- loading, drawing and releasing mesh assets on the headless device
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 #include "assets/mesh_asset.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -19,11 +19,6 @@ std::string TempDir()
     std::string d = testing::TempDir() + "mesh_asset_test_" + std::to_string(getpid()) + "/";
     mkdir(d.c_str(), 0755);
     return d;
-}
-
-void WriteFile(const std::string &path, const std::string &data)
-{
-    std::ofstream(path, std::ios::binary) << data;
 }
 
 // A 1 x 1 24-bit BMP.

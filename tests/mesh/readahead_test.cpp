@@ -8,14 +8,10 @@
 #include "assets/content_cache.h"
 #include "assets/texture.h"
 #include "core/image.h"
+#include "tests/test_files.h"
 #include "xwrite.h"
 
 namespace {
-
-std::string TempPath(const char *name)
-{
-    return testing::TempDir() + "qm_readahead_" + std::to_string(getpid()) + "_" + name;
-}
 
 // A 24-bit BMP of w x h in one colour.
 void WriteBmp(const std::string &path, int w, int h, uint8_t r, uint8_t g, uint8_t b)
@@ -40,17 +36,14 @@ void WriteBmp(const std::string &path, int w, int h, uint8_t r, uint8_t g, uint8
             s += {(char)b, (char)g, (char)r};
         s.append(stride - w * 3, '\0');
     }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
+    WriteFile(path, s);
 }
 
 TEST(ReadAheadStep, OneFilePerStepTheMeshTexturesNextThenNothingLeft)
 {
     ContentCacheClear();
-    std::string a = TempPath("a.bmp"), b = TempPath("b.bmp"), x = TempPath("quad.x");
-    std::string lone = TempPath("lone.bmp");
+    std::string a = Temp("a.bmp"), b = Temp("b.bmp"), x = Temp("quad.x");
+    std::string lone = Temp("lone.bmp");
     WriteBmp(a, 4, 2, 200, 10, 10);
     WriteBmp(b, 2, 4, 10, 200, 10);
     WriteBmp(lone, 2, 2, 1, 2, 3);
@@ -61,11 +54,7 @@ TEST(ReadAheadStep, OneFilePerStepTheMeshTexturesNextThenNothingLeft)
     d.faceMaterials = {1, 0};
     d.materials = {{{1, 0, 0, 1}, 5, {1, 1, 1}, {0, 0, 0}, a},
                    {{0, 1, 0, 1}, 8, {0, 0, 0}, {0, 0, 0}, b}};
-    FILE *f = std::fopen(x.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::string text = XText(d);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(x, XText(d)));
 
     EXPECT_FALSE(ContentReadAheadStep()); // nothing queued
     const char *list[] = {x.c_str(), lone.c_str()};

@@ -11,20 +11,6 @@
 
 namespace {
 
-std::string Slurp(const std::string &path)
-{
-    std::string text;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
 using Pause = HeadlessGame;
 
 // 300 title frames: the blink, and a one-second music that the title restarts every
@@ -38,7 +24,7 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
     InputPlayRuns(demo);
     ASSERT_EQ(RunLoop(), 0);
     TraceClose();
-    std::string expected = Slurp(reference);
+    std::string expected = ReadFile(reference);
     ASSERT_NE(expected.find("[\"Play\",\"sndBgm\"]"), std::string::npos);
 
     const int P = VK_P, F = HEADLESS_FOCUS_LOST, B = HEADLESS_FOCUS_BACK, E = VK_ESCAPE,
@@ -60,6 +46,7 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
          {{50, F}, {55, B}, {60, P}, {70, F}, {75, P}},
          9 + 4},
         {"Start on the title is Enter", true, true, {{50, S}, {60, S}}, 0},
+        {"Start goes on after a lost focus", true, true, {{50, F}, {55, B}, {70, S}}, 19},
         {"P in a demo shown", true, false, {{50, F}, {55, B}, {70, P}, {81, P}}, 10},
         {"not in --headless", false, false, {{50, P}, {60, F}, {70, P}}, 0},
     };
@@ -77,7 +64,7 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
         EXPECT_EQ(frameCount, 300);
         EXPECT_EQ(dev->framesPresented - frameCount, c.pausedPasses)
             << "each pass while paused presents the pause screen, and runs no frame";
-        EXPECT_TRUE(Slurp(path) == expected) << "the trace differs from the one without pause";
+        EXPECT_TRUE(ReadFile(path) == expected) << "the trace differs from the one without pause";
         std::remove(path.c_str());
     }
     LoopSetPausing(false, false);

@@ -15,22 +15,9 @@
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "tests/test_files.h"
 
 namespace {
-
-std::string Slurp(const std::string &path)
-{
-    std::string text;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
 
 struct GameRun {
     std::string trace;
@@ -43,12 +30,9 @@ struct GameRun {
 GameRun PlayFullGame()
 {
     GameRun r;
-    std::string demo = ::testing::TempDir() + "qm_play_" + std::to_string(getpid()) + ".demo";
+    std::string demo = Temp("play.demo");
     std::string trace = demo + ".jsonl";
-    FILE *f = std::fopen(demo.c_str(), "wb");
-    std::string text = Slurp(QM_SOURCE_DIR "/demos/full-game.demo") + "\n30\n";
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    WriteFile(demo, ReadFile(QM_SOURCE_DIR "/demos/full-game.demo") + "\n30\n");
     Options opt;
     opt.headless = true;
     opt.overlays = true;
@@ -60,7 +44,7 @@ GameRun PlayFullGame()
     r.end = OverlayNow();
     r.missingLetters = TextMissingLetters();
     ShutDown();
-    r.trace = Slurp(trace);
+    r.trace = ReadFile(trace);
     std::remove(demo.c_str());
     std::remove(trace.c_str());
     return r;
@@ -109,9 +93,9 @@ TEST(Play, TheTraceIsTheSameWithTheScreensShown)
                           traces[i] + "'" + (i ? " --overlays" : "") + " 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    std::string plain = Slurp(traces[0]);
+    std::string plain = ReadFile(traces[0]);
     EXPECT_GT(plain.size(), 1000000u);
-    EXPECT_TRUE(plain == Slurp(traces[1]));
+    EXPECT_TRUE(plain == ReadFile(traces[1]));
     for (const std::string &t : traces)
         std::remove(t.c_str());
 }

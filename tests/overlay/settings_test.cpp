@@ -9,6 +9,7 @@
 
 #include "overlay/settings.h"
 #include "platform/system.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ struct Store : ::testing::Test {
     void Write(const std::string &text)
     {
         mkdir(dir.c_str(), 0700);
-        FILE *f = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        WriteFile(file, text);
     }
     std::string Stderr(void (*fn)())
     {

@@ -1,7 +1,7 @@
 // out_of_memory_test.cpp -- memory running out while the game loads is a message, not a crash
 //
-// Its own program: it replaces operator new with one that refuses every block from a
-// given size up, as a machine short of memory would, and runs the whole game in a child.
+// Its own program: its operator new (tests/alloc_counter.h) refuses every block from a
+// given size up, and the whole game runs in a child.
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
@@ -9,34 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "shell/startup.h"
-
-static size_t refuseFrom; // 0: every allocation succeeds
-
-// The replacements are matched: every new takes from malloc, every delete gives to free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept
-{
-    if (refuseFrom && n >= refuseFrom)
-        return nullptr;
-    return std::malloc(n ? n : 1);
-}
-void *operator new(std::size_t n)
-{
-    if (void *p = operator new(n, std::nothrow))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/alloc_counter.h"
 
 namespace {
 
@@ -46,7 +19,7 @@ int PlayWithBlocksRefusedFrom(size_t bytes)
         return 99;
     char arg0[] = "quillmoor", arg1[] = "--headless", arg2[] = "--frames", arg3[] = "600";
     char *argv[] = {arg0, arg1, arg2, arg3, nullptr};
-    refuseFrom = bytes;
+    refuseAllocationsFrom = bytes;
     return GameMain(4, argv, HeadlessBackends(), HeadlessBackends());
 }
 

@@ -16,6 +16,7 @@
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/trace.h"
+#include "tests/test_files.h"
 #include "title/title.h"
 
 inline uint16_t Keys(std::initializer_list<int> vks)
@@ -26,12 +27,6 @@ inline uint16_t Keys(std::initializer_list<int> vks)
             if (demoKeyCodes[i] == vk)
                 mask |= (uint16_t)(1u << i);
     return mask;
-}
-
-// A file name of this test process: tests run side by side, also from other build folders.
-inline std::string Temp(const std::string &name)
-{
-    return ::testing::TempDir() + "qm_" + std::to_string(getpid()) + "_" + name;
 }
 
 // A second of mono 16-bit silence, so the title's sounds have buffers to play.
@@ -63,9 +58,7 @@ inline std::string SilentWav()
     w += "data";
     u32(w, bytes);
     w.append(bytes, '\0');
-    FILE *f = std::fopen(path.c_str(), "wb");
-    std::fwrite(w.data(), 1, w.size(), f);
-    std::fclose(f);
+    WriteFile(path, w);
     return path;
 }
 

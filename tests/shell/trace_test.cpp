@@ -24,20 +24,6 @@ static std::string TempPath()
     return path;
 }
 
-static std::string ReadFile(const std::string &path)
-{
-    std::string text;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
 // Writes the trace of one frame with only these globals and returns the line.
 static std::string TraceLine(const char *only, int frame = 1)
 {

@@ -1,4 +1,4 @@
-// stage3_gates_test.cpp -- the stage-3 gates played by the game's own frames on the headless backend
+// stage3_gates_test.cpp -- the stage-3 gates, played by the game's own headless frames
 //
 // Each case loads stage 3 from the built content, puts the dragon and the stacks and the
 // block in a state, and plays keys through the shell's key snapshot into StageFrame, as

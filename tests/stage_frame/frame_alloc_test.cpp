@@ -1,4 +1,5 @@
-// frame_alloc_test.cpp -- a warm workshop frame allocates nothing
+// frame_alloc_test.cpp -- a warm workshop frame allocates nothing, the player's screens
+// over it included
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
@@ -6,6 +7,7 @@
 
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
+#include "overlay/overlay.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
 #include "render/particles.h"
@@ -38,7 +40,8 @@ TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
     jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
-    candle1Lit = candle2Lit = 1; // flames, lights, crackles and the door all run
+    candle1Lit = candle2Lit = 1;       // flames, lights, crackles and the door all run
+    ASSERT_TRUE(OverlayStartUp(true)); // the stage's card and the candles drawn over it
 
     // Walking (the wall probes), breathing (particles, sounds), turning and jumping.
     const uint16_t up = 1 << 3, left = 1 << 2, a = 1 << 6, x = 1 << 10, z = 1 << 11;
@@ -58,6 +61,7 @@ TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
         frame();
     countAllocations = false;
     InputClose();
+    OverlayShutDown();
     EXPECT_EQ(stageNo, 3);
     EXPECT_EQ(allocations, 0);
 }
