@@ -8,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    GlLimitSoftwareThreads();
     const Backends desktop = {SdlWindowBackend(), CreateGLDevice, OpenALSoundOpen};
     return GameMain(argc, argv, desktop, HeadlessBackends());
 }

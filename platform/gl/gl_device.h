@@ -5,6 +5,10 @@
 
 #include "platform/gfx.h"
 
+// Before the window: caps the threads of Mesa's software rasteriser, unless the player
+// has chosen a number (LP_NUM_THREADS). Other drivers ignore it.
+void GlLimitSoftwareThreads();
+
 // Needs the SDL window created first. Null with the reason in *error
 // (no GL 3.3, shaders or framebuffer refused); the caller shows it and exits.
 Device *CreateGLDevice(std::string *error);

@@ -1,7 +1,10 @@
 // gl_surface.cpp -- the GL device's surface in the SDL window: an OpenGL 3.3 core
 // context, vsync or the timer for pacing
 #include <SDL.h>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <epoxy/gl.h>
 
 #include "platform/gl/gl_glx.h"
@@ -10,6 +13,16 @@
 #include "platform/sdl/sdl_window.h"
 
 static SDL_GLContext context;
+
+// llvmpipe starts one thread per CPU. A 640 x 480 picture is 80 of its tiles, and past six
+// threads the frames come no sooner while the waking and parking of the rest cost up to
+// half as much CPU again. The driver reads the variable when the window's display opens.
+void GlLimitSoftwareThreads()
+{
+    const unsigned kThreads = 6;
+    if (std::thread::hardware_concurrency() > kThreads)
+        setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 0);
+}
 
 bool GlSurfaceCreate(std::string *error)
 {
