@@ -574,28 +574,32 @@ void GLDevice::SetMaterial(const Material &m)
     materialDirty = true;
 }
 
-// Each quad goes to the next free place of the ring: rewriting vertices a queued draw
-// still reads makes a software renderer finish the whole frame so far first. When the
-// ring is full it gets fresh storage; the draws in flight keep the old one.
+// On the desktop each quad goes to the next free place of the ring: rewriting vertices a
+// queued draw still reads makes a software renderer finish the whole frame so far first.
+// When the ring is full it gets fresh storage; the draws in flight keep the old one.
 void GLDevice::DrawFan(const QuadVertex v[4])
 {
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    if (quadNext == kQuadRing) {
-        glBufferData(GL_ARRAY_BUFFER, kQuadRing * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
-        quadNext = 0;
-    }
     const GLsizeiptr size = 4 * sizeof(QuadVertex);
 #if QM_GLES
-    // WebGL maps no buffers; the colours go up as R, G, B, A bytes.
+    // WebGL maps no buffers, and writing into part of a buffer that queued draws still
+    // read makes the browser copy it or wait for them (in software WebGL a tenth or more
+    // of a frame for a score of quads), so each quad gets fresh storage of its own. The
+    // colours go up as R, G, B, A bytes.
     QuadVertex q[4];
     for (int i = 0; i < 4; i++) {
         q[i] = v[i];
         uint32_t c = v[i].color;
         q[i].color = (c & 0xff00ff00u) | ((c >> 16) & 0xffu) | ((c & 0xffu) << 16);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, quadNext * size, size, q);
+    glBufferData(GL_ARRAY_BUFFER, size, q, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 #else
+    if (quadNext == kQuadRing) {
+        glBufferData(GL_ARRAY_BUFFER, kQuadRing * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+        quadNext = 0;
+    }
     void *p = glMapBufferRange(GL_ARRAY_BUFFER, quadNext * size, size,
                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
                                    GL_MAP_UNSYNCHRONIZED_BIT);
@@ -603,9 +607,9 @@ void GLDevice::DrawFan(const QuadVertex v[4])
         return;
     std::memcpy(p, v, size);
     glUnmapBuffer(GL_ARRAY_BUFFER);
-#endif
     glDrawArrays(GL_TRIANGLE_FAN, quadNext * 4, 4);
     quadNext++;
+#endif
 }
 
 void GLDevice::DrawQuadFan(const QuadVertex v[4])
