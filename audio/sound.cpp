@@ -376,6 +376,15 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
             soundDevice->SetGain(slot.buffer, GainOf(slot)); // kept, it had no slot's gain
         return;
     }
+    // Without a device there is nothing to fill, and start-up has read and checked every
+    // file already: reading the music again would only hold its seven megabytes a moment.
+    if (!soundDevice) {
+        if (identified) {
+            slot.loaded = path;
+            slot.loadedId = id;
+        }
+        return;
+    }
     try {
         WaveSound w;
         std::string why;
@@ -387,8 +396,6 @@ static void Load(SoundSlot &slot, const char *path, bool positioned)
             slot.loaded = path;
             slot.loadedId = id;
         }
-        if (!soundDevice)
-            return;
         const WAVEFORMATEX &f = *w.wf.format;
         int inChannels = f.channels, outChannels = positioned ? 1 : inChannels;
         const uint8_t *data = w.bytes.data() + w.wf.dataChunk.dataOffset;

@@ -53,21 +53,15 @@ static Image heldImage;
 // ---------------------------------------------------------------------------
 // Composing
 
-static int PowerOfTwo(int n)
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
+// At the picture's own size: every device the game runs on takes textures of any size
+// (OpenGL 3.3, WebGL 2, Direct3D 9 on Windows 10 and 11), and powers of two held the
+// panels in up to twice the memory.
 static Sprite MakeSprite(const Image &img)
 {
     Sprite s;
     s.width = img.width;
     s.height = img.height;
-    s.texture =
-        device->CreateTexture(img, PowerOfTwo(img.width), PowerOfTwo(img.height), FILTER_NONE, 0);
+    s.texture = device->CreateTexture(img, img.width, img.height, FILTER_NONE, 0);
     return s;
 }
 

@@ -132,6 +132,8 @@ struct GLDevice : Device {
     void SetPacing(bool on) override;
     void KeepFrames(bool keep) override { keepFrames = keep; }
     GLuint Target() const { return direct ? 0 : fbo; }
+    bool offscreenSized = false; // the offscreen picture has its storage
+    void SizeOffscreen(bool full);
 };
 
 static double Now()
@@ -234,13 +236,10 @@ bool GLDevice::Init(std::string *error)
 
     glGenTextures(1, &colorTex);
     glBindTexture(GL_TEXTURE_2D, colorTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenRenderbuffers(1, &depthRb);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+    SizeOffscreen(true);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
@@ -250,6 +249,8 @@ bool GLDevice::Init(std::string *error)
         return false;
     }
     glViewport(0, 0, kWidth, kHeight);
+    // Found complete at its size, it keeps its storage only while frames need it.
+    SizeOffscreen(false);
 
     // One ring of quads for the quad fans and sprites.
     glGenVertexArrays(1, &quadVao);
@@ -429,6 +430,18 @@ void GLDevice::BindTexture(Texture *t)
     glBindTexture(GL_TEXTURE_2D, t ? t->glName : whiteTex);
 }
 
+// The offscreen picture at its size, or at one pixel: a software driver keeps its 2.5 MB
+// of colour and depth in memory, which a window of the picture's own size never uses.
+void GLDevice::SizeOffscreen(bool full)
+{
+    int w = full ? kWidth : 1, h = full ? kHeight : 1;
+    glBindTexture(GL_TEXTURE_2D, colorTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    offscreenSized = full;
+}
+
 void GLDevice::BeginScene()
 {
     // A software renderer pays a whole pass over the picture for the copy into the
@@ -437,6 +450,8 @@ void GLDevice::BeginScene()
     GlSurfaceSize(&w, &h);
     direct = w == kWidth && h == kHeight && windowDepth && !keepFrames;
     keeping = direct && GlSurfaceCanShowPart();
+    if (!direct && !offscreenSized)
+        SizeOffscreen(true);
     ops.clear();
     lastMesh = nullptr;
     frameTriangles = 0;

@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <string>
 #include <thread>
-#include <epoxy/gl.h>
 
 #include "platform/gl/gl_glx.h"
 #include "platform/gl/gl_pacing.h"
