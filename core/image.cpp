@@ -87,6 +87,17 @@ bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t
            (f == FILTER_NONE || f == FILTER_POINT) && img.rgba.size() == (size_t)width * height * 4;
 }
 
+const Image *PlacedPicture(const Image &img, int width, int height, int filter, uint32_t colorKey,
+                           Image *copy, const std::vector<Image> **mips)
+{
+    if (PlacingIsCopy(img, width, height, filter, colorKey))
+        return &img;
+    if (!PlaceImage(img, width, height, filter, colorKey, copy))
+        return nullptr;
+    *mips = nullptr;
+    return copy;
+}
+
 bool ImageOpaque(const Image &img)
 {
     if (img.rgba.empty())

@@ -38,6 +38,12 @@ bool PlaceImage(const Image &img, int width, int height, int filter, uint32_t co
 // Whether PlaceImage would give img unchanged: its own size, no scaling, no key.
 bool PlacingIsCopy(const Image &img, int width, int height, int filter, uint32_t colorKey);
 
+// The picture a width x height texture holds: img itself when placing leaves it as it
+// is, else the placed picture in *copy, when a mip chain made ahead for img no longer
+// fits and *mips is set to null. Null when placing fails.
+const Image *PlacedPicture(const Image &img, int width, int height, int filter, uint32_t colorKey,
+                           Image *copy, const std::vector<Image> **mips);
+
 // Every texel's alpha is 255 (an empty picture is not opaque).
 bool ImageOpaque(const Image &img);
 

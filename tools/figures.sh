@@ -51,23 +51,7 @@ run() { (cd "$game" && ./quillmoor "$@"); }
 # part of the stage that is not fading, when its candles burn and its door rises.
 run --headless --playdemo "$demo" --trace "$tmp/trace.jsonl" \
     --trace-only currentScene,fadeAlpha,stageNo >/dev/null 2>&1
-read -r s1 s2 s3 play0 play1 < <(awk '
-    function field(name,    m) {
-        if (match($0, "\"" name "\":\"?[A-Za-z0-9]+")) {
-            m = substr($0, RSTART, RLENGTH); sub(/.*:"?/, "", m); return m
-        }
-        return ""
-    }
-    field("currentScene") == "StageFrame" && field("fadeAlpha") == 0 {
-        s = field("stageNo"); f = field("frame")
-        if (!(s in first)) first[s] = f
-        last[s] = f
-    }
-    END {
-        for (s = 1; s <= 3; s++) printf "%d ", first[s] + int((last[s] - first[s]) * 3 / 4)
-        print first[1], last[3] # the stages played, from the first frame of stage 1 to the last of 3
-    }
-' "$tmp/trace.jsonl")
+read -r s1 s2 s3 play0 play1 < <(awk -f "$root/tools/stage-frames.awk" "$tmp/trace.jsonl")
 
 # The pictures: the title once its prompt has faded in, the stages from the demo.
 mkdir -p "$shots"

@@ -287,13 +287,9 @@ Texture *D3D9Device::CreateTexture(const Image &img, int width, int height, int 
                                    uint32_t colorKey, const std::vector<Image> *mips)
 {
     Image placedCopy;
-    const Image *placed = &img;
-    if (!PlacingIsCopy(img, width, height, filter, colorKey)) {
-        if (!PlaceImage(img, width, height, filter, colorKey, &placedCopy))
-            return nullptr;
-        placed = &placedCopy;
-        mips = nullptr;
-    }
+    const Image *placed = PlacedPicture(img, width, height, filter, colorKey, &placedCopy, &mips);
+    if (!placed)
+        return nullptr;
     bool chain = (filter & MIP_CHAIN) != 0;
     std::vector<Image> made;
     if (chain && !mips) {

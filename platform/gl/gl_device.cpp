@@ -653,13 +653,9 @@ Texture *GLDevice::CreateTexture(const Image &img, int width, int height, int fi
     // A picture that placing leaves as it is goes up as it is; its mip chain may have
     // been made ahead, off the frame.
     Image placedCopy;
-    const Image *placed = &img;
-    if (!PlacingIsCopy(img, width, height, filter, colorKey)) {
-        if (!PlaceImage(img, width, height, filter, colorKey, &placedCopy))
-            return nullptr;
-        placed = &placedCopy;
-        mips = nullptr;
-    }
+    const Image *placed = PlacedPicture(img, width, height, filter, colorKey, &placedCopy, &mips);
+    if (!placed)
+        return nullptr;
     Texture *t = new Texture;
     t->width = width;
     t->height = height;

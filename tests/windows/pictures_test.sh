@@ -9,23 +9,10 @@ native=$1 compare=$2
 demo=$QM_SOURCE/demos/full-game.demo
 
 # The frames, from a headless trace: three quarters into the part of each stage that is
-# not fading (as tools/figures.sh takes them for the README).
+# not fading (tools/stage-frames.awk, as for the README's pictures).
 (cd "$native" && ./quillmoor --headless --playdemo "$demo" --trace "$qm_tmp/trace.jsonl" \
     --trace-only currentScene,fadeAlpha,stageNo) 2>/dev/null
-read -r s1 s2 s3 < <(awk '
-    function field(name,    m) {
-        if (match($0, "\"" name "\":\"?[A-Za-z0-9]+")) {
-            m = substr($0, RSTART, RLENGTH); sub(/.*:"?/, "", m); return m
-        }
-        return ""
-    }
-    field("currentScene") == "StageFrame" && field("fadeAlpha") == 0 {
-        s = field("stageNo"); f = field("frame")
-        if (!(s in first)) first[s] = f
-        last[s] = f
-    }
-    END { for (s = 1; s <= 3; s++) printf "%d ", first[s] + int((last[s] - first[s]) * 3 / 4); print "" }
-' "$qm_tmp/trace.jsonl")
+read -r s1 s2 s3 _ < <(awk -f "$QM_SOURCE/tools/stage-frames.awk" "$qm_tmp/trace.jsonl")
 
 shots() { # PROGRAM... -- writes $qm_tmp/$tag-{title,stage1,stage2,stage3}.png
     "$@" --window --frames 50 --screenshot "50:$qm_tmp/$tag-title.png" >/dev/null 2>&1
