@@ -25,7 +25,9 @@ static const TextureFile textureTable[] = {
     {&texFade, "Texture/fade.bmp", 256, 256, FILTER_NONE, 0},
     {&texPushEnter, "Texture/PUSH ENTER.png", 512, 64, FILTER_NONE, 0},
     {&texShade, "Texture/shade.bmp", 32, 32, FILTER_POINT, 0xFF1E1E1E}, // that grey is see-through
-    {&texTitle, "Texture/title.png", 1024, 1024, FILTER_NONE, 0},
+    // The title shows the 640 x 480 in the file's top-left; the rows below 512 are never
+    // drawn, and would hold 2 MB of the device's memory for the whole run.
+    {&texTitle, "Texture/title.png", 1024, 512, FILTER_NONE, 0},
 };
 
 void LoadTextures()

@@ -402,7 +402,7 @@ TEST_F(StartUpTest, LeavesTheDeviceStatesLightsAndResourcesOfTheTable)
         Texture *tex;
         int w, h;
     } textures[] = {{texFire2, 256, 256},    {texFire, 256, 256}, {texFade, 256, 256},
-                    {texPushEnter, 512, 64}, {texShade, 32, 32},  {texTitle, 1024, 1024}};
+                    {texPushEnter, 512, 64}, {texShade, 32, 32},  {texTitle, 1024, 512}};
     for (auto &t : textures) {
         ASSERT_NE(t.tex, nullptr);
         EXPECT_EQ(t.tex->width, t.w);
