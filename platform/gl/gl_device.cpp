@@ -63,6 +63,7 @@ struct GLDevice : Device {
     MeshBuffers *lastMesh = nullptr;
     int frameTriangles = 0;
     bool handedOver = false;
+    bool firstSceneEnded = false; // start-up's warm-up scene has been waited for
     Uniforms u;
     double sceneStart = 0, slowestCall = 0; // while measuring
     // Frames of sprites alone (see SpriteOp): this one's ops are being kept back; the
@@ -108,7 +109,7 @@ struct GLDevice : Device {
 
     void BeginScene() override;
     void Clear(uint32_t argb, float depth) override;
-    void EndScene() override {}
+    void EndScene() override;
     void Present() override;
     void SetTransform(TransformType t, const Mat4 &m) override;
     void SetRenderState(RenderState s, uint32_t value) override;
@@ -462,6 +463,19 @@ void GLDevice::BeginScene()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, Target());
     glViewport(0, 0, kWidth, kHeight);
+}
+
+void GLDevice::EndScene()
+{
+    // Start-up's scene, never shown, draws one of each kind so the renderer builds its
+    // code then. A browser's GPU process builds it only as it runs the draws, after the
+    // game has sent them: reading a pixel back waits for that, which would otherwise fall
+    // in the first frame shown (tens of milliseconds in software WebGL).
+    if (!firstSceneEnded) {
+        firstSceneEnded = true;
+        uint8_t pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
 }
 
 void GLDevice::Clear(uint32_t argb, float depth)
