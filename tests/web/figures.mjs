@@ -3,6 +3,7 @@
 // demo played at its pace (frames late), and the page's peak memory.
 //
 //   node tests/web/figures.mjs [build-web]     (after ./play-web.sh or ./test.sh built it)
+//   QM_FIGURES=title,timedemo,paced picks the parts; QM_VIEWPORT=1100x640 the window's size
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -38,7 +39,7 @@ function peakMemory() {
 }
 
 async function run(query, until) {
-  const page = await browser.newPage({ viewport: { width: 1100, height: 640 } });
+  const page = await browser.newPage({ viewport: { width: viewport[0], height: viewport[1] } });
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Network.enable');
   let bytes = 0;
@@ -63,6 +64,8 @@ async function run(query, until) {
 
 const ended = () => document.getElementById('message').hidden === false;
 const only = process.env.QM_FIGURES || 'title,timedemo,paced';
+// The window's size: the canvas is scaled to it, which costs the browser more the larger it is.
+const viewport = (process.env.QM_VIEWPORT || '1100x640').split('x').map(Number);
 const title = await run('', () => window.Module && Module.framesPresented >= 120);
 console.log(`served: ${title.servedMB.toFixed(2)} MB; first title frame ${title.firstFrame.toFixed(0)} ms after opening`);
 if (only.includes('timedemo')) {
