@@ -2,7 +2,8 @@
 // "PUSH ENTER" letters
 //
 // The picture is painted back to front at 640 x 480 and placed in the top-left corner of a
-// transparent 1024 x 1024 texture, which the game shows one texel per pixel.
+// transparent 1024 x 1024 file; the game's texture keeps its top 512 rows and shows them
+// one texel per pixel.
 #include <cmath>
 #include <vector>
 
