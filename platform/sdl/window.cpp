@@ -84,6 +84,8 @@ static bool StartVideo(char *why, size_t size)
                       "available (is DISPLAY set?)");
         return false;
     }
+    if (driver && SDL_strcmp(driver, "x11") == 0)
+        X11SurviveVanishedWindows();
     videoStarted = true;
     return true;
 }

@@ -1,4 +1,5 @@
-// x11_screen.cpp -- full screen on an X server where no window manager acts on the request
+// x11_screen.cpp -- full screen on an X server where no window manager acts on the request,
+// and the X errors the game lives through
 //
 // SDL asks the window manager for full screen and reports the screen's size at once; with
 // no window manager the X window keeps its own size. Kept apart from window.cpp, whose
@@ -6,6 +7,7 @@
 #include "platform/sdl/x11_screen.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 
 static bool Managed(Display *d)
 {
@@ -38,4 +40,20 @@ bool X11PlaceIfUnmanaged(SDL_Window *window, const SDL_Rect &r, bool raise)
         XRaiseWindow(d, info.info.x11.window);
     XFlush(d);
     return true;
+}
+
+static XErrorHandler earlier;
+
+static int OnXError(Display *d, XErrorEvent *e)
+{
+    if (e->error_code == BadWindow && e->request_code == X_SendEvent)
+        return 0;
+    return earlier ? earlier(d, e) : 0;
+}
+
+void X11SurviveVanishedWindows()
+{
+    XErrorHandler was = XSetErrorHandler(OnXError);
+    if (was != OnXError)
+        earlier = was;
 }

@@ -1,0 +1,43 @@
+// x11_errors_test.cpp -- which X errors the game lives through
+// gtest before Xlib, whose macros (None, Bool) would rename gtest's own.
+// clang-format off
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+// clang-format on
+#include <cstdlib>
+
+#include "platform/sdl/x11_screen.h"
+
+static int earlierCalls;
+static int CountError(Display *, XErrorEvent *)
+{
+    earlierCalls++;
+    return 0;
+}
+
+// A window id no client has made: every request naming it fails with BadWindow.
+static const Window kGone = 0x1fffff;
+
+TEST(X11Errors, AMessageToAVanishedWindowPassesAndOtherErrorsKeepTheirCourse)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    XSetErrorHandler(CountError); // stands for Xlib's own, which would end the test
+    X11SurviveVanishedWindows();
+    X11SurviveVanishedWindows(); // twice must not make it its own earlier handler
+
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = kGone;
+    e.xclient.format = 32;
+    XSendEvent(d, kGone, False, NoEventMask, &e);
+    XSync(d, False);
+    EXPECT_EQ(earlierCalls, 0) << "the message to a vanished window reached the earlier handler";
+
+    XMapWindow(d, kGone);
+    XSync(d, False);
+    EXPECT_EQ(earlierCalls, 1) << "another error did not take its course";
+    XCloseDisplay(d);
+}
