@@ -40,8 +40,8 @@ if [ "${QM_WEB_PASS:-1}" = 1 ]; then
     qm_ensure_packages $QM_WEB_PACKAGES $QM_WEB_TEST_PACKAGES
     qm_ensure_npm
     qm_build_web
-    qm_step "installing the browser tests' driver (npm ci)" npm ci --prefix tests/web --no-audit --no-fund
-    QM_BUILD=build QM_BUILD_WEB=build-web node --test tests/web/
+    qm_step "installing the browser tests' driver (npm ci)" npm ci --prefix tests/platform/web --no-audit --no-fund
+    QM_BUILD=build QM_BUILD_WEB=build-web node --test tests/platform/web/
 fi
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with

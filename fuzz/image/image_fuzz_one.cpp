@@ -2,7 +2,7 @@
 #include "fuzz/image/image_fuzz_one.h"
 
 #include "core/image.h"
-#include "platform/texture.h"
+#include "platform/shared/texture.h"
 
 void ImageFuzzOne(const uint8_t *data, size_t size)
 {

@@ -10,8 +10,8 @@
 #include <d3d9.h>
 
 #include "core/mesh.h"
-#include "platform/gfx_defaults.h"
-#include "platform/texture.h"
+#include "platform/shared/gfx_defaults.h"
+#include "platform/shared/texture.h"
 #include "platform/win32/win32_window.h"
 
 namespace {

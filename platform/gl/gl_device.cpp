@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/mesh.h"
-#include "platform/gfx_defaults.h"
+#include "platform/shared/gfx_defaults.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_shader.h"
 #include "platform/gl/gl_surface.h"
-#include "platform/texture.h"
+#include "platform/shared/texture.h"
 
 static const int kWidth = 640, kHeight = 480;
 static const int kQuadRing = 4096; // quads in the streaming vertex buffer

@@ -6,8 +6,8 @@
 
 #include "core/image.h"
 #include "core/mesh.h"
-#include "platform/gfx_defaults.h"
-#include "platform/texture.h"
+#include "platform/shared/gfx_defaults.h"
+#include "platform/shared/texture.h"
 
 HeadlessDevice::HeadlessDevice()
 {

@@ -1,5 +1,5 @@
 // background.cpp -- POSIX: the read-ahead thread's priority
-#include "platform/background.h"
+#include "platform/shared/background.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

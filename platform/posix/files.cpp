@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/output_buffer.h"
+#include "platform/shared/output_buffer.h"
 #include "platform/system.h"
 
 static std::string Errno(const char *what)

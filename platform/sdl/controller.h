@@ -1,10 +1,10 @@
 // controller.h -- game controllers held as keys, beside the keyboard
 //
-// The sticks and buttons hold keys through the mapping of platform/pad.h. Controllers
+// The sticks and buttons hold keys through the mapping of platform/shared/pad.h. Controllers
 // may come and go while the game runs.
 #pragma once
 
-#include "platform/pad.h"
+#include "platform/shared/pad.h"
 
 union SDL_Event;
 

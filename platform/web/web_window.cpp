@@ -10,7 +10,7 @@
 #include <emscripten/html5.h>
 
 #include "platform/headless/headless.h"
-#include "platform/pad.h"
+#include "platform/shared/pad.h"
 #include "platform/web/web_page.h"
 #include "platform/window.h"
 

@@ -1,5 +1,5 @@
 // background.cpp -- Windows: the read-ahead thread's priority
-#include "platform/background.h"
+#include "platform/shared/background.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@
 #include <psapi.h>
 #include <string>
 
-#include "platform/output_buffer.h"
+#include "platform/shared/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
 double Seconds()

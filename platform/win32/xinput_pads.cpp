@@ -1,4 +1,4 @@
-// xinput_pads.cpp -- XInput controllers held as keys, with the mapping of platform/pad.h
+// xinput_pads.cpp -- XInput controllers held as keys, with the mapping of platform/shared/pad.h
 //
 // XInput's DLL is looked up at run time (xinput1_4 on Windows 8 and later, 9_1_0
 // before), so a system without it plays on the keyboard alone. Asking for a slot
@@ -10,7 +10,7 @@
 #include <windows.h>
 #include <xinput.h>
 
-#include "platform/pad.h"
+#include "platform/shared/pad.h"
 #include "platform/win32/win32_window.h"
 
 typedef DWORD(WINAPI *GetStateFunc)(DWORD, XINPUT_STATE *);

@@ -36,7 +36,10 @@ function(check_folder folder quoted_ok angle_ok)
   file(GLOB files ${QM_SOURCE_DIR}/${folder}/*.cpp ${QM_SOURCE_DIR}/${folder}/*.h)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
-    file(RELATIVE_PATH rel ${QM_SOURCE_DIR} ${f})
+    file(RELATIVE_PATH rel ${QM_SOURCE_DIR}/game ${f})
+    if(rel MATCHES "^\\.\\.")
+      file(RELATIVE_PATH rel ${QM_SOURCE_DIR} ${f})
+    endif()
     foreach(line ${lines})
       if(line MATCHES "<([^>]+)>")
         list(FIND angle_ok "${CMAKE_MATCH_1}" at)
@@ -57,17 +60,17 @@ endfunction()
 set(name "[a-z_0-9]+")
 set(base "core/${name}|platform/${name}|shell/fatal")
 check_folder(core "^core/${name}\\.h$" "${std_headers};${core_extra}")
-check_folder(shell "^(${base}|(shell|assets|audio|title|stage|render|overlay)/${name})\\.h$"
+check_folder(game/shell "^(${base}|(shell|assets|audio|title|stage|render|overlay)/${name})\\.h$"
              "${std_headers}")
-check_folder(title "^(${base}|shell/scene|(assets|audio|stage|title)/${name})\\.h$"
+check_folder(game/title "^(${base}|shell/scene|(assets|audio|stage|title)/${name})\\.h$"
              "${std_headers}")
-check_folder(render "^(${base}|shell/scene|(assets|audio|stage|render)/${name})\\.h$"
+check_folder(game/render "^(${base}|shell/scene|(assets|audio|stage|render)/${name})\\.h$"
              "${std_headers}")
-check_folder(overlay "^(${base}|shell/scene|(assets|audio|stage|overlay)/${name})\\.h$"
+check_folder(game/overlay "^(${base}|shell/scene|(assets|audio|stage|overlay)/${name})\\.h$"
              "${std_headers}")
-check_folder(stage "^(${base}|shell/scene|(assets|audio|stage)/${name})\\.h$" "${std_headers}")
-check_folder(assets "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")
-check_folder(audio "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")
+check_folder(game/stage "^(${base}|shell/scene|(assets|audio|stage)/${name})\\.h$" "${std_headers}")
+check_folder(game/assets "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")
+check_folder(game/audio "^(${base}|(assets|audio)/${name})\\.h$" "${std_headers}")
 
 if(failures)
   list(JOIN failures "\n  " text)
