@@ -214,8 +214,8 @@ struct D3D9Device : Device {
 
 // Everything of the game's as it last set it (the device's defaults at first), and what
 // it never changes: the texture stage modulating texture and diffuse colour and alpha (an
-// unbound texture reads as opaque white), trilinear filtering, and normals renormalised
-// after the world matrix (the scenery is drawn at scale 8).
+// unbound texture reads as opaque white) and trilinear filtering. Normals are not
+// renormalised: the meshes drawn scaled carry normals that come out unit length.
 void D3D9Device::DeviceStates()
 {
     for (int s = 0; s < RS_COUNT; s++)
@@ -229,7 +229,6 @@ void D3D9Device::DeviceStates()
     }
     dev->SetMaterial(&material);
     dev->SetTexture(0, texture);
-    dev->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
