@@ -125,12 +125,20 @@ static void FinishOutputsAtExit()
     TraceClose(true);
 }
 
-// A fatal content error after the window exists: the box, then nothing left open.
+// A fatal content error after the window exists: what was played and the player's
+// settings are written before the box waits (a kill there loses nothing), then the box,
+// then nothing left open.
 static void FatalRelease(const char *text)
 {
+    fatalHook = nullptr; // a failure in the release below ends the game plainly
+    bool keep = outputsLive;
+    outputsLive = false;
+    InputClose(keep);
+    TraceClose(keep);
+    SettingsSave();
     CatchInterrupts(false); // a kill must still work while the box waits
     window->ShowError("ERROR", text);
-    ReleaseAll(outputsLive);
+    ReleaseAll(keep);
 }
 
 // Every output against every input and every other output, by the file each names (a

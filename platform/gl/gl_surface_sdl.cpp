@@ -55,6 +55,12 @@ void GlSurfaceDestroy()
     context = nullptr;
 }
 
+bool GlSurfaceMakeCurrent()
+{
+    SDL_Window *window = SdlWindow();
+    return context && window && SDL_GL_MakeCurrent(window, context) == 0;
+}
+
 void GlSurfaceSize(int *width, int *height)
 {
     SDL_GL_GetDrawableSize(SdlWindow(), width, height);

@@ -279,3 +279,64 @@ TEST(Hostile, ALostDisplayLeavesTheRecordingAndTheTraceComplete)
     for (const std::string &f : {demo, rec, trace})
         std::remove(f.c_str());
 }
+
+// A map replaced by garbage while the game runs: the stage start that loads it says so by
+// name, and the game ends with status 1, its outputs whole and the player's settings
+// kept, without aborting. The trace goes to a pipe the test reads, so the game can run no
+// further than the pipe holds past the first line until the map is broken: the
+// replacement always comes before the stage start, however loaded the machine.
+TEST(Hostile, AMapBrokenWhileTheGameRunsEndsItWithStatusOneAndNothingLost)
+{
+    bool haveX = std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0;
+    struct Case {
+        bool window;
+    } cases[] = {{false}, {true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window ? "window" : "headless");
+        if (c.window && !haveX) {
+            std::fprintf(stderr, "skipped the window: needs Xvfb and xdotool\n");
+            continue;
+        }
+        GameFolder g;
+        std::string fifo = g / "trace.fifo", err = g / "err.txt", rec = g / "rec.demo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        WriteFile(g / "start.demo", "300\n1 RETURN\n100000000\n");
+        std::string breakMap =
+            "{ head -n 1 >/dev/null; rm XFile/map1-00.x; echo garbage >XFile/map1-00.x; "
+            "touch broken; cat >/dev/null; } <trace.fifo & ";
+        std::string game = "'" QM_GAME_BINARY "' --trace trace.fifo --record rec.demo ";
+        std::string cmd = "cd '" + g.dir + "' && export XDG_CONFIG_HOME='" + g.dir + "/cfg'; ";
+        if (!c.window) {
+            cmd += game + "--headless --playdemo start.demo 2>err.txt & g=$! ; " + breakMap +
+                   "wait $g; echo $? >status";
+        } else {
+            // The player's own play on an X server of the test's own: Enter starts stage 1
+            // and M, a frame or two later, mutes, which is written 90 frames on, after the
+            // stage start; the box is answered with Enter.
+            cmd += "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>display "
+                   ">/dev/null 2>&1 & x=$!; for i in $(seq 200); do [ -s display ] && break; "
+                   "sleep 0.1; done; export DISPLAY=:$(cat display); " +
+                   game + "--window 2>err.txt & g=$! ; " + breakMap +
+                   "for i in $(seq 300); do [ -e broken ] && break; sleep 0.1; done; "
+                   "w=$(xdotool search --sync --onlyvisible --pid $g --name Quillmoor | head -1); "
+                   "xdotool windowfocus --sync $w key Return m; "
+                   "b=$(timeout 60 xdotool search --sync --onlyvisible --name '^ERROR$' | "
+                   "head -1); xdotool windowfocus --sync $b key Return; "
+                   "wait $g; echo $? >status; kill $x";
+        }
+        std::system(cmd.c_str());
+        std::string text = ReadFile(err);
+        EXPECT_EQ(ReadFile(g / "status"), "1\n") << text;
+        EXPECT_NE(text.find("XFile/map1-00.x: line 1: not an X file"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Assertion"), std::string::npos) << text;
+        std::string demo = ReadFile(rec), error;
+        std::vector<DemoRun> runs;
+        ASSERT_TRUE(ParseDemo(demo.data(), demo.size(), "rec", &runs, &error)) << error << demo;
+        ASSERT_FALSE(runs.empty());
+        if (c.window)
+            EXPECT_NE(ReadFile(g / "cfg/quillmoor/settings").find("muted 1\n"), std::string::npos)
+                << "the mute was not kept";
+        else
+            EXPECT_EQ(runs[0].count, 300) << demo;
+    }
+}
