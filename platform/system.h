@@ -38,6 +38,10 @@ struct PathKey {
     std::string name; // empty for an existing file
 };
 bool IdentifyPath(const char *path, PathKey *key);
+// The file the running program was started from, which no output may replace. False
+// where it cannot be told, or where the program is no file the game could write (the
+// browser's page).
+bool IdentifyProgram(PathKey *key);
 inline bool operator==(const PathKey &a, const PathKey &b)
 {
     return a.volume == b.volume && a.file == b.file && a.name == b.name;

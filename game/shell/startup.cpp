@@ -159,6 +159,9 @@ static bool OutputsCollide(const Options &opt, const std::vector<const char *> &
             list->push_back(n);
     };
     add(&inputs, opt.timedemo ? "--timedemo" : "--playdemo", opt.playdemo);
+    Named program = {"the game's own program", "", {}};
+    if (IdentifyProgram(&program.key))
+        inputs.push_back(program);
     for (const char *f : content)
         add(&inputs, "the game's content", f);
     add(&outputs, "--record", opt.record);
@@ -169,8 +172,8 @@ static bool OutputsCollide(const Options &opt, const std::vector<const char *> &
         const Named &o = outputs[i];
         for (const Named &in : inputs)
             if (o.key == in.key) {
-                *error =
-                    o.what + " " + o.path + " would overwrite " + in.path + " (" + in.what + ")";
+                *error = o.what + " " + o.path + " would overwrite " +
+                         (in.path.empty() ? in.what : in.path + " (" + in.what + ")");
                 return true;
             }
         for (size_t j = 0; j < i; j++)

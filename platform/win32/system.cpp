@@ -185,6 +185,22 @@ bool IdentifyPath(const char *path, PathKey *key)
     return ok;
 }
 
+bool IdentifyProgram(PathKey *key)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (n == 0)
+            return false;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2); // cut short: a longer path
+    }
+    return IdentifyPath(WideToUtf8(path.c_str()).c_str(), key);
+}
+
 struct OutputFile {
     HANDLE h = INVALID_HANDLE_VALUE;
     std::string path, temp; // temp empty: written directly (a device)

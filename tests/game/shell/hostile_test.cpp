@@ -157,6 +157,20 @@ TEST(Hostile, OutputsThatFailOrWouldOverwriteAFileAreRefusedByName)
     }
     EXPECT_EQ(ReadFile(demo), "3\n") << "the demo was overwritten";
     EXPECT_EQ(Built("Texture/title.png").substr(1, 3), "PNG");
+    // The program's own file, by any name: here a link to it in a game folder of the
+    // test's own, so that a game that did write would replace only the link.
+    GameFolder g;
+    ASSERT_EQ(symlink(QM_GAME_BINARY, (g / "quillmoor").c_str()), 0);
+    for (const char *out :
+         {"--trace quillmoor", "--record ./quillmoor", "--screenshot 1:quillmoor"}) {
+        GameRun r = RunGame(here + " --frames 3 " + out, g.dir);
+        EXPECT_EQ(r.status, 2) << out << "\n" << r.err;
+        EXPECT_NE(r.err.find("would overwrite the game's own program"), std::string::npos)
+            << out << "\n"
+            << r.err;
+        struct stat st;
+        EXPECT_TRUE(lstat((g / "quillmoor").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << out;
+    }
     for (const std::string &f : {demo, link})
         std::remove(f.c_str());
 }
