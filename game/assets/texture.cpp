@@ -5,6 +5,7 @@
 #include <new>
 
 #include "assets/content_cache.h"
+#include "core/printable.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "shell/fatal.h"
@@ -71,7 +72,7 @@ void TextureWarning(const char *path, const std::string &error)
         if (w == path)
             return;
     warned.push_back(path);
-    std::fprintf(stderr, "quillmoor: warning: texture %s\n", error.c_str());
+    std::fprintf(stderr, "quillmoor: warning: texture %s\n", Printable(error).c_str());
 }
 
 static bool OutOfMemory(const std::string &why)

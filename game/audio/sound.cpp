@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/printable.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
 #include "platform/system.h"
@@ -188,7 +189,8 @@ static void Warn(const char *path, const std::string &why)
         if (w == path)
             return;
     warned.push_back(path);
-    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", path, why.c_str());
+    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", Printable(path).c_str(),
+            Printable(why).c_str());
 }
 
 static const bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -577,7 +579,7 @@ bool SoundStartup(SoundDevice *(*open)(std::string *error))
     std::string why = "no sound device";
     soundDevice = open(&why);
     if (!soundDevice && !saidSilent) {
-        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why.c_str());
+        fprintf(stderr, "quillmoor: %s; the game runs silent\n", Printable(why).c_str());
         saidSilent = true;
     }
     ListenerSetRolloffFactor(0.1f);

@@ -8,6 +8,7 @@
 
 #include "core/image.h"
 #include "core/math.h"
+#include "core/printable.h"
 #include "overlay/settings.h"
 #include "overlay/text.h"
 #include "platform/gfx.h"
@@ -292,7 +293,7 @@ bool OverlayStartUp(bool cards)
     std::string error;
     if (!TextLoad(kFontMetrics, kFontPicture, &error)) {
         std::fprintf(stderr, "quillmoor: warning: %s; the game shows no keys, cards or HUD\n",
-                     error.c_str());
+                     Printable(error).c_str());
         TextRelease();
         return false;
     }

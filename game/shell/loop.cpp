@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "core/image.h"
+#include "core/printable.h"
 #include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
@@ -37,7 +38,8 @@ static bool outputError;
 
 void OutputError(const std::string &path, const char *what, const std::string &why)
 {
-    std::fprintf(stderr, "quillmoor: %s: %s: %s\n", path.c_str(), what, why.c_str());
+    std::fprintf(stderr, "quillmoor: %s: %s: %s\n", Printable(path).c_str(), what,
+                 Printable(why).c_str());
     outputError = true;
 }
 
@@ -332,7 +334,7 @@ int RunLoop()
         for (const Screenshot &s : screenshots)
             if (s.frame > frameCount)
                 std::fprintf(stderr, "quillmoor: warning: %s: frame %ld never ran (%ld did)\n",
-                             s.path.c_str(), s.frame, frameCount);
+                             Printable(s.path).c_str(), s.frame, frameCount);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
     return quitCode;

@@ -12,6 +12,7 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "core/printable.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/backends.h"
@@ -89,7 +90,7 @@ static std::string ContentReport(const std::vector<const char *> &files)
                        " missing or broken (the game runs from its game folder, beside XFile/, "
                        "Texture/ and Sound/):";
     for (const std::string &l : lines)
-        text += "\n  " + l;
+        text += "\n  " + Printable(l);
     return text;
 }
 
@@ -242,7 +243,7 @@ static void WarmUpDrawing()
 
 static int Failed(int code, const std::string &error)
 {
-    std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
+    std::fprintf(stderr, "quillmoor: %s\n", Printable(error).c_str());
     return code;
 }
 
@@ -358,7 +359,7 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, &opt, &error)) {
-        std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
+        std::fprintf(stderr, "quillmoor: %s\n", Printable(error).c_str());
         PrintUsage(stderr);
         return 2;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/printable.h"
 #include "game_run.h"
 #include "shell/input.h"
 
@@ -353,4 +354,34 @@ TEST(Hostile, AMapBrokenWhileTheGameRunsEndsItWithStatusOneAndNothingLost)
         else
             EXPECT_EQ(runs[0].count, 300) << demo;
     }
+}
+
+TEST(Hostile, ControlBytesFromOutsideAreShownEscaped)
+{
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {"plain ASCII, ~!", "plain ASCII, ~!"},
+        {"\x1b]0;title\x07\x1b[31m", "\\x1b]0;title\\x07\\x1b[31m"},
+        {std::string("a\0b\r\n\t\x7f", 7), "a\\x00b\\x0d\\x0a\\x09\\x7f"},
+        {"ドラゴン é", "ドラゴン é"}, // letters of any script pass
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b"
+         "2J"},                                                // U+009B, a terminal's CSI
+        {"\xff\xc3(\xe3\x81", "\\xff\\xc3(\\xe3\\x81"},        // no UTF-8, cut short
+        {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"}, // overlong, surrogate
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Printable(c.text), c.shown) << c.text;
+        EXPECT_EQ(Printable(c.shown), c.shown) << "escaped twice";
+    }
+    // A demo whose first line would retitle and recolour the terminal.
+    std::string demo = Temp("escape.demo");
+    WriteFile(demo, "\x1b]0;owned\x07\x1b[31m 5\n");
+    GameRun r = RunGame("--headless --playdemo '" + demo + "'");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("found \"\\x1b]0;owned\\x07\\x1b[31m\""), std::string::npos) << r.err;
+    std::remove(demo.c_str());
 }
