@@ -401,6 +401,32 @@ SettingsResult ReadSettingsText(std::string *text, std::string *why)
     return result;
 }
 
+// A write cut short at the rename (the game killed, the machine off) leaves its
+// "settings.PID.part" behind: removed at the next save once that game is gone.
+static void RemoveStaleParts(const std::wstring &dir)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir + L"\\settings.*.part").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const wchar_t *digits = found.cFileName + 9; // past "settings."
+        wchar_t *end = nullptr;
+        unsigned long pid = wcstoul(digits, &end, 10);
+        if (end == digits || (*end != L'-' && *end != L'.') || pid == GetCurrentProcessId())
+            continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)pid);
+        bool gone = !process && GetLastError() == ERROR_INVALID_PARAMETER;
+        if (process) {
+            gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+        }
+        if (gone)
+            DeleteFileW((dir + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 bool WriteSettingsText(const std::string &text, std::string *why)
 {
     std::wstring dir = SettingsDirW();
@@ -418,6 +444,7 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         *why = "a folder stands in its place";
         return false;
     }
+    RemoveStaleParts(dir);
     // Written beside it and renamed over it, as every file the game writes.
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
 }
