@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -383,5 +385,52 @@ TEST(Hostile, ControlBytesFromOutsideAreShownEscaped)
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("found \"\\x1b]0;owned\\x07\\x1b[31m\""), std::string::npos) << r.err;
+    std::remove(demo.c_str());
+}
+
+// The largest resident size of a game run with these arguments, in bytes: measured in a
+// child of its own, whose only descendants are that run.
+static long PeakOfRun(const std::string &args)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        GameRun r = RunGame(args);
+        struct rusage ru = {};
+        getrusage(RUSAGE_CHILDREN, &ru);
+        long bytes = r.status == 0 ? ru.ru_maxrss * 1024L : -1;
+        ssize_t n = write(fds[1], &bytes, sizeof bytes);
+        _exit(n == sizeof bytes ? 0 : 1);
+    }
+    close(fds[1]);
+    long bytes = -1;
+    if (read(fds[0], &bytes, sizeof bytes) != sizeof bytes)
+        bytes = -1;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return bytes;
+}
+
+TEST(Hostile, ADemoAtTheSizeLimitTakesASmallMultipleOfItsSize)
+{
+    const size_t kLimit = 64u << 20;
+    std::string demo = Temp("huge.demo");
+    long base = PeakOfRun("--headless --frames 2");
+    ASSERT_GT(base, 0);
+    // Lines that merge into one run, and a run on every line.
+    for (const std::string unit : {"1\n", "1 A\n1\n"}) {
+        std::string text;
+        text.reserve(kLimit);
+        while (text.size() + unit.size() <= kLimit)
+            text += unit;
+        WriteFile(demo, text);
+        text = std::string();
+        long peak = PeakOfRun("--headless --frames 2 --playdemo '" + demo + "'");
+        ASSERT_GT(peak, 0) << unit;
+        EXPECT_LT(peak - base, 4 * (long)kLimit)
+            << unit << ": " << (peak - base) / (1 << 20) << " MB for a 64 MB demo";
+    }
     std::remove(demo.c_str());
 }
