@@ -19,6 +19,9 @@ double Seconds(); // monotonic clock, from an arbitrary start
 // *why; the caller names the file.
 bool ReadInputFile(const char *path, size_t limit, std::vector<uint8_t> *data, std::string *why);
 bool FileReadable(const char *path); // a regular file whose first byte can be read
+// Whether opening a file has failed since the start because the process (or the system)
+// had no file handle left: then "cannot open" says nothing of the file itself.
+bool OutOfFileHandles();
 struct FileIdentity {
     uint64_t volume, file; // which file: a replaced file differs here
     int64_t size;

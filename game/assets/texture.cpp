@@ -66,6 +66,11 @@ bool LoadImageFile(const char *path, Image *out, std::string *error)
 // Each file's warning once: the ten materials that name a missing texture say it once.
 static std::vector<std::string> warned;
 
+void TextureSaid(const char *path)
+{
+    warned.push_back(path);
+}
+
 void TextureWarning(const char *path, const std::string &error)
 {
     for (const std::string &w : warned)

@@ -173,6 +173,7 @@ void SoundPauseAll(bool pause)
 // each. The game's own longest are 43.6 s of music and 5.4 s of effect.
 static const uint32_t kMaxPlainFrames = 8u << 20;
 static const uint32_t kMaxPositionedFrames = 1u << 20;
+static const uint32_t kLowestRate = 8000, kHighestRate = 192000; // samples a second
 
 // A file holds at most 8 bytes a frame (stereo 32-bit), and chunks beside the samples.
 static size_t MaxWaveFileBytes(bool positioned)
@@ -261,8 +262,10 @@ static bool OpenWave(const char *path, bool positioned, WaveSound *w, std::strin
         *why = std::to_string(f.channels) + " channels (only mono and stereo are played)";
         return false;
     }
-    if (f.samplesPerSec == 0) {
-        *why = "sample rate 0";
+    // The rates sound devices play; past them a device plays silence, or nothing at all.
+    if (f.samplesPerSec < kLowestRate || f.samplesPerSec > kHighestRate) {
+        *why = "sample rate " + std::to_string(f.samplesPerSec) + " Hz (the game plays " +
+               std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) + " Hz)";
         return false;
     }
     if (f.blockAlign != f.channels * (bits / 8)) {
@@ -432,8 +435,10 @@ void SoundProblems(const std::vector<const char *> &files, std::vector<std::stri
         for (const SoundSlot *slot : soundTable)
             positioned = positioned || (slot->positioned && std::strcmp(slot->file, path) == 0);
         std::string why;
-        if (!CheckSoundFile(path, positioned, &why))
+        if (!CheckSoundFile(path, positioned, &why)) {
             problems->push_back(std::string(path) + ": " + why);
+            warned.push_back(path); // said now: the slots it fails to fill stay silent quietly
+        }
     }
 }
 

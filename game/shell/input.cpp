@@ -245,6 +245,12 @@ bool InputBeginFrame()
     return true;
 }
 
+void InputDropFrame()
+{
+    if (recordFile && recordCount > 0)
+        recordCount--;
+}
+
 void InputClose(bool keep)
 {
     if (recordFile && !keep) {

@@ -25,6 +25,7 @@ long frameLimit;
 
 static bool quitPosted;
 static int quitCode;
+static bool inFrame;
 
 struct Screenshot {
     long frame;
@@ -70,6 +71,11 @@ static std::vector<size_t> slowest;
 static std::vector<long> loadFrames; // indices of the frames that loaded a stage
 static double programStart, firstFrameDone;
 
+bool LoopInFrame()
+{
+    return inFrame;
+}
+
 void PostQuitMessage(int code)
 {
     // Like a queued quit message: the frame that posts it still runs to its end.
@@ -111,6 +117,7 @@ void LoopReset()
     hadFocus = false;
     quitPosted = false;
     quitCode = 0;
+    inFrame = false;
     frameCount = 0;
     frameLimit = 0;
     screenshots.clear();
@@ -292,6 +299,7 @@ int RunLoop()
 
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
+        inFrame = true;
         double start = 0;
         ProcessCounters before = {0, 0, 0};
         if (timing) {
@@ -305,6 +313,7 @@ int RunLoop()
         double sceneDone = timing ? Seconds() : 0;
         frameCount++;
         TraceFrame((int)frameCount);
+        inFrame = false;
         if (!screenshots.empty())
             TakeScreenshots();
         SoundFramePresented();

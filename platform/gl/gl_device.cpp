@@ -830,7 +830,7 @@ void GLDevice::SpriteBegin()
 
 void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
-    if (!inSprite)
+    if (!inSprite || !t) // a picture that failed to load draws nothing
         return;
     SpriteOp op = {};
     op.texture = t;

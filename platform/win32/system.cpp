@@ -27,11 +27,23 @@ double Seconds()
     return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
 }
 
+static bool outOfHandles;
+
+bool OutOfFileHandles()
+{
+    return outOfHandles;
+}
+
 static HANDLE OpenForReading(const char *path)
 {
     std::wstring w = Utf8ToWide(path);
-    return CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_TOO_MANY_OPEN_FILES) {
+        outOfHandles = true;
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES); // for the caller's message
+    }
+    return h;
 }
 
 bool FileReadable(const char *path)

@@ -1,6 +1,7 @@
 // hostile_test.cpp -- the game against broken content, outputs that cannot be written or
 // would overwrite its files, and being killed: what the player is told, what is left
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -289,10 +290,10 @@ TEST(Hostile, ALostDisplayLeavesTheRecordingAndTheTraceComplete)
     ASSERT_EQ(runs.size(), 2u) << text;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), '\n') << "the trace was cut off";
-    // The frame the display was lost in had its keys taken, but ended before its line.
+    // The frame the display was lost in, if any, had its keys taken but no trace line: the
+    // recording leaves it out too.
     long traced = (long)std::count(lines.begin(), lines.end(), '\n');
-    EXPECT_GE(30 + runs[1].count, traced);
-    EXPECT_LE(30 + runs[1].count, traced + 1);
+    EXPECT_EQ(30 + runs[1].count, traced);
     for (const std::string &f : {demo, rec, trace})
         std::remove(f.c_str());
 }
@@ -433,4 +434,68 @@ TEST(Hostile, ADemoAtTheSizeLimitTakesASmallMultipleOfItsSize)
             << unit << ": " << (peak - base) / (1 << 20) << " MB for a 64 MB demo";
     }
     std::remove(demo.c_str());
+}
+
+// Only the meshes and the maps stop the game: without a sound, a picture or the letters
+// it plays on, silent or undrawn, after one message that names each broken file once.
+TEST(Hostile, ABrokenSoundOrPictureIsNamedOnceAndTheGamePlaysOnWithoutIt)
+{
+    GameFolder g;
+    std::string jump = Built("Sound/jump01.wav");
+    g.Replace("Sound/jump01.wav", jump.substr(0, 30)); // cut short in its header
+    g.Replace("Texture/title.png", "");
+    std::string walk = SilenceWav(100);
+    walk.replace(24, 4, "\xff\xff\xff\xff"); // 4,294,967,295 samples a second
+    g.Replace("Sound/Walk1.wav", walk);
+    unlink((g / "Texture/fire.bmp").c_str());
+    g.Replace("Texture/font.txt", "size 512 256\nglyph 0 65 0 0 8 14 0 -13 500\n");
+    std::string trace = g / "soft.jsonl";
+    // Far enough into the full game to walk, breathe fire and jump in stage 1.
+    GameRun r = RunGame("--headless --frames 1500 --playdemo '" QM_SOURCE_DIR
+                        "/demos/full-game.demo' --trace-only frame --trace '" +
+                            trace + "'",
+                        g.dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string lines = ReadFile(trace);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1500);
+    EXPECT_NE(r.err.find("Some of the game's content cannot be used: 5 files are missing"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("plays on without them"), std::string::npos) << r.err;
+    struct Want {
+        const char *file, *reason;
+    } want[] = {
+        {"Sound/jump01.wav", ""},
+        {"Texture/title.png", ""},
+        {"Sound/Walk1.wav", "sample rate 4294967295 Hz (the game plays 8000 to 192000 Hz)"},
+        {"Texture/fire.bmp", "cannot open"},
+        {"Texture/font.txt", "line 2"},
+    };
+    for (const Want &w : want) {
+        size_t at = r.err.find(std::string("\n  ") + w.file + ": ");
+        ASSERT_NE(at, std::string::npos) << w.file << "\n" << r.err;
+        EXPECT_NE(r.err.substr(at, r.err.find('\n', at + 3) - at).find(w.reason), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find(w.file, at + 3 + std::strlen(w.file)), std::string::npos)
+            << w.file << " said twice:\n"
+            << r.err;
+    }
+}
+
+TEST(Hostile, RunningOutOfFileHandlesIsSaidAsSuch)
+{
+    // The trace and the recording hold the last two handles of five when the content is read.
+    std::string trace = Temp("handles.jsonl"), rec = Temp("handles.demo"),
+                err = Temp("handles.txt");
+    // Only the standard three open besides them, whatever this test was handed.
+    std::string cmd = "cd '" QM_GAME_DIR "' && ( exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; "
+                      "ulimit -n 5 && exec '" QM_GAME_BINARY "' --headless --frames 3 --trace '" +
+                      trace + "' --record '" + rec + "' ) 2>'" + err + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    std::string text = ReadFile(err);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << text;
+    EXPECT_NE(text.find("ran out of file handles"), std::string::npos) << text;
+    EXPECT_EQ(text.find("missing or broken"), std::string::npos) << text;
+    for (const std::string &f : {trace, rec, err})
+        std::remove(f.c_str());
 }
