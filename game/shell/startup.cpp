@@ -326,7 +326,9 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     device = backends.createDevice(&error);
     if (!device) {
         Failed(1, error);
-        window->ShowError(kCaptionError, deviceErrorText);
+        // The message as it always was, and beneath it why, for players who read no Japanese.
+        window->ShowError(kCaptionError,
+                          (std::string(deviceErrorText) + "\n\n" + Printable(error)).c_str());
         return 1;
     }
     fatalHook = FatalRelease;

@@ -298,6 +298,17 @@ TEST(Hostile, ALostDisplayLeavesTheRecordingAndTheTraceComplete)
         std::remove(f.c_str());
 }
 
+// Shell words that start an X server of the test's own in the current folder, as $x, with
+// DISPLAY set to it; "kill $x" stops it.
+static const std::string kOwnX =
+    "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>display >/dev/null 2>&1 & "
+    "x=$!; for i in $(seq 200); do [ -s display ] && break; sleep 0.1; done; "
+    "export DISPLAY=:$(cat display); ";
+// Answers the error box of the game $g once it shows: Enter.
+static const std::string kAnswerErrorBox =
+    "b=$(timeout 60 xdotool search --sync --onlyvisible --name '^ERROR$' | head -1); "
+    "xdotool windowfocus --sync $b key Return; ";
+
 // A map replaced by garbage while the game runs: the stage start that loads it says so by
 // name, and the game ends with status 1, its outputs whole and the player's settings
 // kept, without aborting. The trace goes to a pipe the test reads, so the game can run no
@@ -331,16 +342,11 @@ TEST(Hostile, AMapBrokenWhileTheGameRunsEndsItWithStatusOneAndNothingLost)
             // The player's own play on an X server of the test's own: Enter starts stage 1
             // and M, a frame or two later, mutes, which is written 90 frames on, after the
             // stage start; the box is answered with Enter.
-            cmd += "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>display "
-                   ">/dev/null 2>&1 & x=$!; for i in $(seq 200); do [ -s display ] && break; "
-                   "sleep 0.1; done; export DISPLAY=:$(cat display); " +
-                   game + "--window 2>err.txt & g=$! ; " + breakMap +
+            cmd += kOwnX + game + "--window 2>err.txt & g=$! ; " + breakMap +
                    "for i in $(seq 300); do [ -e broken ] && break; sleep 0.1; done; "
                    "w=$(xdotool search --sync --onlyvisible --pid $g --name Quillmoor | head -1); "
-                   "xdotool windowfocus --sync $w key Return m; "
-                   "b=$(timeout 60 xdotool search --sync --onlyvisible --name '^ERROR$' | "
-                   "head -1); xdotool windowfocus --sync $b key Return; "
-                   "wait $g; echo $? >status; kill $x";
+                   "xdotool windowfocus --sync $w key Return m; " +
+                   kAnswerErrorBox + "wait $g; echo $? >status; kill $x";
         }
         std::system(cmd.c_str());
         std::string text = ReadFile(err);
@@ -498,4 +504,27 @@ TEST(Hostile, RunningOutOfFileHandlesIsSaidAsSuch)
     EXPECT_EQ(text.find("missing or broken"), std::string::npos) << text;
     for (const std::string &f : {trace, rec, err})
         std::remove(f.c_str());
+}
+
+// Without a usable OpenGL the game says so in its own words, not with Xlib's report of a
+// failed X request, and ends with status 1 once its box is answered.
+TEST(Hostile, NoUsableOpenGLIsSaidInTheGamesOwnWords)
+{
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    for (const char *limit : {"export LIBGL_DRIVERS_PATH=/nonexistent", "ulimit -v 300000"}) {
+        char dir[] = "/tmp/qm_nogl_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        std::string d = dir;
+        std::string cmd = "cd '" + d + "' || exit; " + kOwnX + "( cd '" QM_GAME_DIR "' && " +
+                          limit + " && exec '" QM_GAME_BINARY "' --window --frames 3 ) 2>'" + d +
+                          "/err.txt' </dev/null & g=$!; " + kAnswerErrorBox +
+                          "wait $g; echo $? >status; kill $x";
+        std::system(cmd.c_str());
+        std::string err = ReadFile(d + "/err.txt");
+        EXPECT_EQ(ReadFile(d + "/status"), "1\n") << limit << "\n" << err;
+        EXPECT_NE(err.find("OpenGL 3.3 could not be started"), std::string::npos) << limit << err;
+        EXPECT_EQ(err.find("X Error of failed request"), std::string::npos) << limit << err;
+        std::system(("rm -rf '" + d + "'").c_str());
+    }
 }
