@@ -7,7 +7,7 @@
 # Serif Italic), a Japanese font for the start-up question (DejaVu Sans letters its
 # English), and Mesa's OpenGL drivers.
 QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev libopenal-dev
-  libpng-dev zlib1g-dev libstb-dev libx11-dev libfontconfig-dev fonts-dejavu-core
+  libpng-dev zlib1g-dev libstb-dev libx11-dev libxext-dev libfontconfig-dev fonts-dejavu-core
   fonts-dejavu-extra fonts-vlgothic libgl1-mesa-dri"
 # The Windows build (build-windows.sh): Debian's MinGW-w64 cross-compiler, and dpkg-dev to
 # unpack the libpng and zlib sources it compiles; its tests run it under Wine.

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
+#include "shell/timelog.h"
 #include "shell/trace.h"
 
 SceneFunc currentScene;
@@ -309,6 +310,7 @@ int RunLoop()
         }
 
         currentScene();
+        TimeLogFramePresented();
 
         double sceneDone = timing ? Seconds() : 0;
         frameCount++;
@@ -346,5 +348,6 @@ int RunLoop()
                              Printable(s.path).c_str(), s.frame, frameCount);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
+    TimeLogEnd();
     return quitCode;
 }

@@ -22,6 +22,7 @@
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
+#include "shell/timelog.h"
 #include "shell/trace.h"
 #include "stage/animate.h"
 #include "stage/lights.h"
@@ -301,6 +302,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
             return Failed(1, s.path + ": cannot write the screenshot: " + error);
         OutputDiscard(f);
     }
+    TimeLogStep("demo and outputs opened");
 
     // Read the pictures and meshes ahead while the window and device come up, and the
     // stages' ones before they are entered.
@@ -317,12 +319,14 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         window->ShowError(kCaptionError, CheckContent(files).text.c_str());
         return 1;
     }
+    TimeLogStep("read-ahead started, meshes found");
 
     bool fullscreen = opt.display == DISPLAY_FULLSCREEN;
     if (!opt.headless && opt.display == DISPLAY_ASK)
         fullscreen = window->AskYesNo(promptCaption, promptText) == MSG_YES;
     if (!window->Create(fullscreen, "Quillmoor"))
         return 1;
+    TimeLogStep("window made");
     device = backends.createDevice(&error);
     if (!device) {
         Failed(1, error);
@@ -334,6 +338,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     fatalHook = FatalRelease;
     device->SetPacing(!opt.headless && !opt.timedemo);
     device->KeepFrames(!opt.screenshots.empty());
+    TimeLogStep("device made");
 
     // Everything read and checked before anything is loaded, so a broken file of stage 3
     // stops the game here with all the others, not at its stage change.
@@ -342,15 +347,19 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         window->ShowError(report.fatal ? kCaptionError : kCaptionWarning, report.text.c_str());
     if (report.fatal)
         return 1;
+    TimeLogStep("content read and checked");
 
     SetDeviceStates();
     candle1Matrix = MatrixTranslation(12, 0, 40);
     candle2Matrix = MatrixTranslation(-12, 0, 40);
     SetUpLights();
     LoadTextures();
+    TimeLogStep("textures made");
     OverlayStartUp(opt.overlays);
     LoadMeshes();
+    TimeLogStep("overlays and meshes made");
     WarmUpDrawing();
+    TimeLogStep("drawing warmed up");
 
     headingMatrix = MatrixIdentity();
     for (Mat4 &m : rootHistory)
@@ -362,10 +371,12 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     if (opt.live)
         SettingsLoad();
     SoundStartup(backends.openSound); // without a device the game runs silent; it says so
+    TimeLogStep("sound device opened");
     LoadSounds();
     KeepStageMusic();
     ListenerSetRolloffFactor(0.1f);
     SettingsApplyVolume();
+    TimeLogStep("sounds loaded");
     return 0;
 }
 
@@ -400,6 +411,7 @@ bool ShutDown()
 
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
 {
+    TimeLogStart();
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, &opt, &error)) {

@@ -11,6 +11,7 @@
 
 #include "core/mesh.h"
 #include "platform/gl/gl_api.h"
+#include "platform/gl/gl_present.h"
 #include "platform/gl/gl_shader.h"
 #include "platform/gl/gl_surface.h"
 #include "platform/shared/gfx_defaults.h"
@@ -84,8 +85,11 @@ struct GLDevice : Device {
     bool keepFrames = false;
     bool windowDepth = false; // the window has a depth buffer of its own
     // This frame is drawn straight into the window (it is exactly 640 x 480 and no
-    // frame needs keeping); otherwise into the offscreen picture, scaled at Present.
+    // frame needs keeping); otherwise into the offscreen picture, scaled at Present:
+    // read back and handed to the surface as a picture where it can show one.
     bool direct = false;
+    bool pictures = false;
+    std::vector<uint32_t> picture; // the offscreen picture as read back, GL_BGRA
     // What the program holds differs from the state above.
     bool worldDirty = true, cameraDirty = true; // camera: view and projection
     bool lightsDirty = true, materialDirty = true, shadingDirty = true;
@@ -106,6 +110,8 @@ struct GLDevice : Device {
     void DrawKept(const ScreenRect *clip);
     ScreenRect ChangedPart() const;
     void PresentKept(double sent);
+    bool ShowPicture(const ScreenRect &part, bool whole, double *paced);
+    void ScaleIntoWindow();
 
     void BeginScene() override;
     void Clear(uint32_t argb, float depth) override;
@@ -255,8 +261,11 @@ bool GLDevice::Init(std::string *error)
 
     glGenTextures(1, &colorTex);
     glBindTexture(GL_TEXTURE_2D, colorTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &depthRb);
     SizeOffscreen(true);
     glGenFramebuffers(1, &fbo);
@@ -310,14 +319,17 @@ bool GLDevice::Init(std::string *error)
     // A frame of sprites alone clears only the part it draws again, and a driver may draw
     // a clear within a scissor as a quad, with code of its own: built now, not in the
     // title's second frame. Into the window, which the first frame clears whole.
+    // The same into the offscreen picture where it is what the window is shown from.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
     if (windowDepth && GlSurfaceCanShowPart()) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 1, 1);
         direct = true;
         ClearNow(0xFF000000, 1.0f);
         direct = false;
-        glDisable(GL_SCISSOR_TEST);
     }
+    if (GlSurfaceShowsPictures())
+        ClearNow(0xFF000000, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 
@@ -331,6 +343,7 @@ GLDevice::~GLDevice()
         glDeleteRenderbuffers(1, &depthRb);
         glDeleteBuffers(1, &quadVbo);
         glDeleteVertexArrays(1, &quadVao);
+        ReleaseScaledPicture();
         GlSurfaceDestroy();
     }
 }
@@ -471,7 +484,9 @@ void GLDevice::BeginScene()
     int w = 0, h = 0;
     GlSurfaceSize(&w, &h);
     direct = w == kWidth && h == kHeight && windowDepth && !keepFrames;
-    keeping = direct && GlSurfaceCanShowPart();
+    pictures = !direct && GlSurfaceShowsPictures();
+    // The offscreen picture keeps what it showed, as a window that can show part does.
+    keeping = direct ? GlSurfaceCanShowPart() : pictures;
     if (!direct && !offscreenSized)
         SizeOffscreen(true);
     ops.clear();
@@ -492,10 +507,15 @@ void GLDevice::EndScene()
     // code then. A browser's GPU process builds it only as it runs the draws, after the
     // game has sent them: reading a pixel back waits for that, which would otherwise fall
     // in the first frame shown (tens of milliseconds in software WebGL).
+    // Read back as the pictures are, so that the driver builds its conversion then too.
     if (!firstSceneEnded) {
         firstSceneEnded = true;
         uint8_t pixel[4];
+#if QM_GLES
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+        glReadPixels(0, 0, 1, 1, pictures ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#endif
     }
 }
 
@@ -548,25 +568,21 @@ void GLDevice::Present()
         return;
     }
     lastKept = false; // a swap leaves the next frame's buffer undefined
-    if (!direct) {
-        int w = kWidth, h = kHeight;
-        GlSurfaceSize(&w, &h);
-        ScreenRect r = LetterboxRect(w, h);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glViewport(0, 0, w, h);
-        // Bars only where the picture leaves some; at its own size it is copied, not filtered.
-        bool fills = r.x == 0 && r.y == 0 && r.w == w && r.h == h;
-        if (!fills) {
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+    if (pictures) {
+        double rendered = 0, paced = 0;
+        if (measuring) {
+            glFinish();
+            rendered = Now();
         }
-        bool same = r.w == kWidth && r.h == kHeight;
-        glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h,
-                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, kWidth, kHeight);
+        if (ShowPicture({0, 0, kWidth, kHeight}, GlSurfaceLostPicture(), &paced)) {
+            if (measuring)
+                lastFrame = {sent - sceneStart, rendered - sent, paced, Now() - rendered - paced,
+                             slowestCall};
+            return;
+        }
     }
+    if (!direct)
+        ScaleIntoWindow();
     if (!measuring) {
         GlSurfaceSwap();
         return;
@@ -577,6 +593,66 @@ void GLDevice::Present()
     double swapped = Now();
     lastFrame = {sent - sceneStart, rendered - sent, paced, swapped - rendered - paced,
                  slowestCall};
+}
+
+// Part of the offscreen picture read back, the whole of it handed to the surface to show
+// within its letterbox.
+bool GLDevice::ShowPicture(const ScreenRect &part, bool whole, double *paced)
+{
+#if QM_GLES
+    (void)part;
+    (void)whole;
+    (void)paced;
+    return false;
+#else
+    int w = 0, h = 0;
+    GlSurfaceSize(&w, &h);
+    ScreenRect into = LetterboxRect(w, h);
+    picture.resize((size_t)kWidth * kHeight);
+    if (part.w > 0 && part.h > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, kWidth);
+        glReadPixels(part.x, part.y, part.w, part.h, GL_BGRA, GL_UNSIGNED_BYTE,
+                     picture.data() + (size_t)part.y * kWidth + part.x);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
+    bool shown = GlSurfaceShowPicture(picture.data(), kWidth, kHeight, into.x, into.y, into.w,
+                                      into.h, part.x, part.y, part.w, part.h, whole, paced);
+    if (!shown)
+        pictures = false;
+    return shown;
+#endif
+}
+
+// The offscreen picture into the window's framebuffer, within black bars: copied at its
+// own size, scaled otherwise.
+void GLDevice::ScaleIntoWindow()
+{
+    int w = kWidth, h = kHeight;
+    GlSurfaceSize(&w, &h);
+    ScreenRect r = LetterboxRect(w, h);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    bool fills = r.x == 0 && r.y == 0 && r.w == w && r.h == h;
+    if (!fills) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    bool same = r.w == kWidth && r.h == kHeight;
+    if (same || !DrawScaledPicture(colorTex, kWidth, kHeight, r))
+        glBlitFramebuffer(0, 0, kWidth, kHeight, r.x, r.y, r.x + r.w, r.y + r.h,
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    if (!same) {
+        // What the scaled copy changed, back as the device keeps it.
+        glUseProgram(program);
+        glBindVertexArray(quadVao);
+        blendOn = false;
+        ApplyStates();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kWidth, kHeight);
 }
 
 void GLDevice::SetTransform(TransformType t, const Mat4 &m)
@@ -987,7 +1063,17 @@ void GLDevice::PresentKept(double sent)
         glFinish();
         rendered = Now();
     }
-    double paced = GlSurfaceShowPart(part.x, part.y, part.w, part.h);
+    double paced = 0;
+    if (!pictures) {
+        paced = GlSurfaceShowPart(part.x, part.y, part.w, part.h);
+    } else if (!ShowPicture(part, whole, &paced)) {
+        // The window took no picture: the whole frame the usual way, from now on.
+        ScaleIntoWindow();
+        paced = GlSurfaceSwap();
+        lastKept = false;
+        ops.swap(lastOps);
+        return;
+    }
     lastKept = true;
     ops.swap(lastOps);
     if (measuring)

@@ -5,8 +5,9 @@
 
 #include "platform/gfx.h"
 
-// Before the window: caps the threads of Mesa's software rasteriser, unless the player
-// has chosen a number (LP_NUM_THREADS). Other drivers ignore it.
+// Before the window: caps the threads of Mesa's software rasteriser at six and at the CPUs
+// the process may use, unless the player has chosen a number (LP_NUM_THREADS). Other
+// drivers ignore it.
 void GlLimitSoftwareThreads();
 
 // Needs the SDL window created first. Null with the reason in *error

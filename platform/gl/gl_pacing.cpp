@@ -8,7 +8,7 @@
 static const double kFrame = 1.0 / 60.0;
 
 static SDL_Window *pacedWindow;
-static bool pacingOn, vsyncOn;
+static bool pacingOn, vsyncOn, vsyncAllowed;
 static double nextTick;   // when the timer lets the next frame be shown
 static double vsyncSince; // start of the current vsync check
 static int vsyncFrames;   // frames since vsyncSince
@@ -45,7 +45,7 @@ static void ChooseMode()
     vsyncOn = false;
     CurrentDisplay(&checkedDisplay, &checkedRate);
     // 59.94 Hz reports 59 or 60.
-    if (pacingOn && checkedRate >= 59 && checkedRate <= 61)
+    if (pacingOn && vsyncAllowed && checkedRate >= 59 && checkedRate <= 61)
         vsyncOn = SDL_GL_SetSwapInterval(1) == 0;
     if (!vsyncOn)
         SDL_GL_SetSwapInterval(0);
@@ -54,10 +54,11 @@ static void ChooseMode()
     nextTick = 0;
 }
 
-void PacingStart(SDL_Window *window, bool paced)
+void PacingStart(SDL_Window *window, bool paced, bool mayVsync)
 {
     pacedWindow = window;
     pacingOn = paced;
+    vsyncAllowed = mayVsync;
     framesSinceDisplayCheck = 0;
     ChooseMode();
 }

@@ -5,6 +5,7 @@
 // the page's canvas, paced by the browser's frames).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 bool GlSurfaceCreate(std::string *error); // context made current; false with the reason
@@ -24,3 +25,16 @@ double GlSurfaceSwap();                      // shows the frame; when paced, wai
 bool GlSurfaceCanShowPart();
 double GlSurfaceShowPart(int x, int y, int width, int height);
 bool GlSurfaceLostPicture(); // the window lost what it showed (uncovered, resized) since asked
+
+// A software driver's own scaled copy into a window larger than the picture is the
+// dearest pass of the frame; where the surface can scale the picture on the CPU instead,
+// the device reads its frame back and hands it over. The picture is 32-bit GL_BGRA,
+// bottom row first; into and part are in GL window and picture coordinates (origin
+// bottom left), part what changed since the last picture, unless whole. Pacing as
+// GlSurfaceSwap; false when the picture could not be shown (then the surface says it
+// shows none from then on). QM_DRIVER_SCALES=1 in the environment keeps the driver's own
+// scaled copy, to compare the two.
+bool GlSurfaceShowsPictures();
+bool GlSurfaceShowPicture(const uint32_t *bgra, int width, int height, int intoX, int intoY,
+                          int intoW, int intoH, int partX, int partY, int partW, int partH,
+                          bool whole, double *waited);

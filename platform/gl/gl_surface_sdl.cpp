@@ -1,28 +1,33 @@
 // gl_surface.cpp -- the GL device's surface in the SDL window: an OpenGL 3.3 core
 // context, vsync or the timer for pacing
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
 #include <string>
-#include <thread>
 
 #include "platform/gl/gl_glx.h"
 #include "platform/gl/gl_pacing.h"
 #include "platform/gl/gl_surface.h"
+#include "platform/posix/cpus.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_picture.h"
 #include "platform/sdl/x11_screen.h"
 
 static SDL_GLContext context;
+static bool software;     // the driver draws on the CPU
+static int pictures = -1; // the window can show pictures scaled on the CPU; -1: not asked yet
 
-// llvmpipe starts one thread per CPU. A 640 x 480 picture is 80 of its tiles, and past six
-// threads the frames come no sooner while the waking and parking of the rest cost up to
-// half as much CPU again. The driver reads the variable when the window's display opens.
+// llvmpipe starts one thread per CPU of the machine, whatever the process may use. A
+// 640 x 480 picture is 80 of its tiles, and past six threads the frames come no sooner
+// while the waking and parking of the rest cost up to half as much CPU again; more threads
+// than the CPUs the process may run on only take turns. The driver reads the variable
+// when the window's display opens.
 void GlLimitSoftwareThreads()
 {
-    const unsigned kThreads = 6;
-    if (std::thread::hardware_concurrency() > kThreads)
-        setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 0);
+    const int kThreads = 6;
+    setenv("LP_NUM_THREADS", std::to_string(std::min(kThreads, UsableCpus())).c_str(), 0);
 }
 
 bool GlSurfaceCreate(std::string *error)
@@ -50,11 +55,17 @@ bool GlSurfaceCreate(std::string *error)
         GlSurfaceDestroy();
         return false;
     }
+    const char *renderer = (const char *)glGetString(GL_RENDERER);
+    software =
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                     std::strstr(renderer, "swrast") || std::strstr(renderer, "SwiftShader"));
+    pictures = -1;
     return true;
 }
 
 void GlSurfaceDestroy()
 {
+    X11PictureClose();
     if (context)
         SDL_GL_DeleteContext(context);
     context = nullptr;
@@ -77,9 +88,11 @@ bool GlSurfaceHasDepth()
     return SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 24;
 }
 
+// A software driver copies the frame into the window with the CPU, never in step with the
+// display, whatever swap interval it accepts.
 void GlSurfaceSetPacing(bool paced)
 {
-    PacingStart(SdlWindow(), paced);
+    PacingStart(SdlWindow(), paced, !software);
 }
 
 double GlSurfaceSwap()
@@ -116,4 +129,31 @@ double GlSurfaceShowPart(int x, int y, int width, int height)
 bool GlSurfaceLostPicture()
 {
     return SdlWindowTakeExposed();
+}
+
+bool GlSurfaceShowsPictures()
+{
+    if (pictures < 0) {
+        const char *driverScales = std::getenv("QM_DRIVER_SCALES");
+        pictures = software && !(driverScales && *driverScales && *driverScales != '0') &&
+                   X11PictureAvailable(SdlWindow());
+    }
+    return pictures == 1;
+}
+
+bool GlSurfaceShowPicture(const uint32_t *bgra, int width, int height, int intoX, int intoY,
+                          int intoW, int intoH, int partX, int partY, int partW, int partH,
+                          bool whole, double *waited)
+{
+    int w = 0, h = 0;
+    GlSurfaceSize(&w, &h);
+    // Rows from the top, as X counts them.
+    PictureRect into = {intoX, h - intoY - intoH, intoW, intoH};
+    PictureRect part = {partX, height - partY - partH, partW, partH};
+    *waited = PacingBeforeSwap();
+    bool shown = X11PictureShow(SdlWindow(), bgra, width, height, into, part, whole);
+    PacingAfterSwap();
+    if (!shown)
+        pictures = 0;
+    return shown;
 }

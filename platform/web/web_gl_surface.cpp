@@ -115,3 +115,15 @@ bool GlSurfaceLostPicture()
 {
     return false;
 }
+
+// The page's canvas is the picture's own size.
+bool GlSurfaceShowsPictures()
+{
+    return false;
+}
+
+bool GlSurfaceShowPicture(const uint32_t *, int, int, int, int, int, int, int, int, int, int, bool,
+                          double *)
+{
+    return false;
+}

@@ -1,6 +1,8 @@
 // window_test.cpp -- what the GL device's window shows, read from the X server (alone:
 // another test's window over it would show instead)
+#include <SDL.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,18 +10,85 @@
 
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/shared/picture_scale.h"
 #include "platform/shared/texture.h"
 #include "platform/window.h"
 #include "tests/platform/gl/window_pixels.h"
 
-// Frames of sprites alone are shown by what changed since the last one; the window
-// must still show each frame whole, as one drawn from scratch does.
-TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
+namespace {
+
+struct Frame {
+    uint32_t clear, blink; // the clear colour; the blinking sprite's colour
+    float x;               // where the moving sprite is
+    const char *what;
+};
+
+const Frame frames[] = {
+    {0xFF102030, 0x80FFFFFF, 200, "first"},
+    {0xFF102030, 0x40FFFFFF, 200, "the blink fades"},
+    {0xFF102030, 0x00FFFFFF, 210, "the blink is gone, the sprite moves"},
+    {0xFF102030, 0x00FFFFFF, 210, "nothing changes"},
+    {0xFF102030, 0xFFFF8040, 210.5f, "the blink comes back coloured, half a pixel on"},
+    {0xFF304050, 0xFFFF8040, 210.5f, "another clear colour"},
+};
+
+void Draw(Device *gl, Texture *tex, const Frame &f)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no DISPLAY";
+    gl->BeginScene();
+    gl->Clear(f.clear, 1);
+    gl->SpriteSetTransform(MatrixScaling(4, 4, 1));
+    gl->SpriteBegin();
+    gl->SpriteDraw(tex, {0, 0, 64, 64}, 0xFFFFFFFF); // the backdrop, 256 x 256
+    gl->SpriteEnd();
+    gl->SpriteSetTransform(MatrixTranslation(50, 60, 0));
+    gl->SpriteBegin();
+    gl->SpriteDraw(tex, {8, 8, 40, 24}, f.blink);
+    gl->SpriteEnd();
+    gl->SpriteSetTransform(MatrixRotationZ(0.3f) * MatrixTranslation(f.x, 300, 0));
+    gl->SpriteBegin();
+    gl->SpriteDraw(tex, {0, 0, 64, 64}, 0xC0FFFFFF);
+    gl->SpriteEnd();
+    gl->EndScene();
+}
+
+// The 640 x 480 frame as a window of w x h should show it: scaled into its letterbox by
+// the CPU scaler, black around.
+Image Scaled(const Image &frame, int w, int h)
+{
+    if (w == frame.width && h == frame.height)
+        return frame;
+    std::vector<uint32_t> src((size_t)frame.width * frame.height), dst((size_t)w * h, 0);
+    for (size_t i = 0; i < src.size(); i++) {
+        const uint8_t *p = &frame.rgba[i * 4];
+        src[i] = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    }
+    ScreenRect r = LetterboxRect(w, h);
+    PictureScaler s;
+    ScalerSetUp(&s, frame.width, frame.height, r.w, r.h);
+    ScalePicture(&s, src.data(), frame.width, false, &dst[(size_t)(h - r.y - r.h) * w + r.x], w,
+                 {0, 0, r.w, r.h});
+    Image out;
+    out.width = w;
+    out.height = h;
+    for (uint32_t p : dst) {
+        const uint8_t c[4] = {(uint8_t)(p >> 16), (uint8_t)(p >> 8), (uint8_t)p, 255};
+        out.rgba.insert(out.rgba.end(), c, c + 4);
+    }
+    return out;
+}
+
+// The frames drawn whole offscreen first, then in turn into a window of w x h, each read
+// back from the X server against the whole one as that window should show it.
+void ShowFrames(int w, int h, int tolerance)
+{
     SdlQuietMessageBoxes(true);
     ASSERT_TRUE(SdlWindowBackend()->Create(false, "Quillmoor GL window test"));
+    if (w != 640 || h != 480) {
+        // All of it on the screen, or the X server will not read it back.
+        SDL_SetWindowPosition(SdlWindow(), 0, 0);
+        SDL_SetWindowSize(SdlWindow(), w, h);
+        SdlWindowBackend()->PumpEvents();
+    }
     std::string error;
     Device *gl = CreateGLDevice(&error);
     ASSERT_TRUE(gl) << error;
@@ -33,40 +102,10 @@ TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
         }
     Texture *tex = gl->CreateTexture(pic, 64, 64, FILTER_NONE, 0);
     ASSERT_TRUE(tex);
-    struct Frame {
-        uint32_t clear, blink; // the clear colour; the blinking sprite's colour
-        float x;               // where the moving sprite is
-        const char *what;
-    } frames[] = {
-        {0xFF102030, 0x80FFFFFF, 200, "first"},
-        {0xFF102030, 0x40FFFFFF, 200, "the blink fades"},
-        {0xFF102030, 0x00FFFFFF, 210, "the blink is gone, the sprite moves"},
-        {0xFF102030, 0x00FFFFFF, 210, "nothing changes"},
-        {0xFF102030, 0xFFFF8040, 210.5f, "the blink comes back coloured, half a pixel on"},
-        {0xFF304050, 0xFFFF8040, 210.5f, "another clear colour"},
-    };
-    auto draw = [&](const Frame &f) {
-        gl->BeginScene();
-        gl->Clear(f.clear, 1);
-        gl->SpriteSetTransform(MatrixScaling(4, 4, 1));
-        gl->SpriteBegin();
-        gl->SpriteDraw(tex, {0, 0, 64, 64}, 0xFFFFFFFF); // the backdrop, 256 x 256
-        gl->SpriteEnd();
-        gl->SpriteSetTransform(MatrixTranslation(50, 60, 0));
-        gl->SpriteBegin();
-        gl->SpriteDraw(tex, {8, 8, 40, 24}, f.blink);
-        gl->SpriteEnd();
-        gl->SpriteSetTransform(MatrixRotationZ(0.3f) * MatrixTranslation(f.x, 300, 0));
-        gl->SpriteBegin();
-        gl->SpriteDraw(tex, {0, 0, 64, 64}, 0xC0FFFFFF);
-        gl->SpriteEnd();
-        gl->EndScene();
-    };
-    // Each frame drawn whole, offscreen, first; then the frames in turn into the window.
     std::vector<Image> whole(sizeof frames / sizeof frames[0]);
     gl->KeepFrames(true);
     for (size_t i = 0; i < whole.size(); i++) {
-        draw(frames[i]);
+        Draw(gl, tex, frames[i]);
         gl->Present();
         ASSERT_TRUE(gl->ReadBackBuffer(&whole[i]));
     }
@@ -74,19 +113,53 @@ TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
     Image shown;
     for (size_t i = 0; i < whole.size(); i++) {
         SCOPED_TRACE(frames[i].what);
-        draw(frames[i]);
+        Draw(gl, tex, frames[i]);
         gl->Present();
         if (!ReadWindowPixels(&shown)) {
             ADD_FAILURE() << "not an X11 window";
             break;
         }
-        ASSERT_EQ(shown.rgba.size(), whole[i].rgba.size());
+        Image want = Scaled(whole[i], w, h);
+        ASSERT_EQ(shown.width, want.width);
+        ASSERT_EQ(shown.rgba.size(), want.rgba.size());
         int worst = 0;
         for (size_t k = 0; k < shown.rgba.size(); k++)
-            worst = std::max(worst, std::abs(shown.rgba[k] - whole[i].rgba[k]));
-        EXPECT_LE(worst, 1); // the window's and the offscreen buffer's formats round apart
+            worst = std::max(worst, std::abs(shown.rgba[k] - want.rgba[k]));
+        EXPECT_LE(worst, tolerance);
     }
     gl->ReleaseTexture(tex);
     delete gl;
     SdlWindowBackend()->Destroy();
+}
+
+} // namespace
+
+// Frames of sprites alone are shown by what changed since the last one; the window
+// must still show each frame whole, as one drawn from scratch does. The window's and the
+// offscreen buffer's formats round apart by one.
+TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY";
+    ShowFrames(640, 480, 1);
+}
+
+// A larger window shows each frame scaled by how much of each picture pixel a screen
+// pixel covers, whether the CPU scales it (a software driver's way) or the driver does
+// (QM_DRIVER_SCALES), and whatever changed since the frame before.
+TEST(GLWindow, AScaledWindowShowsEachFrameTheSameWhicheverScalesIt)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY";
+    const char *was = std::getenv("QM_DRIVER_SCALES");
+    std::string kept = was ? was : "";
+    for (const char *driverScales : {"0", "1"}) {
+        SCOPED_TRACE(std::string("QM_DRIVER_SCALES=") + driverScales);
+        setenv("QM_DRIVER_SCALES", driverScales, 1);
+        ShowFrames(1000, 800, driverScales[0] == '1' ? 3 : 1);
+    }
+    if (was)
+        setenv("QM_DRIVER_SCALES", kept.c_str(), 1);
+    else
+        unsetenv("QM_DRIVER_SCALES");
 }
