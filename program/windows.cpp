@@ -42,7 +42,7 @@ int main()
     argv.push_back(nullptr);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const Backends desktop = {Win32WindowBackend(), CreateD3D9Device, DSoundOpen};
+    const Backends desktop = {Win32WindowBackend(), CreateD3D9Device, DSoundOpen, PrepareD3D9};
     int code = GameMain(argc, argv.data(), desktop, HeadlessBackends());
     CoUninitialize();
     return code;

@@ -180,6 +180,9 @@ static void FatalRelease(const char *text)
 static bool OutputsCollide(const Options &opt, const std::vector<const char *> &content,
                            std::string *error)
 {
+    // Nothing written, nothing to overwrite (and under Wine naming every file takes time).
+    if (opt.record.empty() && opt.trace.empty() && opt.screenshots.empty())
+        return false;
     struct Named {
         std::string what, path;
         PathKey key;
@@ -327,6 +330,25 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     if (!window->Create(fullscreen, "Quillmoor"))
         return 1;
     TimeLogStep("window made");
+    fatalHook = FatalRelease;
+
+    // Everything read and checked before anything is loaded, so a broken file of stage 3
+    // stops the game here with all the others, not at its stage change. This and the
+    // sounds need no device: done first, they run beside a device's own start-up where the
+    // platform begins it early (prepareDevice).
+    ContentReport report = CheckContent(files);
+    if (!report.text.empty())
+        window->ShowError(report.fatal ? kCaptionError : kCaptionWarning, report.text.c_str());
+    if (report.fatal)
+        return 1;
+    TimeLogStep("content read and checked");
+    SoundStartup(backends.openSound); // without a device the game runs silent; it says so
+    TimeLogStep("sound device opened");
+    LoadSounds();
+    KeepStageMusic();
+    ListenerSetRolloffFactor(0.1f);
+    TimeLogStep("sounds loaded");
+
     device = backends.createDevice(&error);
     if (!device) {
         Failed(1, error);
@@ -335,19 +357,9 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
                           (std::string(deviceErrorText) + "\n\n" + Printable(error)).c_str());
         return 1;
     }
-    fatalHook = FatalRelease;
     device->SetPacing(!opt.headless && !opt.timedemo);
     device->KeepFrames(!opt.screenshots.empty());
     TimeLogStep("device made");
-
-    // Everything read and checked before anything is loaded, so a broken file of stage 3
-    // stops the game here with all the others, not at its stage change.
-    ContentReport report = CheckContent(files);
-    if (!report.text.empty())
-        window->ShowError(report.fatal ? kCaptionError : kCaptionWarning, report.text.c_str());
-    if (report.fatal)
-        return 1;
-    TimeLogStep("content read and checked");
 
     SetDeviceStates();
     candle1Matrix = MatrixTranslation(12, 0, 40);
@@ -370,13 +382,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     settings = Settings();
     if (opt.live)
         SettingsLoad();
-    SoundStartup(backends.openSound); // without a device the game runs silent; it says so
-    TimeLogStep("sound device opened");
-    LoadSounds();
-    KeepStageMusic();
-    ListenerSetRolloffFactor(0.1f);
     SettingsApplyVolume();
-    TimeLogStep("sounds loaded");
     return 0;
 }
 
@@ -424,10 +430,13 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         return 0;
     }
     CatchInterrupts(true);
+    const Backends &backends = opt.headless ? headless : platform;
+    if (backends.prepareDevice)
+        backends.prepareDevice();
     // Memory running out while loading (at start-up or a stage change) ends the game with
     // the reason; the loaders that know the file name it themselves.
     try {
-        int code = StartUp(opt, opt.headless ? headless : platform);
+        int code = StartUp(opt, backends);
         if (code)
             return code;
         outputsLive = true;

@@ -71,6 +71,8 @@ struct D3D9Device : Device {
     ~D3D9Device() override
     {
         PacingStart(false);
+        if (warmUpDone)
+            warmUpDone->Release();
         if (dev)
             dev->Release();
         if (d3d)
@@ -91,7 +93,10 @@ struct D3D9Device : Device {
     {
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, argb, depth, 0);
     }
-    void EndScene() override { dev->EndScene(); }
+    bool warmedUp = false;                 // start-up's warm-up scene has ended
+    IDirect3DQuery9 *warmUpDone = nullptr; // signalled once the driver has drawn it
+    void EndScene() override;
+    void WaitForWarmUp();
     void Present() override;
     void SetTransform(TransformType t, const Mat4 &m) override
     {
@@ -242,9 +247,36 @@ void D3D9Device::DeviceStates()
     dev->SetFVF(kQuadFvf);
 }
 
+// Direct3D's own start-up, on a thread from the program's start: under Wine it loads the
+// OpenGL driver and tries every texture format on it, a sixth of a second on a software
+// renderer that the window and the first steps of start-up now take beside it.
+static HANDLE preparing;
+static IDirect3D9 *prepared;
+
+static DWORD WINAPI Prepare(void *)
+{
+    prepared = Direct3DCreate9(D3D_SDK_VERSION);
+    return 0;
+}
+
+// Null when none was prepared, or its start-up failed.
+static IDirect3D9 *TakePrepared()
+{
+    if (!preparing)
+        return nullptr;
+    WaitForSingleObject(preparing, INFINITE);
+    CloseHandle(preparing);
+    preparing = nullptr;
+    IDirect3D9 *d = prepared;
+    prepared = nullptr;
+    return d;
+}
+
 bool D3D9Device::Init(std::string *error)
 {
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    d3d = TakePrepared();
+    if (!d3d)
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d) {
         *error = "Direct3D 9 is not available (Direct3DCreate9 failed)";
         return false;
@@ -304,8 +336,37 @@ void D3D9Device::Reset()
     std::fprintf(stderr, "quillmoor: the Direct3D 9 device was reset after frame %ld\n", presents);
 }
 
+// Start-up's scene, never shown, draws one of each kind so that the driver builds its code
+// then. Under Wine the drawing runs on a thread of its own, where that code is built, and
+// the first Present builds what presenting takes: a black frame is shown too. The first
+// frame waits for both (so it is not counted before it could be shown, nor are the next
+// ones made to wait), while the rest of start-up and the frame's own work go on meanwhile.
+void D3D9Device::EndScene()
+{
+    dev->EndScene();
+    if (warmedUp)
+        return;
+    warmedUp = true;
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    RECT dst = Win32PictureRect();
+    dev->Present(nullptr, &dst, nullptr, nullptr);
+    if (SUCCEEDED(dev->CreateQuery(D3DQUERYTYPE_EVENT, &warmUpDone)) && warmUpDone)
+        warmUpDone->Issue(D3DISSUE_END);
+}
+
+void D3D9Device::WaitForWarmUp()
+{
+    if (!warmUpDone)
+        return;
+    while (warmUpDone->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
+        Sleep(0);
+    warmUpDone->Release();
+    warmUpDone = nullptr;
+}
+
 void D3D9Device::Present()
 {
+    WaitForWarmUp();
     RECT dst = Win32PictureRect();
     HRESULT hr = dev->Present(nullptr, &dst, nullptr, nullptr);
     presents++;
@@ -478,6 +539,23 @@ void D3D9Device::SpriteEnd()
 }
 
 } // namespace
+
+// A game that ends before it makes its device (a usage error, missing content) waits for
+// the thread first: a thread cut off inside the driver's loading could hold the loader.
+static void DropPrepared()
+{
+    if (IDirect3D9 *d = TakePrepared())
+        d->Release();
+}
+
+void PrepareD3D9()
+{
+    if (preparing)
+        return;
+    preparing = CreateThread(nullptr, 0, Prepare, nullptr, 0, nullptr);
+    static bool hooked = std::atexit(DropPrepared) == 0;
+    (void)hooked;
+}
 
 Device *CreateD3D9Device(std::string *error)
 {

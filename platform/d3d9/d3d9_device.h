@@ -5,5 +5,8 @@
 
 #include "platform/gfx.h"
 
+// Starts Direct3D's own start-up on a thread, for CreateD3D9Device to take over.
+void PrepareD3D9();
+
 // Needs the window created first. Null with the reason in *error.
 Device *CreateD3D9Device(std::string *error);

@@ -105,8 +105,10 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The game draws straight into the window when it is 640 x 480, so it wants depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The game draws straight into the window when it is 640 x 480, so it wants depth;
+    // full screen it draws offscreen, and a depth buffer the size of the screen (8 MB at
+    // 1920 x 1080 with a software driver) would only take memory.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, startFullscreen ? 0 : 24);
     // Full screen from the start is asked for before the window is shown, so that a window
     // manager takes it up as it takes the window on.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;

@@ -46,15 +46,56 @@ static HANDLE OpenForReading(const char *path)
     return h;
 }
 
+// Kind, size and write time of an open file, and its index on its volume. Under Wine the
+// volume's serial number, which GetFileInformationByHandle gives with them, costs most of a
+// millisecond a file (as long as a stage's whole set-up, for its dozen files); these take
+// microseconds.
+struct OpenInfo {
+    bool directory;
+    int64_t size, written;
+    uint64_t index;
+};
+
+typedef LONG(WINAPI *QueryInformationFile)(HANDLE, void *status, void *info, ULONG size, int what);
+
+static uint64_t FileIndex(HANDLE h)
+{
+    static QueryInformationFile query =
+        reinterpret_cast<QueryInformationFile>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    struct {
+        void *status;
+        ULONG_PTR information;
+    } done = {};
+    LARGE_INTEGER index = {};
+    const int kFileInternalInformation = 6;
+    if (!query || query(h, &done, &index, sizeof index, kFileInternalInformation) < 0)
+        return 0;
+    return (uint64_t)index.QuadPart;
+}
+
+static bool InfoOf(HANDLE h, OpenInfo *out)
+{
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) ||
+        !GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        return false;
+    out->directory = standard.Directory != 0;
+    out->size = standard.EndOfFile.QuadPart;
+    out->written = basic.LastWriteTime.QuadPart; // 100 ns units
+    out->index = FileIndex(h);
+    return true;
+}
+
 bool FileReadable(const char *path)
 {
     HANDLE h = OpenForReading(path);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool ok =
-        GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (ok && (info.nFileSizeHigh || info.nFileSizeLow)) {
+    OpenInfo info;
+    bool ok = InfoOf(h, &info) && !info.directory;
+    if (ok && info.size > 0) {
         char byte;
         DWORD got = 0;
         ok = ReadFile(h, &byte, 1, &got, nullptr) && got == 1;
@@ -63,22 +104,22 @@ bool FileReadable(const char *path)
     return ok;
 }
 
+// The same path looked at again: its volume is no question, its index tells a replaced
+// file (IdentifyPath, which tells different paths apart, takes the volume too).
 bool IdentifyFile(const char *path, FileIdentity *id)
 {
     HANDLE h = OpenForReading(path);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool ok =
-        GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    OpenInfo info;
+    bool ok = InfoOf(h, &info) && !info.directory;
     CloseHandle(h);
     if (!ok)
         return false;
-    id->volume = info.dwVolumeSerialNumber;
-    id->file = (uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow;
-    id->size = (int64_t)((uint64_t)info.nFileSizeHigh << 32 | info.nFileSizeLow);
-    id->modified = (int64_t)((uint64_t)info.ftLastWriteTime.dwHighDateTime << 32 |
-                             info.ftLastWriteTime.dwLowDateTime); // 100 ns units
+    id->volume = 0;
+    id->file = info.index;
+    id->size = info.size;
+    id->modified = info.written;
     return true;
 }
 
