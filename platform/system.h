@@ -93,9 +93,9 @@ struct ProcessCounters {
 };
 void ReadProcessCounters(ProcessCounters *c); // all zero when unknown
 
-// Reading content ahead of need. Runs `job` on one background thread at the lowest
-// priority and returns true; false on a platform without threads, where the caller does
-// the work when it needs it (the synchronous twin). At most one job at a time.
+// Reading content ahead of need. Runs `job` on one background thread and returns true;
+// false on a platform without threads, where the caller does the work when it needs it
+// (the synchronous twin). At most one job at a time.
 bool StartBackgroundJob(void (*job)());
 void JoinBackgroundJob(); // waits for the job to return; nothing when none runs
 

@@ -1,6 +1,8 @@
-// background.cpp -- the content read-ahead on one thread at the lowest priority
-#include "platform/shared/background.h"
-
+// background.cpp -- the content read-ahead on one thread
+//
+// At the thread's own priority: start-up waits for every file it reads, and at the lowest
+// one a busy machine starved the very thread start-up was waiting for (starts of seconds;
+// with every CPU taken by other work, ten). Once start-up is done it has nothing to read.
 #include <thread>
 
 #include "platform/system.h"
@@ -13,10 +15,7 @@ bool StartBackgroundJob(void (*job)())
 {
     if (worker)
         return false; // one job at a time
-    worker = new std::thread([job] {
-        SetLowestThreadPriority(); // reading ahead must not take time from the frames
-        job();
-    });
+    worker = new std::thread(job);
     return true;
 }
 
