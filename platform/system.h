@@ -84,6 +84,9 @@ void InterruptsInLoop(bool inLoop);
 bool InterruptPending(); // one came in the loop since CatchInterrupts(true)
 
 double PeakMemoryMB(); // the process's largest resident size so far; 0 when unknown
+// The heap's freed pages back to the system (start-up's short-lived buffers, a megabyte);
+// nothing where the heap cannot.
+void ReturnFreedMemory();
 
 // What the whole process has met so far, for the timedemo's slow frames: page faults
 // (memory touched for the first time or paged back), those that had to read the disk,

@@ -3,6 +3,13 @@
 #
 #   tools/figures.sh [BUILD_DIR]        (default: build)
 #
+# Then full screen at 1920 x 1080 and 2560 x 1440, paced play on two CPUs, the Windows
+# build under Wine (when build-windows/ and Wine are there), 200 starts in a row, and the
+# memory of a windowed run beside a peer game's at its menu (neverball, when installed).
+# Run under taskset to measure on given CPUs: the game and its X servers take the
+# script's CPUs, and "two CPUs" are the first two of them.
+# QM_WINDOWS_PACKAGE names another Windows game folder than build-windows/package.
+#
 # Writes docs/screenshots/{title,stage1,stage2,stage3}.png (from the full-game demo,
 # 480 pixels wide, 256 colours) and prints a markdown table: the full-game demo's
 # timedemo on both backends (five OpenGL runs, for the longest frame), the start-up
@@ -27,8 +34,10 @@ done
 
 tmp=$(mktemp -d)
 xvfb_pid=""
+extra_pids="" # what the functions at the end started: X servers, Wine's server, busy loops
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    for p in $extra_pids; do kill "$p" 2>/dev/null || true; done
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -211,3 +220,173 @@ echo "| X reader, text (benchmark median) | $read_mbs MB/s | ≥ 50 MB/s | $(mee
 echo "| probe against the loop over all faces | ${lab_x}× / ${s3_x}× faster | ≥ 10× | $(meets "$(awk -v a="$lab_x" -v b="$s3_x" 'BEGIN { print (a < b ? a : b) }')" ">=" 10) |"
 echo
 echo "The slowest OpenGL frame of the five runs: ${g_worst_line#timedemo: slow frame }"
+
+# ---- Full screen, two CPUs, Wine, repeated starts, memory beside a peer ----
+
+# An X server of its own with a screen of WxH: its display in screen_display.
+start_screen() {
+    local f=$tmp/display.$1
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$f" >/dev/null 2>&1 &
+    screen_pid=$!
+    extra_pids="$extra_pids $screen_pid"
+    for _ in $(seq 100); do [ -s "$f" ] && break; sleep 0.1; done
+    [ -s "$f" ] || die "Xvfb at $1 did not start"
+    screen_display=":$(head -1 "$f")"
+}
+stop_screen() { kill "$screen_pid" 2>/dev/null || true; wait "$screen_pid" 2>/dev/null || true; }
+
+# The demo played at its pace with QM_FRAME_GAPS, its share of a core (and the X
+# server's) over the play as cpu_share takes it, then "frames late longest-gap" from its end.
+paced_play() { # display xpid cpus game-options...
+    local display=$1 xpid=$2 cpus=$3 pid share
+    shift 3
+    (cd "$game" && DISPLAY=$display QM_FRAME_GAPS=1 exec taskset -c "$cpus" ./quillmoor "$@" \
+        --playdemo "$demo") >/dev/null 2>"$tmp/gaps.txt" &
+    pid=$!
+    local keep=$xvfb_pid
+    xvfb_pid=$xpid
+    share=$(cpu_share "$pid" "$play_skip" "$play_span")
+    xvfb_pid=$keep
+    wait "$pid" || true
+    echo "$share $(awk '/frames shown/ { print $5, $(NF - 1) }' "$tmp/gaps.txt")"
+}
+
+# The CPUs this script may run on, as a taskset list, and the first two of them.
+script_cpus() { taskset -pc $$ | awk -F': ' '{ print $2 }'; }
+first_two_cpus() {
+    python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:2])))'
+}
+
+full_screen_figures() { # WxH target-ms target-share
+    local size=$1 ms=$2 share=$3 fps med p99 longest first peak late gap x
+    start_screen "$size"
+    (cd "$game" && DISPLAY=$screen_display /usr/bin/time -v -o "$tmp/fs_time.txt" \
+        ./quillmoor --fullscreen --timedemo "$demo") 2>/dev/null >"$tmp/fs.txt"
+    read -r fps med p99 longest first peak < <(timedemo <"$tmp/fs.txt")
+    peak=$(awk '/Maximum resident set size/ { printf "%.1f", $NF / 1024 }' "$tmp/fs_time.txt")
+    read -r share_got x late gap < <(paced_play "$screen_display" "$screen_pid" "$(script_cpus)" \
+        --fullscreen)
+    stop_screen
+    local w=${size%x*} h=${size#*x}
+    echo "| full screen $w × $h: median / longest frame, the first included | $med / $longest ms | ≤ $ms ms | $(meets "$longest" "<=" "$ms") |"
+    echo "| full screen $w × $h: first title frame after start | $first ms | ≤ 300 ms | $(meets "$first" "<=" 300) |"
+    echo "| full screen $w × $h: share of a core, paced play (Xvfb itself $x) | $share_got | ≤ $share | $(meets "$share_got" "<=" "$share") |"
+    echo "| full screen $w × $h: paced frames half a frame late / longest gap | $late / $gap ms | 0 | $(meets "$late" "<=" 0) |"
+    echo "| full screen $w × $h: peak memory (windowed $g_peak MB) | $peak MB | | |"
+}
+
+two_cpu_figures() {
+    local cpus share x late gap
+    cpus=$(first_two_cpus)
+    read -r share x late gap < <(paced_play "$DISPLAY" "${xvfb_pid:-}" "$cpus" --window)
+    echo "| two CPUs ($cpus): share of a core, paced play in a window / frames half a frame late / longest gap | $share / $late / $gap ms | / 0 | $(meets "$late" "<=" 0) |"
+}
+
+# The Windows build's timedemo under Wine (wined3d on the same OpenGL), three runs in a
+# prefix of its own kept by one Wine server: the first title frame and the longest frame
+# after the first, the slowest of the runs.
+wine_figures() {
+    local pkg=${QM_WINDOWS_PACKAGE:-$root/build-windows/package}
+    if [ ! -x "$pkg/quillmoor.exe" ] || ! command -v wine >/dev/null; then
+        echo "| Wine | not measured: no build-windows/package (./build-windows.sh) or no Wine | | |"
+        return
+    fi
+    local w=$tmp/wine firsts="" worst=0 first_worst=0
+    mkdir -p "$w/home" "$w/prefix"
+    cp -r "$pkg" "$w/game"
+    cp "$demo" "$w/game/"
+    (
+        export WINEPREFIX=$w/prefix HOME=$w/home WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        wineserver -p # one server for all the runs, started before the prefix is made
+        wineboot -i >/dev/null 2>&1 || true
+        cd "$w/game"
+        for i in 1 2 3; do
+            wine quillmoor.exe --window --timedemo full-game.demo >"$w/td$i.txt" 2>/dev/null || true
+        done
+        wineserver -k
+    )
+    for i in 1 2 3; do
+        local f a
+        f=$(awk '/first frame presented/ { print $5 }' "$w/td$i.txt")
+        a=$(awk '/slow frame/ { n = $4; sub(":", "", n); if (n != 1) { v = $5; if (v > m) m = v } }
+            END { print m + 0 }' "$w/td$i.txt")
+        firsts="$firsts${firsts:+ / }$f"
+        first_worst=$(awk -v a="$f" -v b="$first_worst" 'BEGIN { print (a > b ? a : b) }')
+        worst=$(awk -v a="$a" -v b="$worst" 'BEGIN { print (a > b ? a : b) }')
+    done
+    echo "| Wine: first title frame after start, three runs ($firsts ms) | $first_worst ms | ≤ 300 ms | $(meets "$first_worst" "<=" 300) |"
+    echo "| Wine: longest timedemo frame after the first, slowest of three runs | $worst ms | ≤ 16.7 ms | $(meets "$worst" "<=" 16.7) |"
+}
+
+# 200 starts in a row, windowed, one frame each, with start-up's log on (QM_STARTUP_LOG=1
+# prints its steps when one takes over a second); then 20 with every CPU kept busy.
+start_figures() {
+    local i t0 t1 busy="" p
+    : >"$tmp/starts.txt"
+    : >"$tmp/slow_starts.txt"
+    starts_run() { # count file
+        for i in $(seq "$1"); do
+            t0=$(date +%s%N)
+            (cd "$game" && QM_STARTUP_LOG=1 ./quillmoor --window --frames 1) >/dev/null 2>"$tmp/start_log.txt" || true
+            t1=$(date +%s%N)
+            echo $(((t1 - t0) / 1000000)) >>"$2"
+            if grep -q "slow" "$tmp/start_log.txt"; then cat "$tmp/start_log.txt" >>"$tmp/slow_starts.txt"; fi
+        done
+    }
+    starts_run 200 "$tmp/starts.txt"
+    for c in $(python3 -c 'import os; print(" ".join(map(str, sorted(os.sched_getaffinity(0)))))'); do
+        taskset -c "$c" sh -c 'while :; do :; done' &
+        busy="$busy $!"
+        extra_pids="$extra_pids $!"
+    done
+    : >"$tmp/busy_starts.txt"
+    starts_run 20 "$tmp/busy_starts.txt"
+    for p in $busy; do kill "$p" 2>/dev/null || true; done
+    spread() { sort -n "$1" | awk '{ a[NR] = $1 } END { printf "%d / %d", a[int(NR / 2) + 1], a[NR] }'; }
+    slow=$(awk '$1 > 1000' "$tmp/starts.txt" "$tmp/busy_starts.txt" | wc -l)
+    echo "| 200 starts, window, one frame: median / slowest, whole process | $(spread "$tmp/starts.txt") ms | | |"
+    echo "| 20 more with every CPU busy: median / slowest | $(spread "$tmp/busy_starts.txt") ms | | |"
+    echo "| starts over a second (their steps below) | $slow | 0 | $(meets "$slow" "<=" 0) |"
+}
+
+# A windowed run's memory at its title beside the peer's at its menu, in the same run,
+# both after 6 s: resident in all and the game's own anonymous memory.
+memory_figures() {
+    local pid rss anon peer="" ratio=""
+    (cd "$game" && exec ./quillmoor --window --frames 600) >/dev/null 2>&1 &
+    pid=$!
+    sleep 6
+    rss=$(awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+    anon=$(awk '/RssAnon/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if [ -x /usr/games/neverball ]; then
+        mkdir -p "$tmp/peer"
+        HOME=$tmp/peer /usr/games/neverball >/dev/null 2>&1 &
+        pid=$!
+        sleep 6
+        peer=$(awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        ratio=$(awk -v a="$rss" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')
+    fi
+    echo "| memory at the title, window: resident (the peer neverball at its menu ${peer:-not installed} MB) | $rss MB (${ratio:-?} of it) | ≤ 0.9 of it | $(meets "$ratio" "<=" 0.9) |"
+    echo "| memory at the title, window: the game's own anonymous | $anon MB | ≤ 40 MB | $(meets "$anon" "<=" 40) |"
+}
+
+echo
+echo "Full screen, two CPUs, Wine, repeated starts and memory (CPUs $(script_cpus)):"
+echo
+echo "| figure | measured | target | met |"
+echo "|---|---|---|---|"
+full_screen_figures 1920x1080 16.7 1
+full_screen_figures 2560x1440 25 1.5
+two_cpu_figures
+wine_figures
+start_figures
+memory_figures
+if [ -s "$tmp/slow_starts.txt" ]; then
+    echo
+    echo "The slow starts' steps:"
+    sed 's/^/    /' "$tmp/slow_starts.txt"
+fi

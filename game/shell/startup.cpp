@@ -383,6 +383,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     if (opt.live)
         SettingsLoad();
     SettingsApplyVolume();
+    ReturnFreedMemory();
     return 0;
 }
 

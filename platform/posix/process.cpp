@@ -1,6 +1,9 @@
 // process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure
 #include <chrono>
 #include <csignal>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -83,6 +86,13 @@ void InterruptsInLoop(bool on)
 bool InterruptPending()
 {
     return interrupted != 0;
+}
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 double PeakMemoryMB()

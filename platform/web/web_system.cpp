@@ -24,6 +24,9 @@ bool InterruptPending()
     return false;
 }
 
+// The page's memory never shrinks.
+void ReturnFreedMemory() {}
+
 // The page's memory only grows, so its size now is its peak.
 double PeakMemoryMB()
 {

@@ -380,6 +380,12 @@ bool InterruptPending()
     return interrupted != 0;
 }
 
+// The heap keeps its free pages committed; compacting it decommits what it can.
+void ReturnFreedMemory()
+{
+    HeapCompact(GetProcessHeap(), 0);
+}
+
 double PeakMemoryMB()
 {
     PROCESS_MEMORY_COUNTERS pmc;

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
@@ -215,6 +216,48 @@ TEST(Game, TimedemoPrintsFrameFigures)
     EXPECT_NE(r.out.find("99th percentile "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("longest "), std::string::npos) << r.out;
     std::remove(demo.c_str());
+}
+
+// The logs a developer turns on from the environment print what figures.sh reads, in
+// order, and nothing when off or (for start-up) when no step was slow.
+TEST(Game, StartUpStepsAndFrameGapsPrintOnlyWhenAskedFor)
+{
+    struct Case {
+        const char *startupLog, *frameGaps;
+        bool steps, gaps;
+    } cases[] = {{nullptr, nullptr, false, false},
+                 {"1", nullptr, false, false}, // no step takes a second headless
+                 {"all", "1", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.startupLog ? c.startupLog : "-") + " " +
+                     (c.frameGaps ? c.frameGaps : "-"));
+        for (auto [name, value] :
+             {std::pair<const char *, const char *>{"QM_STARTUP_LOG", c.startupLog},
+              {"QM_FRAME_GAPS", c.frameGaps}})
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        GameRun r = RunGame("--headless --frames 30");
+        unsetenv("QM_STARTUP_LOG");
+        unsetenv("QM_FRAME_GAPS");
+        EXPECT_EQ(r.status, 0) << r.err;
+        size_t at = 0;
+        for (const char *step : {"window made", "content read and checked", "device made",
+                                 "drawing warmed up", "first frame shown"}) {
+            size_t found = r.err.find(step, at);
+            EXPECT_EQ(found != std::string::npos, c.steps) << step << "\n" << r.err;
+            if (found != std::string::npos)
+                at = found;
+        }
+        size_t gaps = r.err.find("30 frames shown, ");
+        EXPECT_EQ(gaps != std::string::npos, c.gaps) << r.err;
+        if (gaps != std::string::npos) {
+            EXPECT_NE(r.err.find(" of them half a frame or more late, longest gap ", gaps),
+                      std::string::npos)
+                << r.err;
+        }
+    }
 }
 
 TEST(Game, FramesLimitAndRecordingStopCleanly)
