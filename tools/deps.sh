@@ -24,6 +24,9 @@ QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xa
 # playwright-core, which downloads no browser of its own).
 QM_WEB_PACKAGES="emscripten node-acorn binaryen vorbis-tools python3 dpkg-dev"
 QM_WEB_TEST_PACKAGES="chromium"
+# What tools/figures.sh measures the game's memory beside: a peer small 3-D game at its
+# menu (the figure is left out without it).
+QM_FIGURES_PACKAGES="neverball"
 
 # qm_step "what it does" command...: one line, and the command's output only if it fails.
 qm_step() {
