@@ -31,10 +31,7 @@ static void BM_WorkshopUpdateWalking(benchmark::State &state)
     LoadStage3();
     // Up and Left held for ever: the dragon walks and turns, so all five wall groups
     // (67 probes in the workshop) run in every update.
-    uint16_t keys = 0;
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == VK_UP || demoKeyCodes[i] == VK_LEFT)
-            keys |= (uint16_t)(1u << i);
+    uint16_t keys = (1u << GAME_WALK_UP) | (1u << GAME_WALK_LEFT);
     InputPlayRuns({{1L << 40, keys}});
     for (auto _ : state) {
         InputBeginFrame();

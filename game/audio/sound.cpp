@@ -520,7 +520,7 @@ uint32_t GetStatus(SoundSlot &slot)
 {
     LogOpen("GetStatus", slot.name);
     LogClose();
-    return slot.buffer && soundDevice->IsPlaying(slot.buffer) ? DSBSTATUS_PLAYING : 0;
+    return slot.buffer && soundDevice->IsPlaying(slot.buffer) ? SOUND_PLAYING : 0;
 }
 
 void SetPosition(SoundSlot &slot, Vec3 p)

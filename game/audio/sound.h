@@ -23,7 +23,7 @@ struct SoundSlot {
     FileIdentity loadedId = {}; // that file as it was then
 };
 
-enum { DSBSTATUS_PLAYING = 1 };
+enum { SOUND_PLAYING = 1 };
 
 extern SoundSlot sndBgm, sndStart;
 extern SoundSlot sndFire1A, sndFire1B, sndWalk1, sndWalk2, sndDoor1, sndDoor2, sndBfall, sndJump;
@@ -52,7 +52,7 @@ void Play(SoundSlot &slot); // once from the current position; no-op if playing
 void Stop(SoundSlot &slot); // keeps the position
 void SetCurrentPosition(SoundSlot &slot, uint32_t pos); // 0 rewinds
 void StopAndRewind(SoundSlot &slot);                    // Stop, then SetCurrentPosition 0
-uint32_t GetStatus(SoundSlot &slot);                    // DSBSTATUS_PLAYING while it plays
+uint32_t GetStatus(SoundSlot &slot);                    // SOUND_PLAYING while it plays
 void SetPosition(SoundSlot &slot, Vec3 p);              // world units, positioned slots only
 
 void ListenerSetPosition(Vec3 p);

@@ -11,6 +11,7 @@
 #include "overlay/settings.h"
 #include "overlay/text.h"
 #include "platform/gfx.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 #include "shell/scene.h"
 #include "stage/breath.h"
@@ -552,11 +553,11 @@ static void Step(int *level, int by)
 
 void OverlayKeys()
 {
-    int fx = window->KeyPresses(VK_PLUS) - window->KeyPresses(VK_MINUS);
-    int music = window->KeyPresses(VK_RBRACKET) - window->KeyPresses(VK_LBRACKET);
-    int mute = window->KeyPresses(VK_M);
-    int hud = window->KeyPresses(VK_H);
-    int f1 = window->KeyPresses(VK_F1);
+    int fx = KeysTakePresses(GAME_EFFECTS_UP) - KeysTakePresses(GAME_EFFECTS_DOWN);
+    int music = KeysTakePresses(GAME_MUSIC_UP) - KeysTakePresses(GAME_MUSIC_DOWN);
+    int mute = KeysTakePresses(GAME_MUTE);
+    int hud = KeysTakePresses(GAME_HUD);
+    int f1 = KeysTakePresses(GAME_HELP);
     bool sound = false;
     if (fx || music) {
         Step(&settings.effects, fx);

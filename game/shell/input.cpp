@@ -4,13 +4,12 @@
 #include <string>
 
 #include "core/text_lines.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "shell/loop.h"
 
-const char *const demoKeyNames[DEMO_KEY_COUNT] = {"RETURN", "ESCAPE", "LEFT", "UP", "RIGHT", "DOWN",
-                                                  "A",      "D",      "S",    "W",  "X",     "Z"};
-const int demoKeyCodes[DEMO_KEY_COUNT] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
-                                          VK_A,      VK_D,      VK_S,    VK_W,  VK_X,     VK_Z};
+const char *const demoKeyNames[GAME_FRAME_KEYS] = {
+    "RETURN", "ESCAPE", "LEFT", "UP", "RIGHT", "DOWN", "A", "D", "S", "W", "X", "Z"};
 
 // A run longer than this is surely a typo (it is over two weeks at 60 frames a second).
 static const long maxRunFrames = 100000000;
@@ -28,12 +27,9 @@ static std::string recordPath;
 static uint16_t recordKeys;
 static long recordCount;
 
-short GetAsyncKeyState(int vk)
+bool FrameKeyDown(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (frameKeys >> i) & 1 ? (short)0x8000 : 0;
-    return 0;
+    return gameKey >= 0 && gameKey < GAME_FRAME_KEYS && ((frameKeys >> gameKey) & 1);
 }
 
 bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
@@ -79,9 +75,9 @@ bool ParseDemo(const char *text, size_t size, const char *name, std::vector<Demo
         DemoRun run = {n, 0};
         for (size_t w = 1; w < words.size(); w++) {
             int k = 0;
-            while (k < DEMO_KEY_COUNT && words[w] != demoKeyNames[k])
+            while (k < GAME_FRAME_KEYS && words[w] != demoKeyNames[k])
                 k++;
-            if (k == DEMO_KEY_COUNT)
+            if (k == GAME_FRAME_KEYS)
                 return fail("unknown key \"" + words[w] +
                             "\" (keys: RETURN ESCAPE LEFT UP RIGHT DOWN A D S W X Z)");
             run.keys |= (uint16_t)(1u << k);
@@ -155,7 +151,7 @@ static void FlushRecordRun()
     if (!recordFile || recordCount == 0)
         return;
     std::string line = std::to_string(recordCount);
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
+    for (int i = 0; i < GAME_FRAME_KEYS; i++)
         if ((recordKeys >> i) & 1)
             line += std::string(" ") + demoKeyNames[i];
     line += '\n';
@@ -176,8 +172,8 @@ bool InputBeginFrame()
         playLeft--;
     } else {
         uint16_t keys = 0;
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (window->PhysicalKeyDown(demoKeyCodes[i]))
+        for (int i = 0; i < GAME_FRAME_KEYS; i++)
+            if (KeysSample(i))
                 keys |= (uint16_t)(1u << i);
         frameKeys = keys;
     }

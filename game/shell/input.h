@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/scene.h" // GetAsyncKeyState, the keys as the scenes read them
+#include "shell/scene.h" // FrameKeyDown, the keys as the scenes read them
 
-enum { DEMO_KEY_COUNT = 12 };
-extern const char *const demoKeyNames[DEMO_KEY_COUNT]; // "RETURN", "ESCAPE", ...
-extern const int demoKeyCodes[DEMO_KEY_COUNT];         // VK_RETURN, VK_ESCAPE, ...
+// The frame's game keys by their names in a demo, those of their default keys.
+extern const char *const demoKeyNames[GAME_FRAME_KEYS]; // "RETURN", "ESCAPE", ...
 
 struct DemoRun {
     long count;    // frames
-    uint16_t keys; // bit i: demoKeyCodes[i] held
+    uint16_t keys; // bit i: game key i held
 };
 
 // False with "name:line: reason" in *error when the text is not a demo.

@@ -9,6 +9,7 @@
 #include "core/image.h"
 #include "overlay/overlay.h"
 #include "platform/gfx.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
@@ -68,7 +69,7 @@ static std::vector<size_t> slowest;
 static std::vector<long> loadFrames; // indices of the frames that loaded a stage
 static double programStart, firstFrameDone;
 
-void PostQuitMessage(int code)
+void LoopQuit(int code)
 {
     // Like a queued quit message: the frame that posts it still runs to its end.
     quitPosted = true;
@@ -244,9 +245,7 @@ static void Resume(bool byEscape)
 {
     paused = false;
     SoundPauseAll(false);
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (!(byEscape && demoKeyCodes[i] == VK_ESCAPE))
-            window->PhysicalKeyDown(demoKeyCodes[i]);
+    KeysDropTaps(byEscape ? GAME_BACK : -1);
 }
 
 int RunLoop()
@@ -258,20 +257,20 @@ int RunLoop()
     for (;;) {
         // Waiting events first; a frame runs only when none is left.
         if (window->PumpEvents() || InterruptPending())
-            PostQuitMessage(0); // the window was closed, or a signal came
+            LoopQuit(0); // the window was closed, or a signal came
         if (quitPosted)
             break;
         if (frameLimit > 0 && frameCount >= frameLimit)
             break;
 
         // The player's keys around the game, read in every pass, paused or not.
-        bool toggle = window->KeyPresses(VK_P) > 0;
+        bool toggle = KeysTakePresses(GAME_PAUSE) > 0;
         // A controller's Start pauses in a stage (on the title it is Enter) and goes on
         // anywhere.
-        if (window->KeyPresses(VK_PAD_START) > 0 && (paused || OverlayInStage()))
+        if (KeysTakePresses(GAME_STAGE_PAUSE) > 0 && (paused || OverlayInStage()))
             toggle = true;
-        bool escape = window->KeyPresses(VK_ESCAPE) > 0;
-        bool focused = window->HasFocus();
+        bool escape = KeysTakePresses(GAME_BACK) > 0;
+        bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
         OverlayKeys();

@@ -4,7 +4,7 @@
 // currentScene, which takes effect with the next frame.
 #pragma once
 
-#include "platform/window.h" // the virtual-key codes
+#include "platform/keys.h" // the game's keys
 
 typedef void (*SceneFunc)();
 
@@ -21,6 +21,6 @@ void StageFrame(); // stage/stage_frame.cpp
 enum OverlayScene { OVERLAY_TITLE, OVERLAY_STAGE };
 void DrawOverlays(OverlayScene scene);
 
-short GetAsyncKeyState(int vk); // the frame's keys: bit 15 set while the key is down
-void PostQuitMessage(int code); // the loop leaves after the current frame
+bool FrameKeyDown(int gameKey); // the frame's keys (GAME_START .. GAME_FIRE): held in this frame
+void LoopQuit(int code);        // the loop leaves after the current frame
 void LoopNoteStageLoad();       // the frame running now loads a stage (the timedemo times it)

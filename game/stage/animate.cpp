@@ -20,7 +20,7 @@ static const float kLimbTurn = 0.34906584f; // 20 degrees
 
 void MusicPoll()
 {
-    if (!(GetStatus(sndBgm) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(sndBgm) & SOUND_PLAYING))
         Play(sndBgm);
 }
 

@@ -27,7 +27,7 @@ static const int kFireLight = 2;
 static void StartFireSound(Vec3 at)
 {
     for (SoundSlot &slot : sndFire) {
-        if (!(GetStatus(slot) & DSBSTATUS_PLAYING)) {
+        if (!(GetStatus(slot) & SOUND_PLAYING)) {
             SetPosition(slot, at);
             Play(slot);
             return;
@@ -38,7 +38,7 @@ static void StartFireSound(Vec3 at)
 void BreathStart()
 {
     breathing = 0;
-    if (onGround != 1 || !(GetAsyncKeyState(VK_Z) & 0x8000))
+    if (onGround != 1 || !(FrameKeyDown(GAME_FIRE)))
         return;
     breathing = 1;
     if (breathPose < kFullPose)

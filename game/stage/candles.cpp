@@ -32,7 +32,7 @@ void SpawnCandleFlames()
 static void Crackle(SoundSlot &slot, const Mat4 &stand)
 {
     SetPosition(slot, MatrixGetTranslation(stand));
-    if (!(GetStatus(slot) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(slot) & SOUND_PLAYING))
         Play(slot);
 }
 

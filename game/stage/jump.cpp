@@ -15,7 +15,7 @@ float fallSpeed;
 
 static bool JumpKeyDown()
 {
-    return (GetAsyncKeyState(VK_X) & 0x8000) != 0;
+    return FrameKeyDown(GAME_JUMP);
 }
 
 void UpdateJump()

@@ -27,11 +27,6 @@ Vec3 moveDir;
 int keyCode;
 Vec3 forward;
 
-static bool KeyDown(int vk)
-{
-    return (GetAsyncKeyState(vk) & 0x8000) != 0;
-}
-
 // Angle in degrees between two unit vectors. Rounding can push their dot product
 // just past +-1, where acos has no value; limiting it keeps the turn at 0 (or 180).
 float AngleDegrees(Vec3 a, Vec3 b)
@@ -54,17 +49,17 @@ float TurnToward(float heading, Vec3 a, Vec3 b, float step)
 void CameraKeys()
 {
     cameraKeyUsed = 0;
-    if (KeyDown(VK_S)) {
+    if (FrameKeyDown(GAME_TILT_DOWN)) {
         cameraKeyUsed = 1;
         if (viewPitch > 1.5f)
             viewPitch = viewPitch - viewPitch / 25;
     }
-    if (KeyDown(VK_W)) {
+    if (FrameKeyDown(GAME_TILT_UP)) {
         cameraKeyUsed = 1;
         if (viewPitch < 80)
             viewPitch = viewPitch + (80 - viewPitch) / 25;
     }
-    if (KeyDown(VK_A)) {
+    if (FrameKeyDown(GAME_CAMERA_LEFT)) {
         cameraKeyUsed = 1;
         if (yawSpeed < 0)
             yawSpeed = -yawSpeed;
@@ -77,7 +72,7 @@ void CameraKeys()
             yawSpeed = 0;
         viewYaw = viewYaw + yawSpeed;
     }
-    if (KeyDown(VK_D)) {
+    if (FrameKeyDown(GAME_CAMERA_RIGHT)) {
         cameraKeyUsed = 1;
         if (yawSpeed > 0)
             yawSpeed = -yawSpeed;
@@ -106,17 +101,17 @@ void ArrowKeys()
     moveKeyDown = 0;
     keyCode = 0;
 
-    if (KeyDown(VK_UP)) {
+    if (FrameKeyDown(GAME_WALK_UP)) {
         AddArrow({0, 0, 1});
         keyCode = 1;
-    } else if (KeyDown(VK_DOWN)) {
+    } else if (FrameKeyDown(GAME_WALK_DOWN)) {
         AddArrow({0, 0, -1});
         keyCode = 16;
     }
-    if (KeyDown(VK_LEFT)) {
+    if (FrameKeyDown(GAME_WALK_LEFT)) {
         AddArrow({-1, 0, 0});
         keyCode = keyCode + 256;
-    } else if (KeyDown(VK_RIGHT)) {
+    } else if (FrameKeyDown(GAME_WALK_RIGHT)) {
         AddArrow({1, 0, 0});
         keyCode = keyCode + 4096;
     }

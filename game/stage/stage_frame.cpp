@@ -85,7 +85,7 @@ void ShiftRootHistory()
 
 void StageFrame()
 {
-    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) {
+    if (!(FrameKeyDown(GAME_BACK))) {
         escLatch = 0;
     } else if (escLatch == 0) {
         // Back to the title at once: nothing of this frame is updated, drawn or shown.

@@ -15,17 +15,17 @@ int blinkStep = 1;
 void TitleFrame()
 {
     // Every frame Enter is held, also once the fade runs.
-    if (GetAsyncKeyState(VK_RETURN) & 0x8000) {
+    if (FrameKeyDown(GAME_START)) {
         walkDivisor = 5.2f;
         jumpPower = 0.6f;
         Play(sndStart);
         startRequested = 1;
     }
     // An Escape held over from the stage must be released before it quits.
-    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000))
+    if (!(FrameKeyDown(GAME_BACK)))
         escLatch = 0;
     else if (escLatch == 0)
-        PostQuitMessage(0);
+        LoopQuit(0);
 
     device->BeginScene();
     device->Clear(0xFF000000, 1.0f);
@@ -51,7 +51,7 @@ void TitleFrame()
     device->SpriteEnd();
 
     // The music is never looped by a flag; it is restarted whenever it has ended.
-    if (!(GetStatus(sndBgm) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(sndBgm) & SOUND_PLAYING))
         Play(sndBgm);
 
     if (startRequested == 1) {

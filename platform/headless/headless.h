@@ -10,14 +10,19 @@
 
 const Backends &HeadlessBackends(); // the three twins below
 
-Window *HeadlessWindow();                                     // opens nothing; keys stay up
+Window *HeadlessWindow();                                     // opens nothing; no key is held
 Device *CreateHeadlessDevice(std::string *error = nullptr);   // records what it is asked
 SoundDevice *HeadlessSoundOpen(std::string *error = nullptr); // always opens
 void HeadlessWindowInjectQuit(); // for tests: as if the window's close button was pressed
 // For tests: what the player does around the game, pass by pass of the frame loop.
-enum { HEADLESS_FOCUS_LOST = -1, HEADLESS_FOCUS_BACK = -2, HEADLESS_QUIT = -3 };
+enum {
+    HEADLESS_FOCUS_LOST = -1,
+    HEADLESS_FOCUS_BACK = -2,
+    HEADLESS_QUIT = -3,
+    HEADLESS_PAD_START = -4, // a controller's Start, pressed and let go of
+};
 struct HeadlessWindowEvent {
     long pass; // the PumpEvents call it comes in, 1 the first after the script is set
-    int vk;    // a key pressed (for KeyPresses), or one of the HEADLESS_ events above
+    int key;   // a key (platform/keys.h) pressed and let go of, or a HEADLESS_ event above
 };
 void HeadlessWindowScript(const std::vector<HeadlessWindowEvent> &events);

@@ -1,23 +1,34 @@
-// headless_window.cpp -- the window without a display: nothing opens, keys stay up
+// headless_window.cpp -- the window without a display: nothing opens, no key is held
 #include <cstdio>
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 
 static bool quitInjected;
-static int injectedPresses[256];
-static bool focused = true;
 static std::vector<HeadlessWindowEvent> script;
 static long pumps; // PumpEvents calls since the script was set
+
+// A scripted press: down and up within the pass, as a tap shorter than a frame.
+static void Tap(int key)
+{
+    if (key == HEADLESS_PAD_START) {
+        PadState pad = {};
+        pad.start = true;
+        KeysReportPad(0, pad);
+        KeysReportPadGone(0);
+        return;
+    }
+    KeysReportKey(key, (uint32_t)key, true, false, false);
+    KeysReportKey(key, (uint32_t)key, false, false, false);
+}
 
 struct HeadlessWindow : Window {
     bool Create(bool, const char *) override
     {
         quitInjected = false;
-        focused = true;
-        for (int &n : injectedPresses)
-            n = 0;
+        KeysReset(true);
         return true;
     }
     void Destroy() override {}
@@ -27,25 +38,15 @@ struct HeadlessWindow : Window {
         for (const HeadlessWindowEvent &e : script) {
             if (e.pass != pumps)
                 continue;
-            if (e.vk == HEADLESS_FOCUS_LOST || e.vk == HEADLESS_FOCUS_BACK)
-                focused = e.vk == HEADLESS_FOCUS_BACK;
-            else if (e.vk == HEADLESS_QUIT)
+            if (e.key == HEADLESS_FOCUS_LOST || e.key == HEADLESS_FOCUS_BACK)
+                KeysReportFocus(e.key == HEADLESS_FOCUS_BACK);
+            else if (e.key == HEADLESS_QUIT)
                 quitInjected = true;
-            else if (e.vk > 0 && e.vk < 256)
-                injectedPresses[e.vk]++;
+            else if (e.key == HEADLESS_PAD_START || (e.key > 0 && e.key < KEY_COUNT))
+                Tap(e.key);
         }
         return quitInjected;
     }
-    bool PhysicalKeyDown(int) override { return false; }
-    int KeyPresses(int vk) override
-    {
-        if (vk <= 0 || vk >= 256)
-            return 0;
-        int n = injectedPresses[vk];
-        injectedPresses[vk] = 0;
-        return n;
-    }
-    bool HasFocus() override { return focused; }
     int ControllerCount() override { return 0; }
     // No one can answer: the answer that keeps the game in a window.
     int AskYesNo(const char *caption, const char *text) override
@@ -74,9 +75,7 @@ void HeadlessWindowScript(const std::vector<HeadlessWindowEvent> &events)
 {
     script = events;
     pumps = 0;
-    focused = true;
-    for (int &n : injectedPresses)
-        n = 0;
+    KeysReset(true);
 }
 
 const Backends &HeadlessBackends()

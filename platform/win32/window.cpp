@@ -3,13 +3,14 @@
 // The window class and caption are the game's classic ones; the client area is exactly
 // 640 x 480. Full screen is a borderless window over the whole monitor (no display mode
 // change, so switching is instant and safe), the 640 x 480 picture scaled into its
-// middle with black bars; F11 and Alt+Enter switch at any time. Keys are read with
-// GetAsyncKeyState, the state of the key at the moment of the call.
-#include "platform/window.h" // before windows.h, whose VK_ macros have the same values
+// middle with black bars; F11 and Alt+Enter switch at any time. Keys go to
+// platform/keys.h as their messages come.
+#include "platform/window.h"
 
 #include <cstdio>
 #include <windows.h>
 
+#include "platform/keys.h"
 #include "platform/win32/win32_window.h"
 
 static const wchar_t kClassName[] = L"Generic Game SDK Window";
@@ -20,36 +21,55 @@ static bool quitRequested;
 static bool quietBoxes;
 static bool fullscreen;
 static RECT windowedRect; // the window's place before full screen
-// Presses since the key was last asked for: a tap shorter than a frame still counts.
-static bool pressedSince[256];
-// Enter went down with Alt and switched the screen: the game does not see it.
-static bool enterToggled;
-// Presses of the player's own keys (KeyPresses), by the game's key code.
-static int presses[256];
-static bool focused;
 
-// The player's key a Windows key code stands for, or 0.
-static int PlayerKeyOf(WPARAM vk)
+// The key a Windows key code stands for: letters and digits are their own codes, signs
+// are read from the layout, the others named.
+static int KeyOf(WPARAM vk, LPARAM lParam)
 {
-    switch (vk) {
-    case VK_ESCAPE:
-    case 'H':
-    case 'M':
-    case 'P':
-    case VK_F1:
+    bool extended = (lParam >> 24) & 1;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
         return (int)vk;
-    case VK_OEM_PLUS: // = and +
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return KEY_F1 + (int)(vk - VK_F1);
+    switch (vk) {
+    case VK_RETURN:
+        return extended ? KEY_KEYPAD_ENTER : KEY_ENTER;
+    case VK_ESCAPE:
+        return KEY_ESCAPE;
+    case VK_TAB:
+        return KEY_TAB;
+    case VK_BACK:
+        return KEY_BACKSPACE;
+    case VK_SPACE:
+        return ' ';
+    case VK_LEFT:
+        return KEY_LEFT;
+    case VK_UP:
+        return KEY_UP;
+    case VK_RIGHT:
+        return KEY_RIGHT;
+    case VK_DOWN:
+        return KEY_DOWN;
     case VK_ADD:
-        return VK_PLUS;
-    case VK_OEM_MINUS:
+        return KEY_KEYPAD_PLUS;
     case VK_SUBTRACT:
-        return VK_MINUS;
-    case VK_OEM_4:
-        return VK_LBRACKET;
-    case VK_OEM_6:
-        return VK_RBRACKET;
+        return KEY_KEYPAD_MINUS;
+    case VK_SHIFT: // the right one has its own scan code
+        return ((lParam >> 16) & 0xFF) == 0x36 ? KEY_RIGHT_SHIFT : KEY_LEFT_SHIFT;
+    case VK_CONTROL:
+        return extended ? KEY_RIGHT_CONTROL : KEY_LEFT_CONTROL;
     }
-    return 0;
+    // The sign keys (VK_OEM_...) carry what the layout puts on them.
+    UINT c = MapVirtualKeyW((UINT)vk, MAPVK_VK_TO_CHAR) & 0x7FFF;
+    return KeyOfCharacter((int)c);
+}
+
+// The physical key: its key code, which stays while the key is held whatever the layout
+// does, with its scan code and extended bit, which tell the two Shifts, Ctrls and Enters
+// apart.
+static uint32_t PhysicalOf(WPARAM vk, LPARAM lParam)
+{
+    return (uint32_t)(vk & 0xFF) | ((uint32_t)lParam & 0x01FF0000u);
 }
 
 std::wstring Utf8ToWide(const char *s)
@@ -135,30 +155,24 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SYSKEYDOWN: {
         bool repeat = lParam & (1 << 30);
         bool alt = message == WM_SYSKEYDOWN && (lParam & (1 << 29));
-        if (!repeat && (wParam == VK_F11 || (wParam == VK_RETURN && alt))) {
-            enterToggled = wParam == VK_RETURN;
-            SetFullscreen(!fullscreen);
-            return 0;
-        }
-        if (wParam < 256)
-            pressedSince[wParam] = true;
-        if (!repeat)
-            if (int vk = PlayerKeyOf(wParam))
-                presses[vk]++;
+        if (int key = KeyOf(wParam, lParam))
+            if (KeysReportKey(key, PhysicalOf(wParam, lParam), true, repeat, alt) ==
+                KEY_SWITCHES_SCREEN) {
+                SetFullscreen(!fullscreen);
+                return 0;
+            }
         if (message == WM_SYSKEYDOWN && wParam != VK_F4)
             return 0; // no system menu from Alt or F10; Alt+F4 still closes
         break;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (wParam == VK_RETURN)
-            enterToggled = false;
+        if (int key = KeyOf(wParam, lParam))
+            KeysReportKey(key, PhysicalOf(wParam, lParam), false, false, false);
         break;
     case WM_SETFOCUS:
-        focused = true;
-        break;
     case WM_KILLFOCUS:
-        focused = false;
+        KeysReportFocus(message == WM_SETFOCUS);
         break;
     case WM_SYSCHAR:
         if (wParam == L'\r')
@@ -187,11 +201,8 @@ static void ShowErrorBox(const char *caption, const char *text)
 static bool WindowCreate(bool startFullscreen, const char *caption)
 {
     quitRequested = false;
-    enterToggled = false;
     fullscreen = false;
-    ZeroMemory(pressedSince, sizeof pressedSince);
-    ZeroMemory(presses, sizeof presses);
-    focused = false;
+    KeysReset(false);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc = {};
     wc.style = CS_DBLCLKS;
@@ -241,6 +252,7 @@ static void WindowDestroy()
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             ;
     }
+    KeysReset(true);
 }
 
 static bool PumpEvents()
@@ -256,29 +268,6 @@ static bool PumpEvents()
     }
     PadsPoll();
     return quitRequested;
-}
-
-static bool PhysicalKeyDown(int vk)
-{
-    if (!hwnd || vk <= 0 || vk >= 256)
-        return false;
-    bool tapped = pressedSince[vk];
-    pressedSince[vk] = false;
-    bool down = (GetAsyncKeyState(vk) & 0x8000) || tapped;
-    if (vk == VK_RETURN && enterToggled)
-        down = false; // the Enter that switched the screen, for as long as it is held
-    return down || PadsKeyDown(vk);
-}
-
-static int KeyPresses(int vk)
-{
-    if (vk == VK_PAD_START)
-        return PadsTakeStartPresses();
-    if (vk <= 0 || vk >= 256)
-        return 0;
-    int n = presses[vk];
-    presses[vk] = 0;
-    return n;
 }
 
 static int AskYesNo(const char *caption, const char *text)
@@ -299,10 +288,7 @@ struct Win32Window : Window {
     bool Create(bool fs, const char *caption) override { return WindowCreate(fs, caption); }
     void Destroy() override { WindowDestroy(); }
     bool PumpEvents() override { return ::PumpEvents(); }
-    bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
-    int KeyPresses(int vk) override { return ::KeyPresses(vk); }
     int ControllerCount() override { return PadsConnected(); }
-    bool HasFocus() override { return !hwnd || focused; }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);

@@ -101,12 +101,9 @@ const TraceVar *NonFinite(int *element)
     return nullptr;
 }
 
-uint16_t KeyBit(int vk)
+uint16_t KeyBit(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (uint16_t)(1u << i);
-    return 0;
+    return (uint16_t)(1u << gameKey);
 }
 
 // Runs of held keys, each 1 to 90 frames long, drawn like a restless player's.
@@ -126,9 +123,10 @@ struct RandomPlayer {
             static const struct {
                 int vk;
                 double p;
-            } odds[] = {{VK_UP, 0.45}, {VK_DOWN, 0.15}, {VK_LEFT, 0.25},   {VK_RIGHT, 0.25},
-                        {VK_X, 0.25},  {VK_Z, 0.3},     {VK_A, 0.08},      {VK_D, 0.08},
-                        {VK_S, 0.06},  {VK_W, 0.06},    {VK_RETURN, 0.05}, {VK_ESCAPE, 0.0005}};
+            } odds[] = {{GAME_WALK_UP, 0.45},     {GAME_WALK_DOWN, 0.15},    {GAME_WALK_LEFT, 0.25},
+                        {GAME_WALK_RIGHT, 0.25},  {GAME_JUMP, 0.25},         {GAME_FIRE, 0.3},
+                        {GAME_CAMERA_LEFT, 0.08}, {GAME_CAMERA_RIGHT, 0.08}, {GAME_TILT_DOWN, 0.06},
+                        {GAME_TILT_UP, 0.06},     {GAME_START, 0.05},        {GAME_BACK, 0.0005}};
             keys = 0;
             for (const auto &o : odds)
                 if (Chance(o.p))
@@ -136,7 +134,7 @@ struct RandomPlayer {
         }
         left--;
         // Escape on the title quits; the soak plays on.
-        return onTitle ? keys & ~KeyBit(VK_ESCAPE) : keys;
+        return onTitle ? keys & ~KeyBit(GAME_BACK) : keys;
     }
 };
 
@@ -200,10 +198,10 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
         if (!onTitle && here > budget) {
             // Past the door: the door test fades out and sets up what comes next.
             dragonPos = {doorPos.x, doorPos.y, doorPos.z + 3};
-            keys &= ~KeyBit(VK_ESCAPE);
+            keys &= ~KeyBit(GAME_BACK);
             forced++;
         } else if (onTitle && here > budget) {
-            keys |= KeyBit(VK_RETURN);
+            keys |= KeyBit(GAME_START);
         }
 
         // One frame as the loop runs it.

@@ -75,11 +75,11 @@ TEST(Demo, ReplayGivesEachFramesKeysThenEnds)
     } want[] = {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 1}};
     for (auto &w : want) {
         ASSERT_TRUE(InputBeginFrame());
-        EXPECT_EQ(GetAsyncKeyState(VK_RETURN) < 0, w.ret);
-        EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) < 0, w.esc);
-        EXPECT_EQ(GetAsyncKeyState(VK_Z) < 0, w.z);
-        EXPECT_EQ(GetAsyncKeyState(VK_X), 0);
-        EXPECT_EQ(GetAsyncKeyState('Q'), 0);
+        EXPECT_EQ(FrameKeyDown(GAME_START), w.ret);
+        EXPECT_EQ(FrameKeyDown(GAME_BACK), w.esc);
+        EXPECT_EQ(FrameKeyDown(GAME_FIRE), w.z);
+        EXPECT_FALSE(FrameKeyDown(GAME_JUMP));
+        EXPECT_FALSE(FrameKeyDown(GAME_PAUSE)) << "only the frame's keys are in a frame";
     }
     EXPECT_FALSE(InputBeginFrame());
     InputClose();

@@ -37,7 +37,7 @@ TEST_F(LoopTest, TitleEscapeLatchTable)
         }
         escLatch = c.latchBefore;
         // Two frames with the same keys: a quit leaves after the first.
-        EXPECT_EQ(RunDemo({{2, c.escDown ? Keys({VK_ESCAPE}) : (uint16_t)0}}), 0);
+        EXPECT_EQ(RunDemo({{2, c.escDown ? Keys({GAME_BACK}) : (uint16_t)0}}), 0);
         long frames = c.quits ? 1 : 2;
         EXPECT_EQ(frameCount, frames) << c.escDown << c.latchBefore;
         EXPECT_EQ(dev->framesPresented, frames) << "the quitting frame is still presented";
@@ -47,7 +47,7 @@ TEST_F(LoopTest, TitleEscapeLatchTable)
 
 TEST_F(LoopTest, EscapeDuringStartFadeQuitsAfterDrawingThatFrame)
 {
-    EXPECT_EQ(RunDemo({{10, Keys({VK_RETURN})}, {1, Keys({VK_ESCAPE})}, {5, 0}}), 0);
+    EXPECT_EQ(RunDemo({{10, Keys({GAME_START})}, {1, Keys({GAME_BACK})}, {5, 0}}), 0);
     EXPECT_EQ(frameCount, 11);
     EXPECT_EQ(dev->framesPresented, 11);
     EXPECT_EQ(fadeAlpha, 33); // the Escape frame still advanced the fade
@@ -101,9 +101,9 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     // The keys change from run to run, so the recording writes lines (the title ignores them).
     std::vector<DemoRun> runs;
     for (int i = 0; i < 20; i++)
-        runs.push_back({5, i % 2 ? Keys({VK_UP, VK_Z}) : Keys({VK_LEFT})});
+        runs.push_back({5, i % 2 ? Keys({GAME_WALK_UP, GAME_FIRE}) : Keys({GAME_WALK_LEFT})});
     for (int i = 0; i < 10; i++)
-        Frame(i % 2 ? Keys({VK_UP, VK_Z}) : 0); // warm: buffers reach their sizes
+        Frame(i % 2 ? Keys({GAME_WALK_UP, GAME_FIRE}) : 0); // warm: buffers reach their sizes
     InputPlayRuns(runs);
     countAllocations = true;
     allocations = 0;

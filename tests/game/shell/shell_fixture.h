@@ -19,13 +19,11 @@
 #include "tests/test_files.h"
 #include "title/title.h"
 
-inline uint16_t Keys(std::initializer_list<int> vks)
+inline uint16_t Keys(std::initializer_list<int> gameKeys)
 {
     uint16_t mask = 0;
-    for (int vk : vks)
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (demoKeyCodes[i] == vk)
-                mask |= (uint16_t)(1u << i);
+    for (int k : gameKeys)
+        mask |= (uint16_t)(1u << k);
     return mask;
 }
 

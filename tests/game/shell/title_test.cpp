@@ -69,7 +69,7 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
         for (int f = 1; f <= 85; f++) {
             bool enter =
                 std::find(c.enterFrames.begin(), c.enterFrames.end(), f) != c.enterFrames.end();
-            Frame(enter ? Keys({VK_RETURN}) : 0);
+            Frame(enter ? Keys({GAME_START}) : 0);
             ASSERT_EQ(Alpha(Sprite(2)), 3 * (f - 1)) << c.name << " frame " << f;
             ASSERT_EQ(fadeAlpha, 3 * f) << c.name << " frame " << f;
             ASSERT_EQ(startRequested, 1);
@@ -84,7 +84,7 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
 
 TEST_F(TitleTest, FadeCompletionHandsOverToStage)
 {
-    Frame(Keys({VK_RETURN}));
+    Frame(Keys({GAME_START}));
     for (int f = 2; f <= 85; f++)
         Frame(0);
     EXPECT_EQ(currentScene, StageFrame);
@@ -97,7 +97,7 @@ TEST_F(TitleTest, EnterSetsMovementTuningAndPlaysStartEveryFrameWithoutRestart)
     walkDivisor = 0;
     jumpPower = 0;
     for (int f = 0; f < 10; f++) {
-        Frame(Keys({VK_RETURN}));
+        Frame(Keys({GAME_START}));
         EXPECT_NE(std::strstr(SoundLogJson(), "[\"Play\",\"sndStart\"]"), nullptr) << f;
     }
     EXPECT_EQ(walkDivisor, 5.2f);

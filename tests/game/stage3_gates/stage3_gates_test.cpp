@@ -24,15 +24,13 @@
 
 namespace {
 
-uint16_t Bit(int vk)
+uint16_t Bit(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (uint16_t)(1u << i);
-    return 0;
+    return (uint16_t)(1u << gameKey);
 }
 
-const uint16_t kUp = Bit(VK_UP), kLeft = Bit(VK_LEFT), kRight = Bit(VK_RIGHT), kJump = Bit(VK_X);
+const uint16_t kUp = Bit(GAME_WALK_UP), kLeft = Bit(GAME_WALK_LEFT), kRight = Bit(GAME_WALK_RIGHT),
+               kJump = Bit(GAME_JUMP);
 
 // A floor area stood on at this height or above.
 struct Area {

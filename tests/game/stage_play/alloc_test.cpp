@@ -34,13 +34,13 @@ TEST(StageUpdate, AllocatesNothingPerFrame)
 
     allocations = 0;
     countAllocations = true;
-    HoldKeys({VK_UP, VK_LEFT, VK_A});
+    HoldKeys({GAME_WALK_UP, GAME_WALK_LEFT, GAME_CAMERA_LEFT});
     Steps(60);
-    HoldKeys({VK_X, VK_W});
+    HoldKeys({GAME_JUMP, GAME_TILT_UP});
     Steps(60);
     ReleaseKeys();
     Steps(30);
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(60);
     countAllocations = false;
     EXPECT_EQ(allocations, 0);

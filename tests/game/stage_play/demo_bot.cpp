@@ -15,6 +15,7 @@
 
 #include "audio/sound.h"
 #include "platform/headless/headless.h"
+#include "platform/window.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -29,12 +30,9 @@
 
 namespace {
 
-uint16_t Bit(int vk)
+uint16_t Bit(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (uint16_t)(1u << i);
-    return 0;
+    return (uint16_t)(1u << gameKey);
 }
 
 // The demo being written: runs of equal keys, with a comment before each task.
@@ -49,7 +47,7 @@ struct Recorder {
         if (count == 0)
             return;
         text += std::to_string(count);
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
+        for (int i = 0; i < GAME_FRAME_KEYS; i++)
             if (keys & (1u << i))
                 text += std::string(" ") + demoKeyNames[i];
         text += "\n";
@@ -114,14 +112,14 @@ uint16_t Arrows(Vec3 want)
     };
     const float r = 0.70710677f;
     static const Combo combos[] = {
-        {Bit(VK_UP), {0, 0, 1}, 1},
-        {(uint16_t)(Bit(VK_UP) | Bit(VK_LEFT)), {-r, 0, r}, 257},
-        {Bit(VK_LEFT), {-1, 0, 0}, 256},
-        {(uint16_t)(Bit(VK_DOWN) | Bit(VK_LEFT)), {-r, 0, -r}, 272},
-        {Bit(VK_DOWN), {0, 0, -1}, 16},
-        {(uint16_t)(Bit(VK_DOWN) | Bit(VK_RIGHT)), {r, 0, -r}, 4112},
-        {Bit(VK_RIGHT), {1, 0, 0}, 4096},
-        {(uint16_t)(Bit(VK_UP) | Bit(VK_RIGHT)), {r, 0, r}, 4097},
+        {Bit(GAME_WALK_UP), {0, 0, 1}, 1},
+        {(uint16_t)(Bit(GAME_WALK_UP) | Bit(GAME_WALK_LEFT)), {-r, 0, r}, 257},
+        {Bit(GAME_WALK_LEFT), {-1, 0, 0}, 256},
+        {(uint16_t)(Bit(GAME_WALK_DOWN) | Bit(GAME_WALK_LEFT)), {-r, 0, -r}, 272},
+        {Bit(GAME_WALK_DOWN), {0, 0, -1}, 16},
+        {(uint16_t)(Bit(GAME_WALK_DOWN) | Bit(GAME_WALK_RIGHT)), {r, 0, -r}, 4112},
+        {Bit(GAME_WALK_RIGHT), {1, 0, 0}, 4096},
+        {(uint16_t)(Bit(GAME_WALK_UP) | Bit(GAME_WALK_RIGHT)), {r, 0, r}, 4097},
     };
     want.y = 0;
     want = Vec3Normalize(want);
@@ -199,7 +197,7 @@ bool Burn(Vec3 target, const std::function<bool()> &done, const char *what)
         Vec3 want = {target.x - dragonPos.x, 0, target.z - dragonPos.z};
         Vec3 face = {std::sin(dragonHeading * kDegToRad), 0, std::cos(dragonHeading * kDegToRad)};
         float cosOff = Vec3Dot(Vec3Normalize(want), face);
-        uint16_t keys = Bit(VK_Z);
+        uint16_t keys = Bit(GAME_FIRE);
         if (cosOff < 0.94f) // more than 20 degrees off: turn with the arrows, not walking
             keys |= Arrows(want);
         Frame(keys);
@@ -224,7 +222,7 @@ bool Jump(float x, float z, int hold, const char *what)
         Vec3 want = {x - dragonPos.x, 0, z - dragonPos.z};
         uint16_t keys = Flat(want) > 0.3f ? Arrows(want) : 0;
         if (taskFrames < hold)
-            keys |= Bit(VK_X);
+            keys |= Bit(GAME_JUMP);
         Frame(keys);
     }
     return true;
@@ -263,7 +261,7 @@ bool Leave(const char *what)
 bool Title()
 {
     rec.Comment("title: Enter, then the start fade");
-    Frame(Bit(VK_RETURN));
+    Frame(Bit(GAME_START));
     return WaitFor([] { return InStage(); }, 200, "title");
 }
 
@@ -421,9 +419,10 @@ int main(int argc, char **argv)
     if (int code = StartUp(opt, HeadlessBackends()))
         return code;
     if (pit)
-        rec.text = "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"
-                   "# Written by qm_demo_bot; after a change to the stages write it again with\n"
-                   "#   build/tests/game/stage_play/qm_demo_bot build/game demos/stage2-pit.demo pit\n";
+        rec.text =
+            "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"
+            "# Written by qm_demo_bot; after a change to the stages write it again with\n"
+            "#   build/tests/game/stage_play/qm_demo_bot build/game demos/stage2-pit.demo pit\n";
     else
         rec.text = "# full-game.demo -- the whole game: title, stages 1 to 3, back to the title\n"
                    "# Written by qm_demo_bot; after a change to the stages write it again with\n"

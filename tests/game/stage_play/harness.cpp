@@ -40,10 +40,8 @@ static std::vector<DemoRun> heldRun(1); // reused, so that holding keys allocate
 void HoldKeys(std::initializer_list<int> keys)
 {
     uint16_t bits = 0;
-    for (int vk : keys)
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (demoKeyCodes[i] == vk)
-                bits |= (uint16_t)(1u << i);
+    for (int gameKey : keys)
+        bits |= (uint16_t)(1u << gameKey);
     heldRun[0] = {1L << 30, bits};
     InputPlayRuns(heldRun);
 }

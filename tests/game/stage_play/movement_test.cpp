@@ -30,7 +30,7 @@ TEST_F(MovementTest, CameraKeysRampAndCoast)
 {
     // A from rest: full turning speed after 15 frames, the yaw the sum of the speeds.
     FlatMap();
-    HoldKeys({VK_A});
+    HoldKeys({GAME_CAMERA_LEFT});
     float sum = 0, speed = 0;
     for (int i = 0; i < 15; i++) {
         Step();
@@ -43,7 +43,7 @@ TEST_F(MovementTest, CameraKeysRampAndCoast)
     EXPECT_EQ(yawSpeed, 1.5000002f);
 
     // D reverses at once, keeping the magnitude.
-    HoldKeys({VK_D});
+    HoldKeys({GAME_CAMERA_RIGHT});
     Step();
     EXPECT_FLOAT_EQ(yawSpeed, -1.5000002f);
 
@@ -64,7 +64,7 @@ TEST_F(MovementTest, AAndDTogetherEachTurnInTheSameFrame)
 {
     // A makes the speed positive and adds it, then D makes it negative and adds it.
     FlatMap();
-    HoldKeys({VK_A, VK_D});
+    HoldKeys({GAME_CAMERA_LEFT, GAME_CAMERA_RIGHT});
     Step();
     EXPECT_FLOAT_EQ(yawSpeed, -0.2f);
     EXPECT_FLOAT_EQ(viewYaw, 0.1f - 0.2f);
@@ -76,7 +76,7 @@ TEST_F(MovementTest, AAndDTogetherEachTurnInTheSameFrame)
 TEST_F(MovementTest, PitchKeysApproachTheirLimitsAndDriftBack)
 {
     FlatMap();
-    HoldKeys({VK_S});
+    HoldKeys({GAME_TILT_DOWN});
     Steps(74);
     EXPECT_NEAR(viewPitch, 1.46f, 0.01f);
     EXPECT_LE(viewPitch, 1.5f);
@@ -85,11 +85,11 @@ TEST_F(MovementTest, PitchKeysApproachTheirLimitsAndDriftBack)
     EXPECT_EQ(viewPitch, low);
 
     // Holding A alone keeps the pitch where it is.
-    HoldKeys({VK_A});
+    HoldKeys({GAME_CAMERA_LEFT});
     Steps(5);
     EXPECT_EQ(viewPitch, low);
 
-    HoldKeys({VK_W});
+    HoldKeys({GAME_TILT_UP});
     Steps(400);
     EXPECT_LT(viewPitch, 80.0f);
     EXPECT_GT(viewPitch, 79.9f);
@@ -112,13 +112,13 @@ TEST_F(MovementTest, ArrowKeysWalkAtOneSpeedInEveryDirection)
 {
     const float r = 0.70710677f;
     const WalkCase cases[] = {
-        {{VK_UP}, {0, 0, 1}},
-        {{VK_DOWN}, {0, 0, -1}},
-        {{VK_LEFT}, {-1, 0, 0}},
-        {{VK_UP, VK_LEFT}, {-r, 0, r}},
-        {{VK_DOWN, VK_RIGHT}, {r, 0, -r}},
-        {{VK_UP, VK_DOWN}, {0, 0, 1}},     // Up wins over Down
-        {{VK_LEFT, VK_RIGHT}, {-1, 0, 0}}, // Left wins over Right
+        {{GAME_WALK_UP}, {0, 0, 1}},
+        {{GAME_WALK_DOWN}, {0, 0, -1}},
+        {{GAME_WALK_LEFT}, {-1, 0, 0}},
+        {{GAME_WALK_UP, GAME_WALK_LEFT}, {-r, 0, r}},
+        {{GAME_WALK_DOWN, GAME_WALK_RIGHT}, {r, 0, -r}},
+        {{GAME_WALK_UP, GAME_WALK_DOWN}, {0, 0, 1}},     // Up wins over Down
+        {{GAME_WALK_LEFT, GAME_WALK_RIGHT}, {-1, 0, 0}}, // Left wins over Right
     };
     for (const WalkCase &c : cases) {
         ResetStage({0, 0, 0});
@@ -141,10 +141,10 @@ TEST_F(MovementTest, ReleasedWalkCoastsAlongTheBodyNotTheKeys)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     Steps(20);
     // Three frames of Right turn the body by 7 degrees a frame, well short of +x.
-    HoldKeys({VK_RIGHT});
+    HoldKeys({GAME_WALK_RIGHT});
     Steps(3);
     EXPECT_FLOAT_EQ(dragonHeading, 21.0f);
     ReleaseKeys();
@@ -168,7 +168,7 @@ TEST_F(MovementTest, CameraSwingsBehindAWalkTowardIt)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_DOWN});
+    HoldKeys({GAME_WALK_DOWN});
     Step();
     EXPECT_NEAR(viewYaw, 4.5f, 1e-4f); // exactly opposite: half of 180, divided by 20
     float prev = viewYaw;
@@ -191,7 +191,7 @@ TEST_F(MovementTest, WalkingStraightAwayNeverLosesTheCamera)
         viewYaw = yaw;
         yawMatrix = MatrixRotationY(yaw * kDegToRad);
         walking = 0;
-        HoldKeys({VK_UP});
+        HoldKeys({GAME_WALK_UP});
         Step();
         ASSERT_FALSE(std::isnan(viewYaw)) << "yaw " << yaw;
         ASSERT_NEAR(viewYaw, yaw, 1e-3f) << "yaw " << yaw;
@@ -206,7 +206,7 @@ TEST_F(MovementTest, WalkIntoAWallSettlesShortOfIt)
     m.WallZ(10, -100, 100, 0, 16);
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     float maxZ = -100;
     for (int i = 0; i < 200; i++) {
         Step();
@@ -234,7 +234,7 @@ TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
     m.WallZ(-2, -100, 100, 0, 16); // 2 behind the dragon
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_RIGHT}); // walk along the wall
+    HoldKeys({GAME_WALK_RIGHT}); // walk along the wall
     Step();
     // Only the -z group pushes: (3 - 2) / 5.2 away from the wall.
     EXPECT_NEAR(dragonPos.z, 1 / 5.2f, 1e-5f);
@@ -328,7 +328,7 @@ TEST_F(MovementTest, SolidObjectsBlockOnlyInTheirStages)
         if (c.object >= 5)
             doorPos = {0, c.object == 6 ? 7.9f : 0.0f, 10.5f};
         Settle();
-        HoldKeys({VK_UP});
+        HoldKeys({GAME_WALK_UP});
         Steps(150);
         if (c.blocks)
             EXPECT_LT(dragonPos.z, 8.0f);
@@ -366,7 +366,7 @@ TEST_F(MovementTest, LowLedgesAreClimbedHighOnesStopTheWalk)
         }
         m.Build(meshMap0, 8);
         Settle();
-        HoldKeys({VK_UP});
+        HoldKeys({GAME_WALK_UP});
         Steps(150);
         if (c.climbed) {
             EXPECT_GT(dragonPos.z, 20.0f);
@@ -403,7 +403,7 @@ TEST_F(MovementTest, HeldJumpRisesFluttersAndSinks)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     float peak = -1;
     int peakFrame = 0;
     std::vector<float> y(1, 0.0f);
@@ -447,7 +447,7 @@ TEST_F(MovementTest, TappedOrCutJumpsEndAtOnce)
         ResetStage({0, 0, 0});
         FlatMap();
         Settle();
-        HoldKeys({VK_X});
+        HoldKeys({GAME_JUMP});
         Steps(c.held);
         EXPECT_NEAR(dragonPos.y, c.top, 1e-5f);
         ReleaseKeys();
@@ -457,7 +457,7 @@ TEST_F(MovementTest, TappedOrCutJumpsEndAtOnce)
         Steps(60);
         EXPECT_EQ(onGround, 1);
         // Seen up on the ground, the latch frees: the next press jumps again.
-        HoldKeys({VK_X});
+        HoldKeys({GAME_JUMP});
         Step();
         EXPECT_EQ(CountPlays(sndJump), 2);
     }
@@ -467,12 +467,12 @@ TEST_F(MovementTest, PressingXAgainInTheAirDoesNothing)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Steps(5);
     ReleaseKeys();
     Steps(3);
     float y = dragonPos.y, speed = fallSpeed;
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Step();
     EXPECT_EQ(jumping, 0);
     EXPECT_FLOAT_EQ(fallSpeed, speed + 0.012f);
@@ -490,11 +490,11 @@ int WalkOffEdge(int pressAt, int frames)
     m.Floor(-100, 100, -100, 10, 0);
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     int firstAir = 0;
     for (int k = 1; k <= frames; k++) {
         if (k == pressAt)
-            HoldKeys({VK_UP, VK_X});
+            HoldKeys({GAME_WALK_UP, GAME_JUMP});
         Step();
         if (!firstAir && fallSpeed > 0.013f && !jumping)
             firstAir = k;
@@ -524,7 +524,7 @@ TEST_F(MovementTest, WalkingOffAnEdgeLeavesTwoFramesToJump)
     // Pressed later: the fall slows to an eighth and the dragon flutters down.
     WalkOffEdge(-1, first + 1);
     float speed = fallSpeed, y = dragonPos.y;
-    HoldKeys({VK_UP, VK_X});
+    HoldKeys({GAME_WALK_UP, GAME_JUMP});
     Step();
     EXPECT_EQ(fluttering, 1);
     EXPECT_EQ(jumpFrame, 41);
@@ -580,7 +580,7 @@ TEST_F(MovementTest, FootstepsEvery22FramesAlternating)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     Steps(200);
     std::vector<const SoundCall *> steps;
     for (const SoundCall &c : soundCalls)
@@ -605,7 +605,7 @@ TEST_F(MovementTest, NoFootstepsInTheAir)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP, VK_X});
+    HoldKeys({GAME_WALK_UP, GAME_JUMP});
     Steps(60); // a held jump lasts longer than a stride
     EXPECT_EQ(CountPlays(sndWalk1) + CountPlays(sndWalk2), 0);
 }
@@ -614,7 +614,7 @@ TEST_F(MovementTest, BodyMatricesFollowTheDragon)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     Steps(7); // limbs swung, body swayed
     EXPECT_EQ(legSwing, -21);
     EXPECT_EQ(bodySway, -7);
@@ -638,7 +638,7 @@ TEST_F(MovementTest, WingsBeatFastWhileFluttering)
     Settle();
     wingAngle = 0;
     wingDir = 1.0f;
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Steps(21);
     float w = wingAngle;
     Step();
@@ -695,7 +695,7 @@ TEST_F(MovementTest, ShadowShrinksWithHeight)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Steps(38);
     float d = dragonPos.y + 1; // the ray of frame 39 starts before its rise
     Step();

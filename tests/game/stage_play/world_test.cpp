@@ -78,7 +78,7 @@ bool LightEnabledIn(int frame, int index, bool enable)
 TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
 {
     int start = frameNo;
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     for (int k = 1; k <= 19; k++) {
         Step();
         EXPECT_FLOAT_EQ(breathPose, 1.5f * k);
@@ -104,7 +104,7 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
     Step();
     EXPECT_EQ(breathPose, 28.0f);
     EXPECT_TRUE(LightEnabledIn(frameNo, 2, false));
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     int before = FireParticles();
     Steps(2); // 29.5, then 30 again: no fire yet
     EXPECT_EQ(breathPose, 30.0f);
@@ -115,9 +115,9 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
 
 TEST_F(WorldTest, NoBreathInTheAir)
 {
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Step();
-    HoldKeys({VK_X, VK_Z});
+    HoldKeys({GAME_JUMP, GAME_FIRE});
     Steps(30);
     EXPECT_EQ(breathing, 0);
     EXPECT_EQ(breathPose, 0.0f);
@@ -126,10 +126,10 @@ TEST_F(WorldTest, NoBreathInTheAir)
 
 TEST_F(WorldTest, BreathingDragonTurnsButDoesNotWalk)
 {
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(5);
     Vec3 at = dragonPos;
-    HoldKeys({VK_Z, VK_RIGHT});
+    HoldKeys({GAME_FIRE, GAME_WALK_RIGHT});
     Steps(10);
     EXPECT_EQ(dragonPos.x, at.x);
     EXPECT_EQ(dragonPos.z, at.z);
@@ -165,11 +165,11 @@ TEST_F(WorldTest, AimTurnsAtMostFiveDegreesTowardTheNearestTarget)
         Settle();
         candle1Matrix = MatrixTranslation(c.candle1);
         candle2Matrix = MatrixTranslation(c.candle2);
-        HoldKeys({VK_Z});
+        HoldKeys({GAME_FIRE});
         float prev = dragonHeading;
         for (int k = 0; k < 30; k++) {
             if (c.arrowHeld && k == 0)
-                HoldKeys({VK_Z, VK_DOWN});
+                HoldKeys({GAME_FIRE, GAME_WALK_DOWN});
             Step();
             if (!c.arrowHeld) {
                 EXPECT_LE(std::fabs(dragonHeading - prev), 5.0f + 1e-4f);
@@ -220,7 +220,7 @@ TEST_F(WorldTest, AimSeeksBoxesAndTheRopeOnlyInStage3WhileTheyLast)
             woodBoxPos[0] = at;
             woodBoxGone[0] = c.gone;
         }
-        HoldKeys({VK_Z});
+        HoldKeys({GAME_FIRE});
         Step();
         EXPECT_FLOAT_EQ(dragonHeading, c.turns ? 5.0f : 0.0f);
     }
@@ -232,7 +232,7 @@ TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
     candle2Matrix = MatrixTranslation(0, 0, 6); // straight ahead, within 8
     doorPos = {0, 0, 41.1f};
     int start = frameNo;
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(19);
     EXPECT_EQ(candle2Lit, 0);
     EXPECT_EQ(doorTimer, 0);
@@ -279,7 +279,7 @@ TEST_F(WorldTest, BurningRayStartsBeforeTheGroundLiftsTheDragon)
         BuildProps();
         Settle();
         candle2Matrix = MatrixTranslation(0, c.standBase, 5);
-        HoldKeys({VK_Z});
+        HoldKeys({GAME_FIRE});
         Steps(25);
         EXPECT_EQ(candle2Lit, c.lit);
     }
@@ -314,7 +314,7 @@ TEST_F(WorldTest, WoodBoxBurnsAwayAndItsStackFalls)
         metalBoxWorld[j] = MatrixScaling(8, 8, 8) * MatrixTranslation(metalBoxPos[j]);
     }
     Vec3 otherStack = metalBoxPos[2];
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(20);
     EXPECT_EQ(woodBoxRemain[0], 99); // the ray burns from the first full-pose frame
     Steps(98);
@@ -344,7 +344,7 @@ TEST_F(WorldTest, BurntRopeDropsTheBlockWithOneThud)
     Stage3();
     ropeWorld[0] = MatrixTranslation(0, 0, 5);
     fallBlockPos = {-34, 17, 2};
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(19);
     EXPECT_EQ(ropeBurnt, 0);
     Step();
@@ -378,7 +378,7 @@ TEST_F(WorldTest, FallingBlocksRestOnlyInStage3)
 TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
 {
     breathPose = 30;
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     // Particles freed each frame, as if each had lived out its life: every frame spawns into slot
     // 0.
     for (int k = 0; k < 12; k++) {
