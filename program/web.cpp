@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "assets/content_cache.h"
+#include "game/game.h"
 #include "platform/backends.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless.h"
 #include "platform/openal/openal_sound.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_window.h"
-#include "shell/startup.h"
 
 // Written to the page's memory and printed at the end: line by line through the C
 // library's stdout would cost a call into the page per character.

@@ -12,6 +12,7 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "game.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/backends.h"

@@ -1,0 +1,12 @@
+// game.h -- what a platform's program calls of the game; the rest of the game is its own
+#pragma once
+
+struct Backends;
+
+// The game: options, start-up, the loop and shutdown, on the platform's backends or, with
+// --headless, on the headless ones. Returns the process's exit status.
+int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless);
+// Where there is no reader thread: reads the next queued file of the content now, on the
+// calling thread, and says whether there was one. The browser calls it in the time its
+// paced frames leave.
+bool ContentReadAheadStep();
