@@ -25,8 +25,8 @@ static void BM_WorkshopUpdateWalking(benchmark::State &state)
     LoadMesh(meshDoor, "XFile/door.x");
     CloneForProbe(meshDoor);
     LoadMesh(meshRope, "XFile/rope.x");
-    walkDivisor = 5.2f; // as the Enter on the title leaves them
-    jumpPower = 0.6f;
+    dragon.walkDivisor = 5.2f; // as the Enter on the title leaves them
+    dragon.jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
     // Up and Left held for ever: the dragon walks and turns, so all five wall groups
@@ -38,7 +38,7 @@ static void BM_WorkshopUpdateWalking(benchmark::State &state)
         UpdateStage();
         SoundLogClear();
     }
-    if (walkSpeed <= 0)
+    if (dragon.walkSpeed <= 0)
         state.SkipWithError("the dragon did not walk");
 }
 BENCHMARK(BM_WorkshopUpdateWalking)->Repetitions(5)->ReportAggregatesOnly(true);

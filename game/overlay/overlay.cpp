@@ -361,7 +361,7 @@ static void FinishPlay()
 
 static void FollowPlay(OverlayScene scene)
 {
-    bool stageNow = currentScene == StageFrame;
+    bool stageNow = scenes.current == StageFrame;
     if (scene == OVERLAY_TITLE) {
         if (stageNow) { // this frame's fade ended and set up stage 1
             playing = true;
@@ -377,9 +377,9 @@ static void FollowPlay(OverlayScene scene)
     }
     if (playing) {
         playFrames++;
-        if (breathing && !lastBreathing)
+        if (fire.breathing && !lastBreathing)
             breaths++;
-        lastBreathing = breathing;
+        lastBreathing = fire.breathing;
     }
     if (!stageNow) { // the stage drawing went back to the title: stage 3 is done
         if (playing)
@@ -388,8 +388,8 @@ static void FollowPlay(OverlayScene scene)
         cardLeft = 0;
         return;
     }
-    if (stageNo != cardStage) { // the door led on
-        cardStage = stageNo;
+    if (stage.number != cardStage) { // the door led on
+        cardStage = stage.number;
         cardLeft = kCardFrames;
     }
 }
@@ -452,8 +452,8 @@ static void DrawVolume()
 static void DrawHud(int alpha)
 {
     DrawSprite(hudPlate, 6, 6, alpha);
-    DrawIcon(candle1Lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 12, 10, alpha);
-    DrawIcon(candle2Lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 42, 10, alpha);
+    DrawIcon(candles[0].lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 12, 10, alpha);
+    DrawIcon(candles[1].lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 42, 10, alpha);
 }
 
 void DrawOverlays(OverlayScene scene)
@@ -468,7 +468,7 @@ void DrawOverlays(OverlayScene scene)
             held = device->CreateTexture(heldImage, 1024, 512, FILTER_NONE, 0);
     }
     FollowPlay(scene);
-    OverlayScene now = currentScene == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
+    OverlayScene now = scenes.current == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
     if (now != lastScene)
         helpShown = false; // the keys are asked for where they are wanted
     lastScene = now;
@@ -478,9 +478,9 @@ void DrawOverlays(OverlayScene scene)
         return;
 
     // The game's fade takes the screens with it.
-    int shown = 255 - (fadeAlpha < 0 ? 0 : fadeAlpha > 255 ? 255 : fadeAlpha);
+    int shown = 255 - (scenes.fadeAlpha < 0 ? 0 : scenes.fadeAlpha > 255 ? 255 : scenes.fadeAlpha);
     device->SpriteBegin();
-    if (scene == OVERLAY_STAGE && currentScene == StageFrame) {
+    if (scene == OVERLAY_STAGE && scenes.current == StageFrame) {
         if (cardsOn && settings.hud)
             DrawHud(shown);
         if (cardsOn && cardLeft > 0) {
@@ -491,8 +491,8 @@ void DrawOverlays(OverlayScene scene)
         }
         if (helpShown)
             DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, 255);
-    } else if (currentScene == TitleFrame) {
-        bool endingShown = cardsOn && endingLeft > 0 && startRequested == 0;
+    } else if (scenes.current == TitleFrame) {
+        bool endingShown = cardsOn && endingLeft > 0 && scenes.startRequested == 0;
         if (endingShown) {
             DrawSprite(ending, (640 - ending.width) / 2, 188, LeftAlpha(endingLeft) * shown / 255);
             endingLeft--;
@@ -600,7 +600,7 @@ OverlayState OverlayNow()
     s.cardStage = cardsOn && stage && cardLeft > 0 ? cardStage : 0;
     s.hud = ready && cardsOn && stage && settings.hud;
     s.help = ready && helpShown;
-    s.ending = ready && cardsOn && !stage && endingLeft > 0 && startRequested == 0;
+    s.ending = ready && cardsOn && !stage && endingLeft > 0 && scenes.startRequested == 0;
     s.titleKeys = ready && cardsOn && !stage && !s.ending && !helpShown;
     s.volume = ready && volumeLeft > 0;
     s.playFrames = playFrames;

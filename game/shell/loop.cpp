@@ -15,10 +15,7 @@
 #include "shell/input.h"
 #include "shell/trace.h"
 
-SceneFunc currentScene;
-int escLatch;
-int startRequested;
-int fadeAlpha;
+SceneState scenes;
 
 long frameCount;
 long frameLimit;
@@ -297,7 +294,7 @@ int RunLoop()
             start = Seconds();
         }
 
-        currentScene();
+        scenes.current();
 
         double sceneDone = timing ? Seconds() : 0;
         frameCount++;

@@ -19,11 +19,13 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/fatal.h"
+#include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/trace.h"
 #include "stage/animate.h"
+#include "stage/candles.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
@@ -289,18 +291,18 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     }
 
     SetDeviceStates();
-    candle1Matrix = MatrixTranslation(12, 0, 40);
-    candle2Matrix = MatrixTranslation(-12, 0, 40);
+    candles[0].stand = MatrixTranslation(12, 0, 40);
+    candles[1].stand = MatrixTranslation(-12, 0, 40);
     SetUpLights();
     LoadTextures();
     OverlayStartUp(opt.overlays);
     LoadMeshes();
     WarmUpDrawing();
 
-    headingMatrix = MatrixIdentity();
-    for (Mat4 &m : rootHistory)
+    dragon.headingMatrix = MatrixIdentity();
+    for (Mat4 &m : camera.rootHistory)
         m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
-    rootMatrix = MatrixTranslation(0, 0, 0);
+    dragon.rootMatrix = MatrixTranslation(0, 0, 0);
 
     // The player's settings belong to the player's play; demos and tests keep the defaults.
     settings = Settings();
@@ -317,6 +319,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
 int StartUp(const Options &opt, const Backends &backends)
 {
     double startTime = Seconds();
+    ResetGameState();         // a second game in the same process starts as the first did
     window = backends.window; // message boxes from here on: headless ones only print
     outputsLive = false;
     if (int code = StartUpSteps(opt, backends)) {
@@ -331,7 +334,7 @@ int StartUp(const Options &opt, const Backends &backends)
     if (opt.timedemo)
         LoopTimeFrames(InputDemoFrames(), startTime);
 
-    currentScene = TitleFrame;
+    scenes.current = TitleFrame;
     return 0;
 }
 

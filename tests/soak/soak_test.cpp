@@ -28,6 +28,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/trace.h"
+#include "stage/door.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -191,13 +192,13 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
 
     auto start = Clock::now();
     for (long f = 1; f <= frames; f++) {
-        bool onTitle = currentScene == TitleFrame;
+        bool onTitle = scenes.current == TitleFrame;
         uint16_t keys = player.Next(onTitle);
         if (!onTitle && here > budget + 300)
-            FAIL() << "frame " << f << ": stage " << stageNo << " did not end past its door";
+            FAIL() << "frame " << f << ": stage " << stage.number << " did not end past its door";
         if (!onTitle && here > budget) {
             // Past the door: the door test fades out and sets up what comes next.
-            dragonPos = {doorPos.x, doorPos.y, doorPos.z + 3};
+            dragon.pos = {door.pos.x, door.pos.y, door.pos.z + 3};
             keys &= ~KeyBit(GAME_BACK);
             forced++;
         } else if (onTitle && here > budget) {
@@ -208,7 +209,7 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
         ASSERT_FALSE(window->PumpEvents()) << "frame " << f;
         InputPlayRuns({{1, keys}});
         ASSERT_TRUE(InputBeginFrame());
-        currentScene();
+        scenes.current();
         frameCount++;
         TraceFrame((int)frameCount);
         SoundFramePresented();
@@ -218,9 +219,9 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
             FAIL() << "frame " << f << ": " << v->name << (v->count ? "[" : "")
                    << (v->count ? std::to_string(element) + "]" : "") << " is not finite";
 
-        int now = currentScene == TitleFrame ? 0 : stageNo;
+        int now = scenes.current == TitleFrame ? 0 : stage.number;
         if (now != where) {
-            if (where == 3 && now == 0 && here > 0 && dragonPos.z > doorPos.z)
+            if (where == 3 && now == 0 && here > 0 && dragon.pos.z > door.pos.z)
                 finished++;
             visits[now]++;
             where = now;

@@ -15,6 +15,7 @@
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "stage/breath.h"
 #include "tests/test_files.h"
 
 namespace {

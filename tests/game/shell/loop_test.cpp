@@ -35,13 +35,13 @@ TEST_F(LoopTest, TitleEscapeLatchTable)
             TearDown();
             SetUp();
         }
-        escLatch = c.latchBefore;
+        scenes.escapeLatch = c.latchBefore;
         // Two frames with the same keys: a quit leaves after the first.
         EXPECT_EQ(RunDemo({{2, c.escDown ? Keys({GAME_BACK}) : (uint16_t)0}}), 0);
         long frames = c.quits ? 1 : 2;
         EXPECT_EQ(frameCount, frames) << c.escDown << c.latchBefore;
         EXPECT_EQ(dev->framesPresented, frames) << "the quitting frame is still presented";
-        EXPECT_EQ(escLatch, c.latchAfter) << c.escDown << c.latchBefore;
+        EXPECT_EQ(scenes.escapeLatch, c.latchAfter) << c.escDown << c.latchBefore;
     }
 }
 
@@ -50,14 +50,14 @@ TEST_F(LoopTest, EscapeDuringStartFadeQuitsAfterDrawingThatFrame)
     EXPECT_EQ(RunDemo({{10, Keys({GAME_START})}, {1, Keys({GAME_BACK})}, {5, 0}}), 0);
     EXPECT_EQ(frameCount, 11);
     EXPECT_EQ(dev->framesPresented, 11);
-    EXPECT_EQ(fadeAlpha, 33); // the Escape frame still advanced the fade
+    EXPECT_EQ(scenes.fadeAlpha, 33); // the Escape frame still advanced the fade
 }
 
 TEST_F(LoopTest, WindowCloseQuitsBeforeTheNextFrame)
 {
     static int framesSeen;
     framesSeen = 0;
-    currentScene = [] {
+    scenes.current = [] {
         TitleFrame();
         if (++framesSeen == 3)
             HeadlessWindowInjectQuit();

@@ -13,6 +13,7 @@
 #include "platform/headless/headless_gfx.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/window.h"
+#include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/trace.h"
@@ -78,10 +79,8 @@ struct HeadlessGame : ::testing::Test {
         LoadSound(sndStart, SilentWav().c_str());
         SoundLogClear();
         LoopReset();
-        currentScene = TitleFrame;
-        escLatch = startRequested = fadeAlpha = 0;
-        blinkAlpha = 0;
-        blinkStep = 1;
+        ResetGameState();
+        scenes.current = TitleFrame;
     }
 
     void TearDown() override
@@ -102,7 +101,7 @@ struct HeadlessGame : ::testing::Test {
         InputPlayRuns({{1, keys}});
         ASSERT_TRUE(InputBeginFrame());
         SoundLogClear();
-        currentScene();
+        scenes.current();
         SoundFramePresented();
     }
 

@@ -26,6 +26,7 @@
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
+#include "stage/workshop.h"
 #include "title/title.h"
 
 namespace {
@@ -79,7 +80,7 @@ void Frame(uint16_t keys)
     InputPlayRuns({{1, keys}});
     window->PumpEvents();
     InputBeginFrame();
-    currentScene();
+    scenes.current();
     frameCount++;
     SoundLogClear(); // as the loop's trace step does
     SoundFramePresented();
@@ -87,13 +88,13 @@ void Frame(uint16_t keys)
     if (debugFrom && frameCount >= debugFrom)
         std::fprintf(stderr,
                      "%ld keys %03x pos %.3f %.3f %.3f head %.1f yaw %.1f speed %.2f ground %d\n",
-                     frameCount, keys, dragonPos.x, dragonPos.y, dragonPos.z, dragonHeading,
-                     viewYaw, walkSpeed, onGround);
+                     frameCount, keys, dragon.pos.x, dragon.pos.y, dragon.pos.z, dragon.heading,
+                     camera.yaw, dragon.walkSpeed, dragon.onGround);
 }
 
 bool InStage()
 {
-    return currentScene == StageFrame;
+    return scenes.current == StageFrame;
 }
 
 float Flat(Vec3 v)
@@ -126,8 +127,8 @@ uint16_t Arrows(Vec3 want)
     float best = -2, keepScore = -2;
     uint16_t bestKeys = 0, keep = 0;
     for (const Combo &c : combos) {
-        bool held = walking == 1 && walkKeys == c.code;
-        Vec3 d = Vec3TransformNormal(c.local, held ? walkFrame : yawMatrix);
+        bool held = dragon.walking == 1 && dragon.walkArrows == c.code;
+        Vec3 d = Vec3TransformNormal(c.local, held ? dragon.walkFrame : camera.yawMatrix);
         d.y = 0;
         float score = Vec3Dot(Vec3Normalize(d), want);
         if (score > best) {
@@ -148,7 +149,7 @@ bool Fail(const char *what)
 {
     std::fprintf(stderr,
                  "qm_demo_bot: %s: stuck at frame %ld, stage %d, dragon (%.2f, %.2f, %.2f)\n", what,
-                 frameCount, stageNo, dragonPos.x, dragonPos.y, dragonPos.z);
+                 frameCount, stage.number, dragon.pos.x, dragon.pos.y, dragon.pos.z);
     return false;
 }
 
@@ -159,7 +160,7 @@ bool Goto(float x, float z, float tol, const char *what, uint16_t extra = 0)
     float bestDist = 1e9f;
     long bestAt = 0;
     for (;;) {
-        Vec3 want = {x - dragonPos.x, 0, z - dragonPos.z};
+        Vec3 want = {x - dragon.pos.x, 0, z - dragon.pos.z};
         float dist = Flat(want);
         if (dist < tol)
             return true;
@@ -176,7 +177,7 @@ bool Goto(float x, float z, float tol, const char *what, uint16_t extra = 0)
 // Stands still until the coast has ended.
 void Stop()
 {
-    while (walkSpeed > 0 || onGround != 1)
+    while (dragon.walkSpeed > 0 || dragon.onGround != 1)
         Frame(0);
 }
 
@@ -194,8 +195,8 @@ bool Burn(Vec3 target, const std::function<bool()> &done, const char *what)
     while (!done()) {
         if (taskFrames > 900)
             return Fail(what);
-        Vec3 want = {target.x - dragonPos.x, 0, target.z - dragonPos.z};
-        Vec3 face = {std::sin(dragonHeading * kDegToRad), 0, std::cos(dragonHeading * kDegToRad)};
+        Vec3 want = {target.x - dragon.pos.x, 0, target.z - dragon.pos.z};
+        Vec3 face = {std::sin(dragon.heading * kDegToRad), 0, std::cos(dragon.heading * kDegToRad)};
         float cosOff = Vec3Dot(Vec3Normalize(want), face);
         uint16_t keys = Bit(GAME_FIRE);
         if (cosOff < 0.94f) // more than 20 degrees off: turn with the arrows, not walking
@@ -215,11 +216,11 @@ bool Jump(float x, float z, int hold, const char *what)
     for (;;) {
         if (taskFrames > 400 || !InStage())
             return Fail(what);
-        if (left && onGround == 1 && jumping == 0)
+        if (left && dragon.onGround == 1 && dragon.jumping == 0)
             break;
-        if (onGround == 0)
+        if (dragon.onGround == 0)
             left = true;
-        Vec3 want = {x - dragonPos.x, 0, z - dragonPos.z};
+        Vec3 want = {x - dragon.pos.x, 0, z - dragon.pos.z};
         uint16_t keys = Flat(want) > 0.3f ? Arrows(want) : 0;
         if (taskFrames < hold)
             keys |= Bit(GAME_JUMP);
@@ -242,17 +243,17 @@ bool WaitFor(const std::function<bool()> &done, long limit, const char *what)
 // Walks north through the open door until the next stage (or the title) has begun.
 bool Leave(const char *what)
 {
-    int stage = stageNo;
-    if (!WaitFor([] { return doorTimer > 317; }, 400, "door"))
+    int was = stage.number;
+    if (!WaitFor([] { return door.timer > 317; }, 400, "door"))
         return false;
-    float x = doorPos.x, z = doorPos.z;
+    float x = door.pos.x, z = door.pos.z;
     if (!Goto(x, z - 4, 1.0f, what))
         return false;
     taskFrames = 0;
-    while (InStage() && stageNo == stage) {
+    while (InStage() && stage.number == was) {
         if (taskFrames > 300)
             return Fail(what);
-        Vec3 want = {x - dragonPos.x, 0, z + 12 - dragonPos.z};
+        Vec3 want = {x - dragon.pos.x, 0, z + 12 - dragon.pos.z};
         Frame(Flat(want) > 1 ? Arrows(want) : 0);
     }
     return true;
@@ -286,7 +287,7 @@ bool Stage1()
     if (!Goto(-12, 29, 1.0f, "stage 1 candle"))
         return false;
     if (!Burn(
-            {-12, 0, 35}, [] { return candle2Lit == 1; }, "stage 1 candle 2"))
+            {-12, 0, 35}, [] { return candles[1].lit == 1; }, "stage 1 candle 2"))
         return false;
     rec.Comment("stage 1: through the door");
     return Route({{0, 30}}, "stage 1 door") && Leave("stage 1 door");
@@ -298,7 +299,7 @@ bool Stage2()
     if (!Route({{0, -12}, {-6, -2}}, "stage 2 court") || !Goto(-6, 0.5f, 1.0f, "stage 2 candle 1"))
         return false;
     if (!Burn(
-            {-6, 0, 6}, [] { return candle1Lit == 1; }, "stage 2 candle 1"))
+            {-6, 0, 6}, [] { return candles[0].lit == 1; }, "stage 2 candle 1"))
         return false;
     rec.Comment("stage 2: up the slope, over the gap");
     if (!Route({{-12, -1}, {-29, -1}, {-29, 26}, {-24, 33}}, "stage 2 slope"))
@@ -309,7 +310,7 @@ bool Stage2()
     if (!Route({{11, 37}, {11, 24}}, "stage 2 stair") || !Goto(4, 23.5f, 1.0f, "stage 2 candle 2"))
         return false;
     if (!Burn(
-            {4, 12, 18}, [] { return candle2Lit == 1; }, "stage 2 candle 2"))
+            {4, 12, 18}, [] { return candles[1].lit == 1; }, "stage 2 candle 2"))
         return false;
     rec.Comment("stage 2: back down and through the door");
     return Route({{11, 24}, {11, 37}, {0, 36}}, "stage 2 door") && Leave("stage 2 door");
@@ -320,7 +321,7 @@ bool BurnBox(int k, float x, float z, Vec3 box)
     if (!Goto(x, z, 0.8f, "stage 3 box"))
         return false;
     return Burn(
-        box, [k] { return woodBoxGone[k] == 1; }, "stage 3 box");
+        box, [k] { return workshop.woodBoxGone[k] == 1; }, "stage 3 box");
 }
 
 bool Stage3()
@@ -329,7 +330,7 @@ bool Stage3()
     if (!Route({{2, -20}, {2, -6}}, "stage 3 stairs") || !Goto(12, -2.5f, 1.0f, "stage 3 candle 2"))
         return false;
     if (!Burn(
-            {12, 0, -8}, [] { return candle2Lit == 1; }, "stage 3 candle 2"))
+            {12, 0, -8}, [] { return candles[1].lit == 1; }, "stage 3 candle 2"))
         return false;
     rec.Comment("stage 3: into the shaft, burn the three wooden boxes");
     if (!Route({{24, -15}, {31, -15}}, "stage 3 shaft"))
@@ -342,7 +343,7 @@ bool Stage3()
         !Goto(-26, 19.5f, 0.8f, "stage 3 rope"))
         return false;
     if (!Burn(
-            {-26.3f, 0, 24.5f}, [] { return ropeBurnt == 1; }, "stage 3 rope"))
+            {-26.3f, 0, 24.5f}, [] { return workshop.ropeBurnt == 1; }, "stage 3 rope"))
         return false;
     rec.Comment("stage 3: the platform, the block, the west balcony");
     if (!Route({{-14, 16}, {-14, 9.5f}, {-30, 9.5f}, {-34, 12}}, "stage 3 platform"))
@@ -356,7 +357,7 @@ bool Stage3()
         !Goto(-16, -10, 0.8f, "stage 3 candle 1"))
         return false;
     if (!Burn(
-            {-16, 12, -4}, [] { return candle1Lit == 1; }, "stage 3 candle 1"))
+            {-16, 12, -4}, [] { return candles[0].lit == 1; }, "stage 3 candle 1"))
         return false;
     rec.Comment("stage 3: off the gallery, up to the balcony, over the bridge to the door");
     if (!Route({{-12, 6}, {2, -6}, {2, -30}, {36, -30}, {36, 8}, {36, 30}, {28, 34}},
@@ -373,13 +374,13 @@ bool Pit()
     if (!Route({{13, -31}}, "stage 2 pit room") || !Goto(25, -31, 0.5f, "stage 2 pit"))
         return false;
     rec.Comment("stage 2: falling out of the world, back at 15, steered out of the pit");
-    if (!WaitFor([] { return dragonPos.y == 15; }, 600, "stage 2 fall-out"))
+    if (!WaitFor([] { return dragon.pos.y == 15; }, 600, "stage 2 fall-out"))
         return false;
     taskFrames = 0;
-    while (!(onGround == 1 && dragonPos.y > -1)) {
+    while (!(dragon.onGround == 1 && dragon.pos.y > -1)) {
         if (taskFrames > 600)
             return Fail("stage 2 back on the floor");
-        Vec3 want = {18 - dragonPos.x, 0, -31 - dragonPos.z};
+        Vec3 want = {18 - dragon.pos.x, 0, -31 - dragon.pos.z};
         Frame(Flat(want) > 0.5f ? Arrows(want) : 0);
     }
     Stop();
@@ -390,7 +391,7 @@ bool Pit()
 bool Play()
 {
     return Title() && Stage1() && Stage2() && Stage3() &&
-           WaitFor([] { return currentScene == TitleFrame; }, 10, "back to the title");
+           WaitFor([] { return scenes.current == TitleFrame; }, 10, "back to the title");
 }
 
 } // namespace
