@@ -124,8 +124,8 @@ enum KeyReport {
 };
 void KeysReset(bool focused); // a window made or gone: nothing held, latched or counted
 // physical names the key wherever the layout moves its label (a scan code), so that it is
-// let go of whatever its label reads by then. A repeat is the system's auto-repeat. The
-// Enter that switched the screen stays the screen's until it is let go of.
+// let go of whatever its label reads by then, KEY_NONE included. A repeat is the system's
+// auto-repeat. The Enter that switched the screen stays the screen's until it is let go of.
 KeyReport KeysReportKey(int key, uint32_t physical, bool down, bool repeat, bool alt);
 void KeysReportPad(int pad, const PadState &state); // 0..kMaxPads-1, at each change or poll
 void KeysReportPadGone(int pad);                    // unplugged: it holds nothing

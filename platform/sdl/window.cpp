@@ -188,10 +188,7 @@ static void KeyEvent(const SDL_KeyboardEvent &k)
     // The physical key is its scan code; a key without one is told apart by its code.
     uint32_t physical =
         k.keysym.scancode ? (uint32_t)k.keysym.scancode : 0x80000000u | (uint32_t)k.keysym.sym;
-    int key = KeyOf(k.keysym.sym);
-    if (!key)
-        return;
-    KeyReport r = KeysReportKey(key, physical, k.type == SDL_KEYDOWN, k.repeat != 0,
+    KeyReport r = KeysReportKey(KeyOf(k.keysym.sym), physical, k.type == SDL_KEYDOWN, k.repeat != 0,
                                 (k.keysym.mod & KMOD_ALT) != 0);
     if (r == KEY_SWITCHES_SCREEN)
         SetFullscreen(!fullscreen);

@@ -151,6 +151,8 @@ static HeldKey *FindHeld(uint32_t physical)
 
 KeyReport KeysReportKey(int key, uint32_t physical, bool down, bool repeat, bool alt)
 {
+    if (down && key == KEY_NONE)
+        return KEY_UNUSED;
     HeldKey *h = FindHeld(physical);
     if (!down) {
         if (!h)

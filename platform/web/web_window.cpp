@@ -88,8 +88,7 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent *e, void *)
 {
     if (e->ctrlKey || e->metaKey || e->altKey)
         return EM_FALSE; // the browser's own shortcuts
-    int key = KeyOf(*e);
-    KeyReport r = key ? KeysReportKey(key, PhysicalOf(*e), true, e->repeat, false) : KEY_UNUSED;
+    KeyReport r = KeysReportKey(KeyOf(*e), PhysicalOf(*e), true, e->repeat, false);
     if (r == KEY_SWITCHES_SCREEN) {
         ToggleFullscreen(); // a key press is a user gesture, which full screen needs
         return EM_TRUE;
@@ -101,8 +100,7 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent *e, void *)
 static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent *e, void *)
 {
     // Let go of by the physical key that pressed it, whatever the modifiers do to its label.
-    int key = KeyOf(*e);
-    KeyReport r = KeysReportKey(key, PhysicalOf(*e), false, false, false);
+    KeyReport r = KeysReportKey(KeyOf(*e), PhysicalOf(*e), false, false, false);
     return r == KEY_USED || PageWouldUse(*e);
 }
 

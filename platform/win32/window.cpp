@@ -155,20 +155,18 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SYSKEYDOWN: {
         bool repeat = lParam & (1 << 30);
         bool alt = message == WM_SYSKEYDOWN && (lParam & (1 << 29));
-        if (int key = KeyOf(wParam, lParam))
-            if (KeysReportKey(key, PhysicalOf(wParam, lParam), true, repeat, alt) ==
-                KEY_SWITCHES_SCREEN) {
-                SetFullscreen(!fullscreen);
-                return 0;
-            }
+        if (KeysReportKey(KeyOf(wParam, lParam), PhysicalOf(wParam, lParam), true, repeat, alt) ==
+            KEY_SWITCHES_SCREEN) {
+            SetFullscreen(!fullscreen);
+            return 0;
+        }
         if (message == WM_SYSKEYDOWN && wParam != VK_F4)
             return 0; // no system menu from Alt or F10; Alt+F4 still closes
         break;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (int key = KeyOf(wParam, lParam))
-            KeysReportKey(key, PhysicalOf(wParam, lParam), false, false, false);
+        KeysReportKey(KeyOf(wParam, lParam), PhysicalOf(wParam, lParam), false, false, false);
         break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

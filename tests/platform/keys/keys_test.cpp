@@ -190,10 +190,15 @@ TEST_F(Keys, ALostFocusLetsGoOfEveryKeyAndTouch)
 
 TEST_F(Keys, AKeyIsLetGoOfByThePhysicalKeyWhateverItsLabelReadsThen)
 {
-    KeysReportKey('Z', 44, true, false, false);
-    KeysReportKey('Y', 44, false, false, false); // the layout changed meanwhile
-    KeysSample(GAME_FIRE);                       // the tap
-    EXPECT_EQ(Sampled(), "");
+    // The layout changed meanwhile: the key reads another label, or none.
+    for (int label : {(int)'Y', (int)KEY_NONE}) {
+        KeysReportKey('Z', 44, true, false, false);
+        KeysReportKey(label, 44, false, false, false);
+        KeysSample(GAME_FIRE); // the tap
+        EXPECT_EQ(Sampled(), "") << label;
+    }
+    EXPECT_EQ(KeysReportKey(KEY_NONE, 45, true, false, false), KEY_UNUSED);
+    EXPECT_EQ(Sampled(), "") << "a key that reads nothing holds nothing";
 }
 
 TEST_F(Keys, ARemappedKeyHoldsTheGameKeyAndTheOldOneNoLonger)
