@@ -448,8 +448,9 @@ void D3D9Device::SpriteBegin()
 
 void D3D9Device::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
-    // A sprite with alpha 0 (a fade at rest) changes no pixel.
-    if (!inSprite || (argb >> 24) == 0)
+    // A sprite with alpha 0 (a fade at rest) changes no pixel; one whose picture failed to
+    // load draws nothing.
+    if (!inSprite || (argb >> 24) == 0 || !t)
         return;
     float tw = t ? (float)t->width : 1.0f, th = t ? (float)t->height : 1.0f;
     float w = (float)(src.right - src.left), h = (float)(src.bottom - src.top);

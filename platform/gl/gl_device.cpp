@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/mesh.h"
-#include "platform/shared/gfx_defaults.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_shader.h"
 #include "platform/gl/gl_surface.h"
+#include "platform/shared/gfx_defaults.h"
 #include "platform/shared/texture.h"
 
 static const int kWidth = 640, kHeight = 480;
@@ -323,7 +323,7 @@ bool GLDevice::Init(std::string *error)
 
 GLDevice::~GLDevice()
 {
-    if (context) {
+    if (context && GlSurfaceMakeCurrent()) {
         glDeleteProgram(program);
         glDeleteFramebuffers(1, &fbo);
         glDeleteTextures(1, &colorTex);
@@ -736,7 +736,8 @@ void GLDevice::ReleaseTexture(Texture *t)
     StopKeeping(); // a kept sprite may show it
     if (texture == t)
         texture = nullptr;
-    glDeleteTextures(1, &t->glName);
+    if (GlSurfaceMakeCurrent())
+        glDeleteTextures(1, &t->glName);
     delete t;
 }
 
@@ -799,9 +800,11 @@ void GLDevice::ReleaseMeshBuffers(MeshBuffers *mb)
 {
     if (!mb)
         return;
-    glDeleteBuffers(1, &mb->vbo);
-    glDeleteBuffers(1, &mb->ibo);
-    glDeleteVertexArrays(1, &mb->vao);
+    if (GlSurfaceMakeCurrent()) {
+        glDeleteBuffers(1, &mb->vbo);
+        glDeleteBuffers(1, &mb->ibo);
+        glDeleteVertexArrays(1, &mb->vao);
+    }
     delete mb;
 }
 
@@ -848,7 +851,7 @@ void GLDevice::SpriteBegin()
 
 void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
-    if (!inSprite)
+    if (!inSprite || !t) // a picture that failed to load draws nothing
         return;
     SpriteOp op = {};
     op.texture = t;
