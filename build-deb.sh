@@ -31,7 +31,10 @@ qm_step "building the game, its content and what the package carries" \
 rm -rf "$build/package"
 qm_step "packing it with CPack" cpack --config "$build/CPackConfig.cmake" -B "$build/package"
 debs=("$build"/package/quillmoor_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "build-deb.sh: CPack made no single package" >&2; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "build-deb.sh: CPack made no single package" >&2
+    exit 1
+fi
 mkdir -p "$out"
 deb=$out/$(basename "${debs[0]}")
 mv "${debs[0]}" "$deb"
