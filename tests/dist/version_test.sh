@@ -14,9 +14,13 @@ case $out in
 "quillmoor $version" | "quillmoor $version (commit "[0-9a-f]*")") ;;
 *) fail "quillmoor --version says \"$out\", not quillmoor $version" ;;
 esac
+# Built from a git checkout: the commit is one of its own (the build's, which may be
+# older than HEAD when nothing was built since).
 if git -C "$src" rev-parse HEAD >/dev/null 2>&1; then
-    commit=$(git -C "$src" rev-parse --short=12 HEAD)
-    [[ $out == *"(commit $commit"* ]] || fail "\"$out\" does not name the commit $commit"
+    commit=$(sed -n 's/.*(commit \([0-9a-f]*\).*/\1/p' <<<"$out")
+    if [ -z "$commit" ] || ! git -C "$src" cat-file -e "$commit^{commit}" 2>/dev/null; then
+        fail "\"$out\" names no commit of this checkout"
+    fi
 fi
 
 # The newest release in CHANGELOG.md: "## [1.0.0] - 2027-01-02".
@@ -35,4 +39,8 @@ zcat "$built/changelog.gz" >"$changelog"
     fail "the Debian changelog's version is not $version"
 [ "$(date -u -d "$(dpkg-parsechangelog -l "$changelog" -S Date)" +%F)" = "$cl_date" ] ||
     fail "the Debian changelog's date is not $cl_date"
+# The docs name the zip and the package as this version's.
+stale=$(grep -rnoE 'quillmoor(-[0-9][0-9.]*-windows\.zip|_[0-9][0-9.]*_[a-z0-9]+\.deb)' \
+    "$src/README.md" "$src/docs" | grep -vF -e "quillmoor-$version-windows.zip" -e "quillmoor_${version}_" || true)
+[ -z "$stale" ] || fail "the docs name another version's files: $stale"
 echo "version_test: $out, released $cl_date"

@@ -11,7 +11,8 @@
 #                                   scene header, which declares the one call of the scenes
 #                 stage/            the scene header; only the stage frame calls the drawing
 #                 assets/, audio/   each other
-#               and every folder may stop the game with shell/fatal.h
+#               and every folder may stop the game with shell/fatal.h and name its version
+#               with shell/version.h
 
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 
@@ -58,7 +59,7 @@ function(check_folder folder quoted_ok angle_ok)
 endfunction()
 
 set(name "[a-z_0-9]+")
-set(base "core/${name}|platform/${name}|shell/fatal")
+set(base "core/${name}|platform/${name}|shell/fatal|shell/version")
 check_folder(core "^core/${name}\\.h$" "${std_headers};${core_extra}")
 check_folder(game/shell "^(${base}|(shell|assets|audio|title|stage|render|overlay)/${name})\\.h$"
              "${std_headers}")
