@@ -9,13 +9,14 @@
 #include "platform/system.h"
 
 #ifdef QM_GAME_FOLDER
+// A game folder has all three; a folder that merely holds one of the names is not one.
 static bool HoldsContent(const std::string &folder)
 {
     struct stat st;
     for (const char *sub : {"/XFile", "/Texture", "/Sound"})
-        if (stat((folder + sub).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return true;
-    return false;
+        if (stat((folder + sub).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+    return true;
 }
 #endif
 

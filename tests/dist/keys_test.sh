@@ -14,6 +14,7 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 problems=()
+[ -f "$help" ] || { echo "keys_test: no $help (the page's help, which needs cmark)" >&2; exit 1; }
 
 # What each key code is called in the notes.
 declare -A key_name=(
