@@ -291,7 +291,9 @@ if [ -f "$web/quillmoor.wasm" ]; then
         echo "In Debian's Chromium, headless with software WebGL 2 (\`node tests/platform/web/figures.mjs\`):"
         echo
         echo '```'
-        (cd "$root" && node tests/platform/web/figures.mjs "$web" 2>/dev/null) || echo "(figures.mjs failed)"
+        # The list of late frames is left to a run of figures.mjs itself.
+        (cd "$root" && node tests/platform/web/figures.mjs "$web" 2>/dev/null | grep -v '^late frames \[') ||
+            echo "(figures.mjs failed)"
         echo '```'
     else
         echo
