@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "shell/scene.h"
+#include "shell/version.h"
 #include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/setup.h"
@@ -26,9 +27,10 @@ static const int kVolumeFrames = 120; // the volume after a change
 static const int kSaveDelay = 90;     // a change is written once the keys rest this long
 static const int kFadeOutFrames = 30; // cards fade out over their last half second
 
-static const uint32_t kKeyColor = 0xFFD98A;  // key names
-static const uint32_t kTextColor = 0xEEEAF6; // everything else
-static const uint32_t kHintColor = 0xFFB070; // the stage's extra hint
+static const uint32_t kKeyColor = 0xFFD98A;     // key names
+static const uint32_t kTextColor = 0xEEEAF6;    // everything else
+static const uint32_t kHintColor = 0xFFB070;    // the stage's extra hint
+static const uint32_t kVersionColor = 0x9A94AE; // the release, on the keys panel
 
 struct Sprite {
     Texture *texture = nullptr;
@@ -196,6 +198,11 @@ static Sprite HelpPanel()
     Image img = Plate(width, top + (count + 1) * lineH + 10);
     ComposeText(&img, FACE_HEADING, "Keys", (width - TextWidth(FACE_HEADING, "Keys")) / 2,
                 8 + TextAscent(FACE_HEADING) + 2, 0xFFFFFF);
+    // Which release this is, in the top-right corner, for a player's report.
+    std::string version = std::string("Quillmoor ") + kGameVersion;
+    ComposeText(&img, FACE_BODY, version.c_str(),
+                width - 14 - TextWidth(FACE_BODY, version.c_str()), 8 + TextAscent(FACE_BODY) + 2,
+                kVersionColor);
     int base = top + TextAscent(FACE_BODY);
     ComposeText(&img, FACE_BODY, "Keyboard", actionLeft, base, kHintColor);
     ComposeText(&img, FACE_BODY, "Controller", padLeft, base, kHintColor);

@@ -25,6 +25,7 @@
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/trace.h"
+#include "shell/version.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/lights.h"
@@ -402,6 +403,25 @@ bool ShutDown()
     return !AnyOutputError();
 }
 
+// An installed game, started from anywhere, reads its content in its own folder, while
+// the files named on the command line stay those the player meant.
+static bool EnterInstalledGameFolder(Options *opt)
+{
+    std::string folder = InstalledGameFolder();
+    if (folder.empty())
+        return true;
+    for (std::string *path : {&opt->record, &opt->playdemo, &opt->trace})
+        if (!path->empty())
+            *path = AbsolutePath(*path);
+    for (ScreenshotRequest &s : opt->screenshots)
+        s.path = AbsolutePath(s.path);
+    std::string why;
+    if (EnterFolder(folder, &why))
+        return true;
+    std::fprintf(stderr, "quillmoor: the game folder %s: %s\n", folder.c_str(), why.c_str());
+    return false;
+}
+
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
 {
     Options opt;
@@ -415,6 +435,15 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         PrintUsage(stdout);
         return 0;
     }
+    if (opt.version) {
+        if (kGameCommit[0])
+            std::printf("quillmoor %s (commit %s)\n", kGameVersion, kGameCommit);
+        else
+            std::printf("quillmoor %s\n", kGameVersion);
+        return 0;
+    }
+    if (!EnterInstalledGameFolder(&opt))
+        return 1;
     CatchInterrupts(true);
     // Memory running out while loading (at start-up or a stage change) ends the game with
     // the reason; the loaders that know the file name it themselves.
