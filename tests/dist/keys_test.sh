@@ -3,8 +3,9 @@
 # answers to, and the man page every option the program takes.
 #
 # The keys are read from the game's keys (GAME_... in platform/keys.h, the frame's and the
-# player's own, each by its default key) and the controller's state (PadState, there too); the backends' own
-# keys (the full-screen switch, the start-up question's) are listed here. The page's help
+# player's own, each by its default key) and the controller inputs the default map binds
+# (platform/shared/keys.cpp); the backends' own keys (the full-screen switch, the start-up
+# question's) are listed here. The page's help
 # (HELP_HTML, the README's Playing section) must name each key in bold; the man page's
 # KEYS section must name each of them too. The options are those of PROGRAM --help.
 set -euo pipefail
@@ -36,19 +37,18 @@ for code in $codes; do
     fi
 done
 
-# The controller: each of its inputs as the notes call it.
+# The controller: each input the default map binds, as the notes call it.
 declare -A pad_name=(
-    [leftX]="left stick" [leftY]="left stick" [rightX]="right stick" [rightY]="right stick"
-    [dpadUp]=d-pad [dpadDown]=d-pad [dpadLeft]=d-pad [dpadRight]=d-pad
-    [south]=south [east]=east [west]=west [north]=north [start]=Start [back]=Back
+    [LEFT_STICK]="left stick" [RIGHT_STICK]="right stick" [DPAD]=d-pad
+    [SOUTH]=south [EAST]=east [WEST]=west [NORTH]=north [START]=Start [BACK]=Back
 )
-fields=$(sed -n '/^struct PadState {/,/^};/p' "$src/platform/keys.h" |
-    grep -oE '\b(int|bool)\b[^;]*;' | sed -E 's/^(int|bool)//; s/[;,]/ /g')
-[ -n "$fields" ] || { echo "keys_test: no PadState fields found in platform/keys.h" >&2; exit 1; }
+inputs=$(grep -oE 'KEY_PAD \+ PAD_[A-Z_]+' "$src/platform/shared/keys.cpp" |
+    sed -E 's/^KEY_PAD \+ PAD_//; s/_(UP|DOWN|LEFT|RIGHT)$//' | sort -u)
+[ -n "$inputs" ] || { echo "keys_test: no controller inputs (KEY_PAD + PAD_...) found in platform/shared/keys.cpp" >&2; exit 1; }
 buttons=()
-for f in $fields; do
+for f in $inputs; do
     if [ -z "${pad_name[$f]:-}" ]; then
-        problems+=("the controller has $f, which this test does not know: name it in the notes and here")
+        problems+=("the controller's $f holds a game key, which this test does not know: name it in the notes and here")
     else
         buttons+=("${pad_name[$f]}")
     fi
