@@ -54,7 +54,8 @@ cmake -DREADME=README.md -DFORMAT=text -DOUTPUT="$pkg/README.md.txt" "-DTITLE=Qu
     -P dist/player_notes.cmake
 sed 's/$/\r/' "$pkg/README.md.txt" >"$pkg/README.txt"
 rm "$pkg/README.md.txt"
+sed 's/$/\r/' LICENSE >"$pkg/LICENSE.txt"
 zip=dist/quillmoor-$version-windows.zip
 rm -f "$zip"
-(cd "$pkg" && cmake -E tar cf "../../$zip" --format=zip quillmoor.exe README.txt XFile Texture Sound)
+(cd "$pkg" && cmake -E tar cf "../../$zip" --format=zip quillmoor.exe README.txt LICENSE.txt XFile Texture Sound)
 echo "build-windows.sh: $zip ($(du -k "$zip" | cut -f1) kB)" >&2
