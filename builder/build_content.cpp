@@ -17,6 +17,9 @@ int main(int argc, char **argv)
     bool ok = BuildMeshes(dir) && BuildTextures(dir) && BuildSounds(dir) &&
               BuildIcon(dir + "/../quillmoor.png") &&
               BuildIconIco(dir + "/../quillmoor.png", dir + "/../quillmoor.ico");
+    // The sizes browsers ask an installable page for (its manifest names them).
+    for (int size : {192, 512})
+        ok = ok && BuildIcon(dir + "/../quillmoor-" + std::to_string(size) + ".png", size);
     if (!ok) {
         std::fprintf(stderr, "qm_content: failed to write the game's content into %s\n",
                      dir.c_str());

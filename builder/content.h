@@ -8,7 +8,7 @@ bool BuildMeshes(const std::string &gameDir);
 bool BuildTextures(const std::string &gameDir);
 bool BuildSounds(const std::string &gameDir);
 
-// The desktop icon, a 128 x 128 PNG at path (installed beside the menu entry).
-bool BuildIcon(const std::string &path);
+// The desktop icon, a size x size PNG at path (128: installed beside the menu entry).
+bool BuildIcon(const std::string &path, int size = 128);
 // The same picture as a Windows icon file (one 128 x 128 image, stored as PNG).
 bool BuildIconIco(const std::string &pngPath, const std::string &icoPath);

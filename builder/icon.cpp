@@ -7,25 +7,28 @@
 
 #include "builder/content.h"
 
+static float grid = 1; // units of the 128-pixel grid in one pixel of the icon
+
 static float Disc(float x, float y, float cx, float cy, float r)
 {
     float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-    float a = r - d + 0.5f; // one pixel of antialiasing
+    float a = (r - d) / grid + 0.5f; // one pixel of antialiasing
     return a < 0 ? 0 : a > 1 ? 1 : a;
 }
 
-bool BuildIcon(const std::string &path)
+bool BuildIcon(const std::string &path, int n)
 {
-    const int n = 128;
-    std::vector<unsigned char> px(n * n * 4);
+    std::vector<unsigned char> px((size_t)n * n * 4);
+    // Drawn on a 128-pixel grid, sampled at the icon's own size.
+    grid = 128.0f / n;
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++) {
-            float fx = x + 0.5f, fy = y + 0.5f;
+            float fx = (x + 0.5f) * grid, fy = (y + 0.5f) * grid;
             float r = 0, g = 0, b = 0, a = Disc(fx, fy, 64, 64, 62);
             // Night sky, lighter toward the bottom.
-            r = 0.08f + 0.10f * fy / n;
-            g = 0.10f + 0.12f * fy / n;
-            b = 0.30f + 0.25f * fy / n;
+            r = 0.08f + 0.10f * fy / 128;
+            g = 0.10f + 0.12f * fy / 128;
+            b = 0.30f + 0.25f * fy / 128;
             float head = std::fmax(Disc(fx, fy, 64, 70, 34), Disc(fx, fy, 64, 96, 22));
             if (head > 0) {
                 r = r * (1 - head) + 0.30f * head;
@@ -49,7 +52,7 @@ bool BuildIcon(const std::string &path)
                 g *= 1 - 0.7f * nostril;
                 b *= 1 - 0.7f * nostril;
             }
-            unsigned char *p = &px[(y * n + x) * 4];
+            unsigned char *p = &px[((size_t)y * n + x) * 4];
             p[0] = (unsigned char)std::lround(255 * std::fmin(r, 1.0f));
             p[1] = (unsigned char)std::lround(255 * std::fmin(g, 1.0f));
             p[2] = (unsigned char)std::lround(255 * std::fmin(b, 1.0f));

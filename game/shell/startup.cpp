@@ -85,9 +85,8 @@ static std::string ContentReport(const std::vector<const char *> &files)
     if (lines.empty())
         return std::string();
     std::string text = "The game's content cannot be used: " + std::to_string(lines.size()) +
-                       (lines.size() == 1 ? " file is" : " files are") +
-                       " missing or broken (the game runs from its game folder, beside XFile/, "
-                       "Texture/ and Sound/):";
+                       (lines.size() == 1 ? " file is" : " files are") + " missing or broken (" +
+                       ContentLocation() + "):";
     for (const std::string &l : lines)
         text += "\n  " + l;
     return text;

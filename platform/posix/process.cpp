@@ -1,4 +1,5 @@
-// process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure
+// process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure, where the
+// content lies
 #include <chrono>
 #include <csignal>
 #include <signal.h>
@@ -6,6 +7,11 @@
 #include <unistd.h>
 
 #include "platform/system.h"
+
+std::string ContentLocation()
+{
+    return "the game runs from its game folder, beside XFile/, Texture/ and Sound/";
+}
 
 double Seconds()
 {

@@ -1,5 +1,6 @@
-// web_window.cpp -- the page as the game's window: keyboard, gamepads, focus, full screen
-// and messages, on emscripten/html5.h (the WebGL context is made by web_gl_surface.cpp)
+// web_window.cpp -- the page as the game's window: keyboard, gamepads, the page's touch
+// controls, focus, full screen and messages, on emscripten/html5.h (the WebGL context is
+// made by web_gl_surface.cpp)
 #include "platform/web/web_window.h"
 
 #include <cctype>
@@ -24,6 +25,7 @@ static bool held[256], pressed[256];
 static int heldVk[64];        // for each physical key now down, the virtual key it pressed
 static char heldCode[64][32]; // and its KeyboardEvent.code
 static bool padKeys[256];
+static bool touchKeys[256]; // held by the page's touch controls (WebTouchKey)
 // Presses of the player's own keys (KeyPresses), by virtual-key code.
 static int presses[256];
 static bool padStartWas[8];
@@ -142,7 +144,33 @@ static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent *e, void *)
 static void ReleaseAllKeys()
 {
     std::memset(heldVk, 0, sizeof heldVk);
+    std::memset(touchKeys, 0, sizeof touchKeys);
     RecountHeld();
+}
+
+static bool IsPlayerKey(int vk)
+{
+    static const int keys[] = {VK_ESCAPE,   VK_F1, VK_PLUS, VK_MINUS, VK_LBRACKET,
+                               VK_RBRACKET, VK_H,  VK_M,    VK_P};
+    for (int k : keys)
+        if (k == vk)
+            return true;
+    return false;
+}
+
+// The page's touch controls hold and let go of the game's keys here, between frames, as
+// the keyboard does: a tap shorter than a frame still counts in the next one, and the
+// game (its trace, a recording) cannot tell a touch from a key.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchKey(int vk, int down)
+{
+    if (vk <= 0 || vk >= 256)
+        return;
+    if (down && !touchKeys[vk]) {
+        pressed[vk] = true;
+        if (IsPlayerKey(vk))
+            presses[vk]++;
+    }
+    touchKeys[vk] = down != 0;
 }
 
 // Keys held while the page loses focus never send their key-up here.
@@ -250,7 +278,7 @@ struct WebWindow : Window {
     bool PumpEvents() override { return ::PumpEvents(); }
     bool PhysicalKeyDown(int vk) override
     {
-        return vk > 0 && vk < 256 && (held[vk] || pressed[vk] || padKeys[vk]);
+        return vk > 0 && vk < 256 && (held[vk] || pressed[vk] || padKeys[vk] || touchKeys[vk]);
     }
     // The page asks for full screen with its own button; the game starts in the page.
     int AskYesNo(const char *, const char *) override { return MSG_NO; }
