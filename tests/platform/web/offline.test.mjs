@@ -163,6 +163,13 @@ test('a broken content package lists its problems in a panel that fits the phone
 test('the zip is a site a plain static host serves, with its gzip copies or without them', async () => {
   const site = zipped();
   assert.match(fs.readFileSync(path.join(site, 'README.txt'), 'utf8'), /index\.html/);
+  // The manifest's icons are there, each of the size it says (a PNG's IHDR holds it).
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+  assert.ok(manifest.icons.some(i => i.sizes === '512x512') && manifest.icons.some(i => i.sizes === '192x192'));
+  for (const icon of manifest.icons) {
+    const png = fs.readFileSync(path.join(site, icon.src));
+    assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+  }
   for (const copies of [true, false]) {
     if (!copies)
       for (const f of fs.readdirSync(site).filter(f => f.endsWith('.gz'))) fs.rmSync(path.join(site, f));
