@@ -12,6 +12,8 @@
 // The sizes of the freedesktop icon theme's hicolor folders.
 static const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 // The Windows icon's images: what Explorer, the taskbar and the title bar pick from.
+// The sizes an installable page's manifest names, beside the theme's folders.
+static const int kPageIconSizes[] = {192, 512};
 static const int kIcoSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // Coverage of a disc, with one pixel of antialiasing (all in pixels).
@@ -136,6 +138,11 @@ bool BuildIcons(const std::string &dir)
         mkdir((size + "/apps").c_str(), 0755);
         std::vector<unsigned char> png;
         if (!EncodeIcon(n, &png) || !WriteWhole(size + "/apps/quillmoor.png", png))
+            return false;
+    }
+    for (int n : kPageIconSizes) {
+        std::vector<unsigned char> png;
+        if (!EncodeIcon(n, &png) || !WriteWhole(dir + "/quillmoor-" + std::to_string(n) + ".png", png))
             return false;
     }
     return WriteIco(dir + "/quillmoor.ico");

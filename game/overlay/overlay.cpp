@@ -40,6 +40,7 @@ struct Sprite {
 static bool ready;     // the letters and the screens are there
 static bool cardsOn;   // the player's play, or --overlays
 static bool helpShown; // F1
+static bool escapeQuits = true;
 static Sprite titleKeys, titlePad, help, cards[3], pausedStage, pausedTitle, volumePanel,
     mutedPanel, hudPlate, ending;
 
@@ -174,7 +175,7 @@ static Image Card(const CardLine *lines, int count, int width)
 // Every key, and the controller's, in three columns.
 static Sprite HelpPanel()
 {
-    static const struct {
+    const struct {
         const char *key, *action, *pad;
     } rows[] = {
         {"← ↑ → ↓", "walk, the way the camera looks", "left stick or d-pad"},
@@ -189,7 +190,7 @@ static Sprite HelpPanel()
         {"−  +", "effects quieter, louder", ""},
         {"[  ]", "music quieter, louder", ""},
         {"M", "sound off and on", ""},
-        {"Esc", "back to the title; there, quit", "Back"},
+        {"Esc", escapeQuits ? "back to the title; there, quit" : "back to the title", "Back"},
     };
     const int width = 600, keyRight = 118, actionLeft = 132, padLeft = 408;
     int lineH = TextLineHeight(FACE_BODY);
@@ -218,7 +219,7 @@ static Sprite HelpPanel()
 
 static void BuildScreens()
 {
-    static const KeyPair keys[] = {
+    const KeyPair keys[] = {
         {"← ↑ → ↓", "walk"},
         {"X", "jump, hold to flutter"},
         {"Z", "breathe fire"},
@@ -227,7 +228,7 @@ static void BuildScreens()
         {"W S", "tilt it"},
         {"P", "pause"},
         {"F1", "all keys"},
-        {"Esc", "quit"},
+        {"Esc", escapeQuits ? "quit" : "title"},
         {nullptr, nullptr},
     };
     titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
@@ -257,8 +258,9 @@ static void BuildScreens()
     CardLine stagePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
                              {FACE_BODY, kTextColor, "P goes on · Esc goes back to the title"}};
     pausedStage = MakeSprite(Card(stagePause, 2, 360));
-    CardLine titlePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
-                             {FACE_BODY, kTextColor, "P goes on · Esc quits"}};
+    CardLine titlePause[] = {
+        {FACE_HEADING, 0xFFFFFF, "Paused"},
+        {FACE_BODY, kTextColor, escapeQuits ? "P goes on · Esc quits" : "P goes on · Esc: title"}};
     pausedTitle = MakeSprite(Card(titlePause, 2, 360));
 
     // The volume: two labels beside empty tracks; the levels are drawn over them.
@@ -296,6 +298,11 @@ void OverlayProblems(std::vector<std::string> *problems)
         problems->push_back(error);
         fontSaid = true;
     }
+}
+
+void OverlaySetEscapeQuits(bool quits)
+{
+    escapeQuits = quits;
 }
 
 bool OverlayStartUp(bool cards)

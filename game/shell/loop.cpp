@@ -109,6 +109,11 @@ void LoopSetPausing(bool byKey, bool byFocus)
     pauseByFocus = byFocus;
 }
 
+bool LoopPaused()
+{
+    return paused;
+}
+
 void LoopReset()
 {
     paused = false;

@@ -70,8 +70,7 @@ static const char kCaptionWarning[] = "WARNING";
 static const char kContentFatal[] = "The game's content cannot be used: ";
 static const char kContentPartly[] = "Some of the game's content cannot be used: ";
 static const char kOneFile[] = " file is", kFiles[] = " files are";
-static const char kMissingOrBroken[] = " missing or broken (the game runs from its game folder, "
-                                       "beside XFile/, Texture/ and Sound/):";
+static const char kMissingOrBroken[] = " missing or broken ("; // then where the content lies
 static const char kPlaysOn[] = "\nThe game plays on without them: a sound stays silent, a "
                                "picture is not drawn, a mesh is drawn untextured, and without "
                                "its letters the game shows no keys, cards or HUD.";
@@ -118,7 +117,8 @@ static ContentReport CheckContent(const std::vector<const char *> &files)
     if (lines.empty())
         return {std::string(), false};
     std::string count = std::to_string(lines.size()) + (lines.size() == 1 ? kOneFile : kFiles);
-    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken;
+    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken +
+                       ContentLocation() + "):";
     for (const std::string &l : lines)
         text += "\n  " + Printable(l);
     if (!fatal)
@@ -420,6 +420,16 @@ static bool EnterInstalledGameFolder(Options *opt)
         return true;
     std::fprintf(stderr, "quillmoor: the game folder %s: %s\n", folder.c_str(), why.c_str());
     return false;
+}
+
+int GamePlayState()
+{
+    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0);
+}
+
+void GameEscapeQuits(bool quits)
+{
+    OverlaySetEscapeQuits(quits);
 }
 
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)

@@ -15,6 +15,11 @@
 #include "platform/shared/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
+std::string ContentLocation()
+{
+    return "the game runs from its game folder, beside XFile/, Texture/ and Sound/";
+}
+
 double Seconds()
 {
     static LARGE_INTEGER frequency, start;

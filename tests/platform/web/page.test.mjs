@@ -38,17 +38,21 @@ function decode(bytes) {
   return PNG.sync.read(Buffer.from(bytes));
 }
 
-// Largest and mean difference of two pictures' colour channels, in 1/255 steps.
-function difference(a, b) {
+// Largest and mean difference of two pictures' colour channels, in 1/255 steps, leaving
+// out the pixels for which skip(x, y) holds.
+function difference(a, b, skip = () => false) {
   assert.equal(a.width, b.width);
   assert.equal(a.height, b.height);
   let largest = 0, sum = 0, n = 0;
-  for (let i = 0; i < a.data.length; i += 4)
+  for (let i = 0; i < a.data.length; i += 4) {
+    const p = i / 4;
+    if (skip(p % a.width, Math.floor(p / a.width))) continue;
     for (let c = 0; c < 3; c++, n++) {
       const d = Math.abs(a.data[i + c] - b.data[i + c]);
       sum += d;
       if (d > largest) largest = d;
     }
+  }
   return { largest, mean: sum / n };
 }
 
@@ -131,8 +135,12 @@ test('the page loads without errors and its title frame matches the desktop\'s',
                                     catch (e) { return false; } }, titleFrame, { timeout: 30000 });
   const bytes = await page.evaluate(f => Array.from(FS.readFile('/shot-' + f + '.png')), titleFrame);
   const native = nativeShot('title', `${titleFrame}\n`, titleFrame);
-  const d = difference(decode(bytes), native);
+  // The title's keys end with what Escape does there: in a page it starts the title again.
+  const escape = (x, y) => x >= 540 && y >= 440 && y < 472;
+  const d = difference(decode(bytes), native, (x, y) => escape(x, y));
   assert.ok(d.largest <= 1, `the title differs by up to ${d.largest}/255 from the desktop's`);
+  const word = difference(decode(bytes), native, (x, y) => !escape(x, y));
+  assert.ok(word.largest > 100, 'the title\'s keys say "Esc quit" in the page');
   assert.ok(firstFrame < 3000, `the first title frame came ${firstFrame} ms after opening the page`);
   assert.deepEqual(problems, []);
   await page.close();
