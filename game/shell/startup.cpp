@@ -389,7 +389,7 @@ int StartUp(const Options &opt, const Backends &backends)
     for (const ScreenshotRequest &s : opt.screenshots)
         LoopAddScreenshot(s.frame, s.path);
     if (opt.timedemo)
-        LoopTimeFrames(InputDemoFrames(), startTime);
+        LoopTimeFrames(startTime);
 
     scenes.current = TitleFrame;
     return 0;

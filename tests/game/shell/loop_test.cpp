@@ -97,7 +97,7 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     std::string error;
     ASSERT_TRUE(TraceOpen(trace.c_str(), nullptr));
     ASSERT_TRUE(InputRecord(record.c_str(), &error)) << error;
-    LoopTimeFrames(300, 0);
+    LoopTimeFrames(0);
     // The keys change from run to run, so the recording writes lines (the title ignores them).
     std::vector<DemoRun> runs;
     for (int i = 0; i < 20; i++)
@@ -115,4 +115,41 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     InputClose();
     std::remove(trace.c_str());
     std::remove(record.c_str());
+}
+
+// The resident anonymous memory of this process, in kB.
+static long AnonymousKb()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
+TEST_F(LoopTest, TimedFramesHoldNoMemoryPerFrame)
+{
+    // A day of play at 60 frames a second is five million frames; a few hundred thousand
+    // show whether the timing keeps anything for each (a record a frame was 88 bytes).
+    const long kWarm = 20000, kFrames = 320000;
+    static long warmKb, endKb;
+    warmKb = endKb = -1;
+    scenes.current = [] {
+        TitleFrame();
+        if (frameCount + 1 == kWarm)
+            warmKb = AnonymousKb();
+        else if (frameCount + 1 == kFrames)
+            endKb = AnonymousKb();
+    };
+    LoopTimeFrames(0);
+    EXPECT_EQ(RunDemo({{kFrames, 0}}), 0);
+    EXPECT_EQ(frameCount, kFrames);
+    if (warmKb < 0)
+        GTEST_SKIP() << "no /proc/self/status here";
+    EXPECT_LT(endKb - warmKb, 256) << "kB more after " << kFrames - kWarm << " timed frames";
 }
