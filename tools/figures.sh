@@ -12,7 +12,8 @@
 # browser tests' driver is installed) and the Debian package (./build-deb.sh). Nothing in
 # figures.md is kept by hand: it is written whole from this run. Runs the windowed parts
 # under an Xvfb of its own when no display is set. Needs the game, the content and the
-# benchmarks built. Takes about five minutes, most of it the paced play of the whole demo.
+# benchmarks built. Takes about eight minutes, most of it the paced play of the whole demo
+# and the windowed soak: the whole game twenty times over, for the memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +28,8 @@ die() { echo "figures.sh: $*" >&2; exit 1; }
 for b in stage_frame/qm_bench_stage_frame probe/qm_bench_probe; do
     [ -x "$build/bench/$b" ] || die "no $build/bench/$b; build the benchmarks first"
 done
+soak=$build/tests/soak/qm_tests_window_soak
+[ -x "$soak" ] || die "no $soak; build the tests first"
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -151,6 +154,16 @@ wait "$pid" 2>/dev/null || true
 xvfb_note=""
 if [ -n "$xvfb_pid" ]; then xvfb_note="; Xvfb itself $title_x / $play_x"; fi
 
+# The whole game twenty times over in a window (about 109,000 frames), the memory read at
+# the same places of every game from the second on: its growth fitted over 100,000 frames,
+# and the last game against the second, in kB.
+QM_WINDOW_SOAK_GAMES=20 "$soak" >"$tmp/soak.txt" 2>&1 || true
+read -r soak_frames soak_fit soak_end < <(sed -n \
+    's/^window soak: [0-9]* games, \([0-9]*\) frames,.*(\(-\{0,1\}[0-9]*\) kB over 100,000 frames), the last game \(-\{0,1\}[0-9]*\) kB .*/\1 \2 \3/p' \
+    "$tmp/soak.txt")
+[ -n "${soak_end:-}" ] || die "the windowed soak gave no figures: $(tail -5 "$tmp/soak.txt")"
+soak_most=$(awk -v a="$soak_fit" -v b="$soak_end" 'BEGIN { print (a > b ? a : b) }')
+
 # Benchmarks: a stage-3 frame, the stage set-ups, and the probe against the loop over all faces.
 bench() { "$build/bench/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_filter="$2" 2>/dev/null; }
@@ -228,6 +241,7 @@ echo "| OpenGL: the frames that load stage 1 / 2 / 3 | $g_loads ms | ≤ 16 ms |
 echo "| stage set-up 1 / 2 / 3 (benchmark median, headless), files read cold / read ahead as in the game | $load_ms ms, $ahead_ms ms | | |"
 echo "| first title frame presented after start (OpenGL) | $g_first ms | ≤ 300 ms | $(meets "$g_first" "<=" 300) |"
 echo "| peak memory (OpenGL runs; headless $h_peak MB) | $g_peak MB | ≤ 110 MB | $(meets "$g_peak" "<=" 110) |"
+echo "| memory in a window, the whole game 20 times ($soak_frames frames) from the second game: growth fitted over 100,000 frames / the last game against the second | $soak_fit / $soak_end kB | ≤ 2048 kB | $(meets "$soak_most" "<=" 2048) |"
 echo "| share of a core: the title at 60 Hz / paced play of the three stages (OpenGL$xvfb_note) | $title_cpu / $play_cpu | ≤ 0.25 / ≤ 1 | $(meets "$title_cpu" "<=" 0.25) / $(meets "$play_cpu" "<=" 1) |"
 echo "| probe, labyrinth / stage 3 (median) | $(us "$lab_tree") / $(us "$s3_tree") µs | ≤ 0.5 µs | $(meets "$(awk -v a="$lab_tree" -v b="$s3_tree" 'BEGIN { print (a > b ? a : b) }')" "<=" 0.5) |"
 echo "| X reader, text (benchmark median) | $read_mbs MB/s | ≥ 50 MB/s | $(meets "$read_mbs" ">=" 50) |"

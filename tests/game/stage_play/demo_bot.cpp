@@ -1,7 +1,8 @@
 // demo_bot.cpp -- plays the game on the headless backend toward waypoints and writes the demo
 //
-// Usage: qm_demo_bot GAME_DIR OUT.demo [pit]
-// "pit" writes instead the way to stage 2 and a walk into its pit, out of the world and back.
+// Usage: qm_demo_bot GAME_DIR OUT.demo [pit | plays N]
+// "pit" writes instead the way to stage 2 and a walk into its pit, out of the world and back;
+// "plays N" the whole game N times over, each game from where the last one left the title.
 // The game is deterministic in its keys, so the demo written here replays the same run.
 // Each task of the plan below steers the dragon as a player would: arrow keys relative
 // to the camera, X to jump, Z to breathe fire at a target until it catches.
@@ -399,8 +400,9 @@ bool Play()
 int main(int argc, char **argv)
 {
     bool pit = argc == 4 && std::string(argv[3]) == "pit";
-    if (argc != 3 && !pit) {
-        std::fprintf(stderr, "usage: qm_demo_bot GAME_DIR OUT.demo [pit]\n");
+    long plays = argc == 5 && std::string(argv[3]) == "plays" ? std::atol(argv[4]) : 1;
+    if ((argc != 3 && !pit && argc != 5) || plays < 1) {
+        std::fprintf(stderr, "usage: qm_demo_bot GAME_DIR OUT.demo [pit | plays N]\n");
         return 2;
     }
     std::string out = argv[2];
@@ -424,11 +426,18 @@ int main(int argc, char **argv)
             "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"
             "# Written by qm_demo_bot; after a change to the stages write it again with\n"
             "#   build/tests/game/stage_play/qm_demo_bot build/game demos/stage2-pit.demo pit\n";
+    else if (plays > 1)
+        rec.text = "# the whole game " + std::to_string(plays) + " times, written by qm_demo_bot\n";
     else
         rec.text = "# full-game.demo -- the whole game: title, stages 1 to 3, back to the title\n"
                    "# Written by qm_demo_bot; after a change to the stages write it again with\n"
                    "#   build/tests/game/stage_play/qm_demo_bot build/game demos/full-game.demo\n";
-    bool ok = pit ? Title() && Stage1() && Pit() : Play();
+    bool ok = pit ? Title() && Stage1() && Pit() : true;
+    for (long i = 0; ok && !pit && i < plays; i++) {
+        if (plays > 1)
+            rec.Comment("game " + std::to_string(i + 1));
+        ok = Play();
+    }
     rec.Flush();
     ShutDown();
     if (!ok)
