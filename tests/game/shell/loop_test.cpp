@@ -151,5 +151,6 @@ TEST_F(LoopTest, TimedFramesHoldNoMemoryPerFrame)
     EXPECT_EQ(frameCount, kFrames);
     if (warmKb < 0)
         GTEST_SKIP() << "no /proc/self/status here";
-    EXPECT_LT(endKb - warmKb, 256) << "kB more after " << kFrames - kWarm << " timed frames";
+    // Room for the pages of the timing's counts that a rare slow frame touches first.
+    EXPECT_LT(endKb - warmKb, 1024) << "kB more after " << kFrames - kWarm << " timed frames";
 }
