@@ -205,9 +205,9 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     if (access(demo.c_str(), R_OK) != 0 || access(QM_GAME_DIR "/Sound/Start.wav", R_OK) != 0)
         GTEST_SKIP() << "no full-game demo or no content yet";
 
-    char tmpl[] = "/tmp/qm_mix_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
+    TempFolder scratch("qm_mix_"); // QM_KEEP_TEST_FILES=1 keeps the mix, trace and frames
+    ASSERT_FALSE(scratch.path.empty());
+    std::string dir = scratch.path, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
     std::string trace = dir + "/trace.jsonl";
     ASSERT_NO_FATAL_FAILURE(
         WriteFile(conf, "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n"));
@@ -226,7 +226,7 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     std::string err = ReadFile(dir + "/err.txt");
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed: " << err;
     if (access(wav.c_str(), R_OK) != 0)
         GTEST_SKIP() << "this OpenAL has no wave driver: " << err;
 
@@ -351,10 +351,6 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         std::printf("%s (frame %ld): best match %.2f at %.3f s\n", k.what, k.frame, m.score, m.at);
         EXPECT_LT(m.score, 0.5) << k.what << " found in the mix";
     }
-    if (!HasFailure())
-        std::system(("rm -rf '" + dir + "'").c_str());
-    else
-        std::fprintf(stderr, "the mix, trace and frames are kept in %s\n", dir.c_str());
 }
 
 // Where src starts in the mix at 44.1 kHz, near `around` (samples): the best normalised
@@ -422,9 +418,9 @@ TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
     ASSERT_EQ(jingle.size(), 1u);
     const long rate = 44100, musicLen = (long)music[0].size();
 
-    char tmpl[] = "/tmp/qm_mix_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
+    TempFolder scratch("qm_mix_"); // QM_KEEP_TEST_FILES=1 keeps the mix, trace and frames
+    ASSERT_FALSE(scratch.path.empty());
+    std::string dir = scratch.path, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
     std::string demo = dir + "/title.demo";
     ASSERT_NO_FATAL_FAILURE(
         WriteFile(conf, "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n"));
@@ -437,7 +433,7 @@ TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
     std::string err = ReadFile(dir + "/err.txt");
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed: " << err;
     if (access(wav.c_str(), R_OK) != 0)
         GTEST_SKIP() << "this OpenAL has no wave driver: " << err;
 
@@ -492,10 +488,6 @@ TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
                     ch, g);
         EXPECT_NEAR(g, 1.0, 0.03) << "start jingle level, channel " << ch;
     }
-    if (!HasFailure())
-        std::system(("rm -rf '" + dir + "'").c_str());
-    else
-        std::fprintf(stderr, "the mix is kept in %s\n", dir.c_str());
 }
 
 } // namespace

@@ -131,6 +131,7 @@ std::vector<TraceFrame> ReadTrace(const std::string &path)
 }
 
 struct WindowGame : ::testing::Test {
+    TempFolder scratch{"qm_e2e_"}; // QM_KEEP_TEST_FILES=1 keeps the frames and the trace
     std::string dir, tracePath, outPath, errPath;
     pid_t pid = -1;
     int status = -1; // the wait status once the game has ended
@@ -145,9 +146,8 @@ struct WindowGame : ::testing::Test {
             GTEST_SKIP() << "xdotool is not installed";
         if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)
             GTEST_SKIP() << "the game's content is not built yet";
-        char tmpl[] = "/tmp/qm_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch.path;
+        ASSERT_FALSE(dir.empty());
         tracePath = dir + "/trace.jsonl";
         outPath = dir + "/out.txt";
         errPath = dir + "/err.txt";
@@ -159,10 +159,6 @@ struct WindowGame : ::testing::Test {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-        if (!dir.empty() && !HasFailure())
-            std::system(("rm -rf '" + dir + "'").c_str());
-        else if (!dir.empty())
-            std::fprintf(stderr, "the game's frames and trace are kept in %s\n", dir.c_str());
     }
 
     std::string Shot(int frame) const { return dir + "/f" + std::to_string(frame) + ".png"; }

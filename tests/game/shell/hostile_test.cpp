@@ -21,8 +21,8 @@ struct GameFolder {
     std::string dir;
     GameFolder()
     {
-        char name[] = "/tmp/qm_folder_XXXXXX";
-        EXPECT_NE(mkdtemp(name), nullptr);
+        std::string name = testing::TempDir() + "qm_folder_XXXXXX";
+        EXPECT_NE(mkdtemp(&name[0]), nullptr);
         dir = name;
         for (const char *sub : {"XFile", "Texture", "Sound"}) {
             std::string from = std::string(QM_GAME_DIR) + "/" + sub;
@@ -165,12 +165,12 @@ TEST(Hostile, ARecordingOverAnOldDemoReplacesItOnlyOnceComplete)
 {
     std::string old = Temp("old.demo");
     WriteFile(old, "7 UP\n");
-    char empty[] = "/tmp/qm_nocontent_XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
+    std::string empty = Temp("nocontent");
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
     GameRun r = RunGame("--headless --record '" + old + "'", empty);
     EXPECT_EQ(r.status, 1) << r.err; // no content: start-up fails
     EXPECT_EQ(ReadFile(old), "7 UP\n");
-    rmdir(empty);
+    rmdir(empty.c_str());
     r = RunGame("--headless --frames 4 --record '" + old + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile(old).find("\n4\n"), std::string::npos) << ReadFile(old);
@@ -197,11 +197,12 @@ TEST(Hostile, EachFinishedRunIsWrittenAsItEndsAndAHangUpQuitsNormally)
         int raw = std::system(cmd.c_str());
         std::string kept = ReadFile(rec);
         std::string left;
-        DIR *d = opendir(testing::TempDir().c_str());
+        std::string folder = rec.substr(0, rec.rfind('/') + 1);
+        DIR *d = opendir(folder.c_str());
         std::string prefix = rec.substr(rec.rfind('/') + 1) + ".";
         while (dirent *e = d ? readdir(d) : nullptr)
             if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0)
-                left = testing::TempDir() + e->d_name;
+                left = folder + e->d_name;
         if (d)
             closedir(d);
         std::vector<DemoRun> runs;
@@ -230,10 +231,9 @@ TEST(Hostile, AKilledGameLeavesNoMessageBoxBehind)
     // No fonts: the message box is SDL's own, which runs in a child process.
     std::string conf = Temp("nofonts.conf");
     WriteFile(conf, "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
-    char empty[] = "/tmp/qm_boxdir_XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    std::string cmd = std::string("cd '") + empty + "' && FONTCONFIG_FILE='" + conf + "' '" +
-                      QM_GAME_BINARY +
+    std::string empty = Temp("boxdir");
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    std::string cmd = "cd '" + empty + "' && FONTCONFIG_FILE='" + conf + "' '" + QM_GAME_BINARY +
                       "' --window >/dev/null 2>&1 </dev/null & pid=$!; box=; "
                       "for i in $(seq 100); do box=$(pgrep -P $pid); [ -n \"$box\" ] && break; "
                       "sleep 0.1; done; [ -n \"$box\" ] || exit 3; kill -TERM $pid; wait $pid; "
@@ -243,7 +243,7 @@ TEST(Hostile, AKilledGameLeavesNoMessageBoxBehind)
     ASSERT_TRUE(WIFEXITED(raw)) << raw;
     EXPECT_NE(WEXITSTATUS(raw), 3) << "no message box came up";
     EXPECT_EQ(WEXITSTATUS(raw), 0) << "the message box outlived the game";
-    rmdir(empty);
+    rmdir(empty.c_str());
     std::remove(conf.c_str());
 }
 
