@@ -30,24 +30,28 @@ mkdir -m 700 "$scratch/tmp" "$scratch/run"
 export TMPDIR=$scratch/tmp
 [ -n "${XDG_RUNTIME_DIR:-}" ] || export XDG_RUNTIME_DIR=$scratch/run
 
-if [ -z "${DISPLAY:-}" ]; then
-    # Xvfb takes the first display number free of lock files and sockets, those of other
-    # roots' servers on this machine included, and says which. It never resets: a server
-    # resets when its last client leaves, and a test connecting just then finds nothing.
+# Without a session bus address, SDL's D-Bus client forks dbus-launch to find one. A
+# fork while the game's read-ahead thread allocates can hang the child under
+# AddressSanitizer (its allocator lock is not fork-safe), so point the tests at no bus.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}"
+
+# ensure_display: the windowed tests' X server. Xvfb takes the first display number free of
+# lock files and sockets, those of other roots' servers on this machine included, and
+# says which. It never resets: a server resets when its last client leaves, and a test
+# connecting just then finds nothing.
+ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    qm_ensure_packages xvfb || return 1
+    local numfile n
     numfile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
     n=$(tr -dc 0-9 <"$numfile")
     rm -f "$numfile"
-    [ -n "$n" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
+    [ -n "$n" ] || { echo "test.sh: Xvfb did not start" >&2; return 1; }
     export DISPLAY=":$n"
-fi
-
-# Without a session bus address, SDL's D-Bus client forks dbus-launch to find one. A
-# fork while the game's read-ahead thread allocates can hang the child under
-# AddressSanitizer (its allocator lock is not fork-safe), so point the tests at no bus.
-export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}"
+}
 
 # left_behind: fails, naming them, when the pass's tests left files in the scratch folder.
 left_behind() {
@@ -79,6 +83,7 @@ desktop_pass() {
     qm_ensure_packages $QM_BUILD_PACKAGES $QM_TEST_PACKAGES || return 1
     qm_configure -DQM_REQUIRE_TESTS=ON || return 1
     qm_step "building the game, its tests and benchmarks" cmake --build build -j"$(nproc)" || return 1
+    ensure_display || return 1
     ctest_pass build 600
 }
 
@@ -91,6 +96,7 @@ browser_pass() {
     qm_build_web || return 1
     qm_step "installing the browser tests' driver (npm ci)" npm ci --prefix tests/platform/web --no-audit --no-fund ||
         return 1
+    ensure_display || return 1
     local rc=0
     QM_BUILD=build QM_BUILD_WEB=build-web node --test tests/platform/web/ || rc=1
     left_behind || rc=1
@@ -108,6 +114,7 @@ sanitized_pass() {
         cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON -DQM_REQUIRE_TESTS=ON \
         -DQM_PNG_SOURCE="$PWD/build-deps" || return 1
     qm_step "building it" cmake --build build-san -j"$(nproc)" || return 1
+    ensure_display || return 1
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest_pass build-san 900
 }
 

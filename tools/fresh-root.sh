@@ -133,12 +133,14 @@ in_root() {
 }
 
 # The load: the game, its tests and benchmarks built from a copy of the tree, cleaned and
-# built again until stopped, with a compiler job for every core it may use.
+# built again until stopped, with a compiler job for every core it may use (and its
+# compilers' temporary files kept apart from the tests').
 start_load() {
     rm -rf "$root/root/load"
     cp -a "$root/root/quillmoor" "$root/root/load"
     rm -rf "$root/root/load/build" "$root/root/load/build-"*
-    in_root "cd /root/load && cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    mkdir -p "$root/root/load/tmp"
+    in_root "export TMPDIR=/root/load/tmp && cd /root/load && cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
         while :; do cmake --build build --target clean >/dev/null;
         cmake --build build -j\$(nproc) >/dev/null 2>&1; done" &
     load_pid=$!
