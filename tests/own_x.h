@@ -14,6 +14,7 @@
 struct OwnX {
     pid_t pid = -1;
     std::string display; // ":N" once started
+    ~OwnX();             // stops it
 };
 
 // Starts Xvfb with a screen of w x h x 24 on a display number it picks itself and tells
@@ -74,4 +75,9 @@ inline void StopOwnX(OwnX *x)
     int st;
     waitpid(x->pid, &st, 0);
     x->pid = -1;
+}
+
+inline OwnX::~OwnX()
+{
+    StopOwnX(this);
 }
