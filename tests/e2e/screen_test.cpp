@@ -481,9 +481,10 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
         EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, kWait)) << "not full screen";
     else
         EXPECT_TRUE(WaitGeometry(w, 640, 480, kWait)) << "not a 640 x 480 window";
-    // Five seconds of play, then the game ends by itself and its trace is complete (a stop
-    // asked for during start-up would end it at once, with no trace).
-    for (double t = 0; t < 2 * kWait && Running(); t += 0.1)
+    // 300 frames of play, then the game ends by itself and its trace is complete (a stop
+    // asked for during start-up would end it at once, with no trace). Two loaded cores
+    // draw a few frames a second: the bound is for a game that hangs.
+    for (double t = 0; t < 10 * kWait && Running(); t += 0.1)
         usleep(100000);
     ASSERT_FALSE(Running()) << "the game did not end after its frames";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

@@ -254,18 +254,22 @@ TEST(Hostile, ALostDisplayLeavesTheRecordingAndTheTraceComplete)
     std::string demo = Temp("lost.demo"), rec = Temp("lost_rec.demo"), trace = Temp("lost.jsonl");
     WriteFile(demo, "30\n100000000 UP\n");
     // An X server of the test's own, stopped once the game plays (the first run is written).
-    std::string cmd = "n=200; while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do "
-                      "n=$((n + 1)); done; Xvfb :$n -screen 0 800x600x24 -nolisten tcp "
-                      ">/dev/null 2>&1 & x=$!; for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] "
-                      "&& break; sleep 0.1; done; cd '" QM_GAME_DIR "' && DISPLAY=:$n '" +
-                      std::string(QM_GAME_BINARY) + "' --window --playdemo '" + demo +
-                      "' --record '" + rec + "' --trace '" + trace +
+    // Xvfb picks its display number itself and says which: a number picked here could be
+    // taken by another test's server meanwhile.
+    std::string num = Temp("lost.display");
+    std::string cmd = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" + num +
+                      "' >/dev/null 2>&1 & x=$!; for i in $(seq 300); do [ -s '" + num +
+                      "' ] && break; sleep 0.1; done; cd '" QM_GAME_DIR "' && DISPLAY=:$(tr -dc "
+                      "0-9 <'" +
+                      num + "') '" + std::string(QM_GAME_BINARY) + "' --window --playdemo '" +
+                      demo + "' --record '" + rec + "' --trace '" + trace +
                       "' --trace-only frame >/dev/null 2>&1 </dev/null & g=$!; "
                       "for i in $(seq 300); do [ -s \"$(ls '" +
                       trace +
                       "'.*.part 2>/dev/null)\" ] && break; sleep 0.1; done; "
                       "kill $x; wait $g";
     std::system(cmd.c_str());
+    std::remove(num.c_str());
     std::string text = ReadFile(rec), lines = ReadFile(trace), error;
     std::vector<DemoRun> runs;
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
