@@ -4,7 +4,7 @@
 # before it did; a line for each at the end says how it went, and the status is 1 when any
 # failed.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 . tools/deps.sh
 
 xvfb_pid="" scratch=""
@@ -119,10 +119,10 @@ sanitized_pass() {
 }
 
 summary=() any_failed=0
-run_pass() { # NAME FOLDER ENABLED FUNCTION
-    local name=$1 folder=$2 enabled=$3 start=$SECONDS
-    if [ "$enabled" != 1 ]; then
-        summary+=("$(printf '%-10s %-11s skipped (turned off)' "$name" "$folder")")
+run_pass() { # NAME FOLDER SWITCH FUNCTION: SWITCH names the variable that turns it off
+    local name=$1 folder=$2 start=$SECONDS
+    if [ -n "$3" ] && [ "${!3:-1}" != 1 ]; then
+        summary+=("$(printf '%-10s %-11s skipped (%s=%s)' "$name" "$folder" "$3" "${!3}")")
         return
     fi
     echo "quillmoor: the $name pass ($folder)" >&2
@@ -136,10 +136,10 @@ run_pass() { # NAME FOLDER ENABLED FUNCTION
     fi
 }
 
-run_pass desktop build/ 1 desktop_pass
-run_pass browser build-web/ "${QM_WEB_PASS:-1}" browser_pass
-run_pass sanitized build-san/ "${QM_SANITIZE_PASS:-1}" sanitized_pass
+run_pass desktop build/ "" desktop_pass
+run_pass browser build-web/ QM_WEB_PASS browser_pass
+run_pass sanitized build-san/ QM_SANITIZE_PASS sanitized_pass
 
-echo "quillmoor: test summary" >&2
+echo "quillmoor: test summary ($SECONDS s in all)" >&2
 for line in "${summary[@]}"; do echo "  $line" >&2; done
 exit $any_failed

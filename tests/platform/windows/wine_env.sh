@@ -33,7 +33,7 @@ if [ -n "${QM_DEADLINE:-}" ]; then
     # Ending the Wine returns the test from the command it waits in, so its TERM is taken.
     (
         sleep "$QM_DEADLINE" &
-        trap 'kill $!; exit' TERM
+        trap 'kill $! 2>/dev/null; exit' TERM
         wait $!
         echo "wine_env: the test took longer than $QM_DEADLINE s; ending its Wine" >&2
         kill -TERM $$ 2>/dev/null
