@@ -14,9 +14,11 @@ fail() {
     exit 1
 }
 
-wait_window() { # NAME -- prints the id of the first window so named, within 10 s
+# The bounds below are for a game that hangs: Wine on two loaded cores takes tens of
+# seconds to show a window.
+wait_window() { # NAME -- prints the id of the first window so named, within 120 s
     local w
-    for _ in $(seq 100); do
+    for _ in $(seq 1200); do
         w=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.1
@@ -26,8 +28,8 @@ wait_window() { # NAME -- prints the id of the first window so named, within 10 
 
 size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 
-has_size() { # WINDOW WxH -- whether the window's client area comes to that size within 5 s
-    for _ in $(seq 50); do
+has_size() { # WINDOW WxH -- whether the window's client area comes to that size within 60 s
+    for _ in $(seq 600); do
         [ "$(size_of "$1")" = "$2" ] && return 0
         sleep 0.1
     done
@@ -58,7 +60,7 @@ start_and_answer() { # KEY -- starts the game and answers the question with KEY
     pid=$!
     box=$(wait_window 'ウインドウモード選択') || fail "no start-up question"
     # A box just shown may not take keys yet: the key again until the game's window comes.
-    for _ in $(seq 10); do
+    for _ in $(seq 3); do
         xdotool windowfocus --sync "$box" key "$1" 2>/dev/null || true
         win=$(wait_window '^Quillmoor$') && break
     done
