@@ -3,9 +3,14 @@
 #include "builder/layout.h"
 #include "builder/props.h"
 
-static bool Write(const std::string &gameDir, const char *name, XMeshData &m, float scale)
+// `scale` sizes the mesh; `drawnAt` is the world scaling the game draws it with (the
+// maps, the door, the boxes and the block at 8; the candle stands, the rope and the
+// dragon at 1), which its normals' length must match.
+static bool Write(const std::string &gameDir, const char *name, XMeshData &m, float scale,
+                  float drawnAt)
 {
     ScaleMesh(m, scale);
+    ScaleNormals(m, drawnAt);
     return WriteXFile(gameDir + "/XFile/" + name, m);
 }
 
@@ -25,7 +30,7 @@ bool BuildMeshes(const std::string &gameDir)
         BuildLayoutMeshes(l, slots);
         for (int s = 0; s < 3; s++)
             if (st.files[s])
-                ok = Write(gameDir, st.files[s], slots[s], 1.0f / 8) && ok;
+                ok = Write(gameDir, st.files[s], slots[s], 1.0f / 8, 8) && ok;
     }
 
     XMeshData door, block, wood, burnt, metal, candle, rope;
@@ -36,18 +41,18 @@ bool BuildMeshes(const std::string &gameDir)
     BuildMetalBox(metal);
     BuildCandleStand(candle);
     BuildRope(rope);
-    ok = Write(gameDir, "door.x", door, 1) && ok;
-    ok = Write(gameDir, "fallblock.x", block, 1) && ok;
-    ok = Write(gameDir, "woodbox.x", wood, 1) && ok;
-    ok = Write(gameDir, "woodbox_burn.x", burnt, 1) && ok;
-    ok = Write(gameDir, "metalbox.x", metal, 1) && ok;
-    ok = Write(gameDir, "candlestand.x", candle, 1) && ok;
-    ok = Write(gameDir, "rope.x", rope, 1) && ok;
+    ok = Write(gameDir, "door.x", door, 1, 8) && ok;
+    ok = Write(gameDir, "fallblock.x", block, 1, 8) && ok;
+    ok = Write(gameDir, "woodbox.x", wood, 1, 8) && ok;
+    ok = Write(gameDir, "woodbox_burn.x", burnt, 1, 8) && ok;
+    ok = Write(gameDir, "metalbox.x", metal, 1, 8) && ok;
+    ok = Write(gameDir, "candlestand.x", candle, 1, 1) && ok;
+    ok = Write(gameDir, "rope.x", rope, 1, 1) && ok;
 
     for (int p = 0; p < DragonPartCount; p++) {
         XMeshData m;
         BuildDragonPart(m, (DragonPart)p);
-        ok = Write(gameDir, dragonPartFile[p], m, 1) && ok;
+        ok = Write(gameDir, dragonPartFile[p], m, 1, 1) && ok;
     }
     return ok;
 }

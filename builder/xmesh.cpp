@@ -128,6 +128,18 @@ void ScaleMesh(XMeshData &m, float s)
     }
 }
 
+void ScaleNormals(XMeshData &m, float s)
+{
+    for (XVert &v : m.verts) {
+        double len = std::sqrt((double)v.nx * v.nx + (double)v.ny * v.ny + (double)v.nz * v.nz);
+        if (len == 0)
+            continue;
+        v.nx = (float)(v.nx * s / len);
+        v.ny = (float)(v.ny * s / len);
+        v.nz = (float)(v.nz * s / len);
+    }
+}
+
 // Six decimals keep every map coordinate (multiples of 1/16) exact and the file stable.
 static void Num(std::string &out, float f)
 {

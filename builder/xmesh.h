@@ -44,5 +44,9 @@ void AddSmoothTri(XMeshData &m, const XVert &a, const XVert &b, const XVert &c, 
 
 // Multiplies every position by s (the maps and the scenery are drawn at scale 8).
 void ScaleMesh(XMeshData &m, float s);
+// Gives every normal the length s, for a mesh the game draws at a world scaling of s:
+// lighting takes normals through the inverse transpose of the world-view matrix, which
+// divides them by s, and does not renormalise them.
+void ScaleNormals(XMeshData &m, float s);
 
 bool WriteXFile(const std::string &path, const XMeshData &m);

@@ -19,6 +19,9 @@ double Seconds(); // monotonic clock, from an arbitrary start
 // *why; the caller names the file.
 bool ReadInputFile(const char *path, size_t limit, std::vector<uint8_t> *data, std::string *why);
 bool FileReadable(const char *path); // a regular file whose first byte can be read
+// Whether opening a file has failed since the start because the process (or the system)
+// had no file handle left: then "cannot open" says nothing of the file itself.
+bool OutOfFileHandles();
 struct FileIdentity {
     uint64_t volume, file; // which file: a replaced file differs here
     int64_t size;
@@ -38,6 +41,10 @@ struct PathKey {
     std::string name; // empty for an existing file
 };
 bool IdentifyPath(const char *path, PathKey *key);
+// The file the running program was started from, which no output may replace. False
+// where it cannot be told, or where the program is no file the game could write (the
+// browser's page).
+bool IdentifyProgram(PathKey *key);
 inline bool operator==(const PathKey &a, const PathKey &b)
 {
     return a.volume == b.volume && a.file == b.file && a.name == b.name;

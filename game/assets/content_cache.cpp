@@ -1,6 +1,7 @@
 // content_cache.cpp -- the read-ahead job and the cache of pictures and parsed X files
 #include "assets/content_cache.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
@@ -243,20 +244,28 @@ void ContentProblems(std::vector<ContentProblem> *problems)
         }
     }
     int64_t texels = 0;
-    const Entry *largest = nullptr;
+    std::vector<const Entry *> pictures;
     for (const auto &e : entries) {
         if (e->state == FAILED)
-            problems->push_back({e->path, e->why, e->named});
+            problems->push_back({e->path, e->why, e->named, e->kind == ENTRY_MESH});
         texels += e->texels;
-        if (e->texels && (!largest || e->texels > largest->texels))
-            largest = e.get();
+        if (e->texels)
+            pictures.push_back(e.get());
     }
-    if (texels > kMaxContentTexels)
-        problems->push_back({largest->path,
-                             largest->path + ": the game's pictures together are too large: " +
-                                 std::to_string(texels) + " pixels, at most " +
-                                 std::to_string(kMaxContentTexels) + " (this one is the largest)",
-                             false});
+    if (texels <= kMaxContentTexels)
+        return;
+    // Every picture with its share, the largest first (in reading order among equals): the
+    // one to make smaller is seldom the only one.
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const Entry *a, const Entry *b) { return a->texels > b->texels; });
+    std::string why = pictures[0]->path +
+                      ": the game's pictures together are too large: " + std::to_string(texels) +
+                      " pixels, at most " + std::to_string(kMaxContentTexels) +
+                      "; the pictures, the largest first:";
+    for (size_t i = 0; i < pictures.size(); i++)
+        why += std::string(i ? "," : "") + " " + pictures[i]->path + " (" +
+               std::to_string(pictures[i]->texels) + ")";
+    problems->push_back({pictures[0]->path, why, false, true});
 }
 
 bool TakeCachedImage(const char *path, Image *out, std::vector<Image> *mips)

@@ -31,11 +31,12 @@ struct ContentProblem {
     std::string path;
     std::string why; // the whole message, "path: reason"
     bool named;      // a texture named by an X file, not a file of the game's own lists
+    bool fatal;      // a mesh or a map, or the pictures' budget: the game cannot go on
 };
 // Waits until every queued file and every texture their X files name has been read (on a
 // platform without threads, reads them now), then gives the ones that could not be, in
-// reading order, and a picture-budget problem when the pictures together exceed
-// kMaxContentTexels.
+// reading order, and a picture-budget problem naming every picture, the largest first,
+// when the pictures together exceed kMaxContentTexels.
 void ContentProblems(std::vector<ContentProblem> *problems);
 
 // Hands over the picture of `path` read ahead, with its mip chain (BuildMipChain) in

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "assets/content_cache.h"
+#include "core/printable.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "shell/fatal.h"
@@ -65,13 +66,18 @@ bool LoadImageFile(const char *path, Image *out, std::string *error)
 // Each file's warning once: the ten materials that name a missing texture say it once.
 static std::vector<std::string> warned;
 
+void TextureSaid(const char *path)
+{
+    warned.push_back(path);
+}
+
 void TextureWarning(const char *path, const std::string &error)
 {
     for (const std::string &w : warned)
         if (w == path)
             return;
     warned.push_back(path);
-    std::fprintf(stderr, "quillmoor: warning: texture %s\n", error.c_str());
+    std::fprintf(stderr, "quillmoor: warning: texture %s\n", Printable(error).c_str());
 }
 
 static bool OutOfMemory(const std::string &why)

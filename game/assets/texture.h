@@ -30,3 +30,5 @@ Texture *CreateTextureFromFile(const char *path);
 void ReleaseTextureFile(Texture *t); // a texture of either loader; shared ones when unused
 // The warning the loaders give for a file, once per file: "texture path: reason".
 void TextureWarning(const char *path, const std::string &error);
+// The file's fault was told already (the start-up message): the loaders say no more of it.
+void TextureSaid(const char *path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/printable.h"
 #include "core/wave_file.h"
 #include "platform/sound.h"
 #include "platform/system.h"
@@ -172,6 +173,7 @@ void SoundPauseAll(bool pause)
 // each. The game's own longest are 43.6 s of music and 5.4 s of effect.
 static const uint32_t kMaxPlainFrames = 8u << 20;
 static const uint32_t kMaxPositionedFrames = 1u << 20;
+static const uint32_t kLowestRate = 8000, kHighestRate = 192000; // samples a second
 
 // A file holds at most 8 bytes a frame (stereo 32-bit), and chunks beside the samples.
 static size_t MaxWaveFileBytes(bool positioned)
@@ -188,7 +190,8 @@ static void Warn(const char *path, const std::string &why)
         if (w == path)
             return;
     warned.push_back(path);
-    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", path, why.c_str());
+    fprintf(stderr, "quillmoor: %s: %s; the sound stays silent\n", Printable(path).c_str(),
+            Printable(why).c_str());
 }
 
 static const bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -259,8 +262,10 @@ static bool OpenWave(const char *path, bool positioned, WaveSound *w, std::strin
         *why = std::to_string(f.channels) + " channels (only mono and stereo are played)";
         return false;
     }
-    if (f.samplesPerSec == 0) {
-        *why = "sample rate 0";
+    // The rates sound devices play; past them a device plays silence, or nothing at all.
+    if (f.samplesPerSec < kLowestRate || f.samplesPerSec > kHighestRate) {
+        *why = "sample rate " + std::to_string(f.samplesPerSec) + " Hz (the game plays " +
+               std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) + " Hz)";
         return false;
     }
     if (f.blockAlign != f.channels * (bits / 8)) {
@@ -430,8 +435,10 @@ void SoundProblems(const std::vector<const char *> &files, std::vector<std::stri
         for (const SoundSlot *slot : soundTable)
             positioned = positioned || (slot->positioned && std::strcmp(slot->file, path) == 0);
         std::string why;
-        if (!CheckSoundFile(path, positioned, &why))
+        if (!CheckSoundFile(path, positioned, &why)) {
             problems->push_back(std::string(path) + ": " + why);
+            warned.push_back(path); // said now: the slots it fails to fill stay silent quietly
+        }
     }
 }
 
@@ -577,7 +584,7 @@ bool SoundStartup(SoundDevice *(*open)(std::string *error))
     std::string why = "no sound device";
     soundDevice = open(&why);
     if (!soundDevice && !saidSilent) {
-        fprintf(stderr, "quillmoor: %s; the game runs silent\n", why.c_str());
+        fprintf(stderr, "quillmoor: %s; the game runs silent\n", Printable(why).c_str());
         saidSilent = true;
     }
     ListenerSetRolloffFactor(0.1f);

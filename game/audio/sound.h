@@ -42,7 +42,8 @@ void SoundFiles(std::vector<const char *> *files); // appends every slot's file
 // Whether the file would load: read, its format played, not too long. The reason when not.
 bool CheckSoundFile(const char *path, bool positioned, std::string *why);
 // "path: reason" for each of the files that would not load, checked as the slots that
-// load them play them (a file in no slot as music).
+// load them play them (a file in no slot as music). Their slots are left silent without
+// another word when loaded.
 void SoundProblems(const std::vector<const char *> &files, std::vector<std::string> *problems);
 void LoadSound(SoundSlot &slot, const char *path);   // plain buffer; replaces what the slot held
 void LoadSound3D(SoundSlot &slot, const char *path); // positioned buffer (mono)

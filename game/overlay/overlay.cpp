@@ -8,6 +8,7 @@
 
 #include "core/image.h"
 #include "core/math.h"
+#include "core/printable.h"
 #include "overlay/settings.h"
 #include "overlay/text.h"
 #include "platform/gfx.h"
@@ -278,11 +279,15 @@ void OverlayFiles(std::vector<const char *> *files)
     files->push_back(kFontMetrics);
 }
 
+static bool fontSaid; // the start-up message named the letters' fault
+
 void OverlayProblems(std::vector<std::string> *problems)
 {
     std::string error;
-    if (!TextCheckMetrics(kFontMetrics, &error))
+    if (!TextCheckMetrics(kFontMetrics, &error)) {
         problems->push_back(error);
+        fontSaid = true;
+    }
 }
 
 bool OverlayStartUp(bool cards)
@@ -291,8 +296,9 @@ bool OverlayStartUp(bool cards)
     cardsOn = cards;
     std::string error;
     if (!TextLoad(kFontMetrics, kFontPicture, &error)) {
-        std::fprintf(stderr, "quillmoor: warning: %s; the game shows no keys, cards or HUD\n",
-                     error.c_str());
+        if (!fontSaid)
+            std::fprintf(stderr, "quillmoor: warning: %s; the game shows no keys, cards or HUD\n",
+                         Printable(error).c_str());
         TextRelease();
         return false;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Settings {
     int effects = 10; // volume levels 0..10
@@ -15,15 +16,24 @@ enum { kVolumeSteps = 10 };
 
 extern Settings settings;
 
-// The file's text, one "name value" a line; false with the line and the reason in *why.
-// Names it does not know are skipped, so an older game reads a newer file.
-bool ParseSettings(const std::string &text, Settings *out, std::string *why);
-std::string FormatSettings(const Settings &s);
+// The file's text, one "name value" a line. A line that does not parse is left out with
+// "line N: reason" in *problems, and the others are read. Names it does not know are
+// skipped, so an older game reads a newer file; their lines go to *others when given, for
+// FormatSettings to keep.
+void ParseSettings(const std::string &text, Settings *out, std::vector<std::string> *problems,
+                   std::string *others = nullptr);
+std::string FormatSettings(const Settings &s, const std::string &others = std::string());
+// Two copies of the game share one file: what one writes is `mine` merged into what the
+// file holds now (`stored`), setting by setting. A value the player changed since `base`
+// (what this copy read or last wrote) is theirs to keep; one they did not change is the
+// file's, which another copy may have changed; the best time is the better of the two.
+Settings MergeSettings(const Settings &base, const Settings &mine, const Settings &stored);
 
 // From the platform's store at start-up; one that is missing is no news, one that cannot
-// be read or is broken is ignored with one warning. Only the player's own play keeps them.
+// be read is ignored with one warning, and so are its lines that do not parse. Only the
+// player's own play keeps them.
 void SettingsLoad();
 void SettingsChanged();      // something to keep; SettingsSave writes it
-void SettingsSave();         // writes them if changed; a failure warns once a run
+void SettingsSave();         // merged into the store if changed; a failure warns once a run
 float VolumeGain(int level); // the sound gain of a level: (level / 10) squared
 void SettingsApplyVolume();  // the levels and the mute to the sound slots

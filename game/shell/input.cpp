@@ -1,6 +1,8 @@
 // input.cpp -- the per-frame key snapshot, demo replay and recording
 #include "shell/input.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/text_lines.h"
@@ -16,8 +18,16 @@ const int demoKeyCodes[DEMO_KEY_COUNT] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, 
 static const long maxRunFrames = 100000000;
 static const size_t maxDemoBytes = 64u << 20;
 
-static uint16_t frameKeys;            // the keys of the current frame
-static std::vector<DemoRun> playRuns; // the demo being replayed
+// The demo being replayed, as runs of its own: lines that hold the same keys are one run,
+// and each takes 8 bytes, so a demo at the size limit stays a small multiple of its text.
+struct PlayRun {
+    uint32_t count;
+    uint16_t keys;
+};
+static const long kMostPerRun = 0x7FFFFFFF;
+
+static uint16_t frameKeys; // the keys of the current frame
+static std::vector<PlayRun> playRuns;
 static bool playing;
 static size_t playRun; // index of the current run
 static long playLeft;  // frames left in it
@@ -36,10 +46,24 @@ short GetAsyncKeyState(int vk)
     return 0;
 }
 
-bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
-               std::string *error)
+// Appends frames to the replay, to its last run when that holds the same keys.
+static void AddPlayRun(long count, uint16_t keys)
 {
-    runs->clear();
+    while (count > 0) {
+        if (playRuns.empty() || playRuns.back().keys != keys ||
+            playRuns.back().count == kMostPerRun)
+            playRuns.push_back({0, keys});
+        long n = std::min(count, kMostPerRun - (long)playRuns.back().count);
+        playRuns.back().count += (uint32_t)n;
+        count -= n;
+    }
+}
+
+// Checks the text line by line and hands each run to add(count, keys).
+template <class Add>
+static bool ParseDemoText(const char *text, size_t size, const char *name, Add add,
+                          std::string *error)
+{
     size_t pos = 0;
     int lineNo = 0;
     std::string line;
@@ -76,7 +100,7 @@ bool ParseDemo(const char *text, size_t size, const char *name, std::vector<Demo
             return fail("the frame count must be at least 1");
         if (n > maxRunFrames)
             return fail("frame count " + count + " is too large");
-        DemoRun run = {n, 0};
+        uint16_t keys = 0;
         for (size_t w = 1; w < words.size(); w++) {
             int k = 0;
             while (k < DEMO_KEY_COUNT && words[w] != demoKeyNames[k])
@@ -84,22 +108,41 @@ bool ParseDemo(const char *text, size_t size, const char *name, std::vector<Demo
             if (k == DEMO_KEY_COUNT)
                 return fail("unknown key \"" + words[w] +
                             "\" (keys: RETURN ESCAPE LEFT UP RIGHT DOWN A D S W X Z)");
-            run.keys |= (uint16_t)(1u << k);
+            keys |= (uint16_t)(1u << k);
         }
-        runs->push_back(run);
+        add(n, keys);
     }
     return true;
 }
 
-void InputPlayRuns(const std::vector<DemoRun> &runs)
+bool ParseDemo(const char *text, size_t size, const char *name, std::vector<DemoRun> *runs,
+               std::string *error)
 {
-    playRuns = runs;
+    runs->clear();
+    return ParseDemoText(
+        text, size, name,
+        [runs](long n, uint16_t keys) {
+            runs->push_back({n, keys});
+        },
+        error);
+}
+
+static void StartReplay()
+{
     playing = true;
     playRun = 0;
     playLeft = playRuns.empty() ? 0 : playRuns[0].count;
     playTotal = 0;
-    for (const DemoRun &r : playRuns)
+    for (const PlayRun &r : playRuns)
         playTotal += r.count;
+}
+
+void InputPlayRuns(const std::vector<DemoRun> &runs)
+{
+    playRuns.clear(); // keeps its room: holding keys in the tests allocates nothing
+    for (const DemoRun &r : runs)
+        AddPlayRun(r.count, r.keys);
+    StartReplay();
 }
 
 bool InputPlayDemo(const char *path, std::string *error)
@@ -110,10 +153,22 @@ bool InputPlayDemo(const char *path, std::string *error)
         *error = std::string(path) + ": cannot read the demo: " + why;
         return false;
     }
-    std::vector<DemoRun> runs;
-    if (!ParseDemo((const char *)bytes.data(), bytes.size(), path, &runs, error))
+    // Room for the most runs the text can hold, one a line of at least "1\n": pages never
+    // written are never taken from the system, and what is left over goes at the end.
+    const char *text = (const char *)bytes.data();
+    size_t lines = 1;
+    for (const char *p = text, *end = text + bytes.size();
+         (p = (const char *)std::memchr(p, '\n', (size_t)(end - p))) != nullptr; p++)
+        lines++;
+    std::vector<PlayRun>().swap(playRuns);
+    playRuns.reserve(std::min(lines, bytes.size() / 2 + 1));
+    if (!ParseDemoText(text, bytes.size(), path, AddPlayRun, error)) {
+        std::vector<PlayRun>().swap(playRuns);
         return false;
-    InputPlayRuns(runs);
+    }
+    if (playRuns.capacity() > playRuns.size() + playRuns.size() / 4 + 16)
+        playRuns.shrink_to_fit();
+    StartReplay();
     return true;
 }
 
@@ -188,6 +243,12 @@ bool InputBeginFrame()
         recordCount++;
     }
     return true;
+}
+
+void InputDropFrame()
+{
+    if (recordFile && recordCount > 0)
+        recordCount--;
 }
 
 void InputClose(bool keep)

@@ -33,6 +33,7 @@ void InputPlayRuns(const std::vector<DemoRun> &runs); // the same from runs in m
 // Writes every frame's keys there, each run as it ends; the file takes its place when
 // closed, so the demo that was there stays until the recording is complete.
 bool InputRecord(const char *path, std::string *error);
-long InputDemoFrames();            // frames of the demo being replayed; 0 without one
-bool InputBeginFrame();            // takes the frame's keys; false once the replayed demo has ended
+long InputDemoFrames(); // frames of the demo being replayed; 0 without one
+bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo has ended
+void InputDropFrame();  // the frame begun last never ended (the process stops in it): not recorded
 void InputClose(bool keep = true); // ends replay and recording (kept: put in place, else dropped)

@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "core/image.h"
+#include "core/printable.h"
 #include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
@@ -24,6 +25,7 @@ long frameLimit;
 
 static bool quitPosted;
 static int quitCode;
+static bool inFrame;
 
 struct Screenshot {
     long frame;
@@ -37,7 +39,8 @@ static bool outputError;
 
 void OutputError(const std::string &path, const char *what, const std::string &why)
 {
-    std::fprintf(stderr, "quillmoor: %s: %s: %s\n", path.c_str(), what, why.c_str());
+    std::fprintf(stderr, "quillmoor: %s: %s: %s\n", Printable(path).c_str(), what,
+                 Printable(why).c_str());
     outputError = true;
 }
 
@@ -67,6 +70,11 @@ static std::vector<double> sorted;
 static std::vector<size_t> slowest;
 static std::vector<long> loadFrames; // indices of the frames that loaded a stage
 static double programStart, firstFrameDone;
+
+bool LoopInFrame()
+{
+    return inFrame;
+}
 
 void PostQuitMessage(int code)
 {
@@ -109,6 +117,7 @@ void LoopReset()
     hadFocus = false;
     quitPosted = false;
     quitCode = 0;
+    inFrame = false;
     frameCount = 0;
     frameLimit = 0;
     screenshots.clear();
@@ -290,6 +299,7 @@ int RunLoop()
 
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
+        inFrame = true;
         double start = 0;
         ProcessCounters before = {0, 0, 0};
         if (timing) {
@@ -303,6 +313,7 @@ int RunLoop()
         double sceneDone = timing ? Seconds() : 0;
         frameCount++;
         TraceFrame((int)frameCount);
+        inFrame = false;
         if (!screenshots.empty())
             TakeScreenshots();
         SoundFramePresented();
@@ -332,7 +343,7 @@ int RunLoop()
         for (const Screenshot &s : screenshots)
             if (s.frame > frameCount)
                 std::fprintf(stderr, "quillmoor: warning: %s: frame %ld never ran (%ld did)\n",
-                             s.path.c_str(), s.frame, frameCount);
+                             Printable(s.path).c_str(), s.frame, frameCount);
     if (timing)
         PrintFrameTimes(Seconds() - loopStart);
     return quitCode;

@@ -8,7 +8,8 @@
 extern long frameCount; // frames run so far
 extern long frameLimit; // quit after this many frames; 0: no limit
 
-int RunLoop(); // runs frames until quit; returns the exit code
+int RunLoop();      // runs frames until quit; returns the exit code
+bool LoopInFrame(); // a frame has taken its keys and not yet written its trace line
 
 void LoopAddScreenshot(long frame, const std::string &path); // save that frame as PNG
 

@@ -12,6 +12,7 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "audio/sound.h"
+#include "core/printable.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/backends.h"
@@ -59,20 +60,46 @@ static std::vector<const char *> ContentFiles()
     return files;
 }
 
-// Every content file read and checked: empty when all is well, otherwise one message
-// naming every missing or broken file and why. Waits for the read-ahead to finish. A
-// texture an X file names is no such file: that mesh draws untextured, with a warning.
-static std::string ContentReport(const std::vector<const char *> &files)
+// What the start-up says of the content, in one place for the player's texts.
+static const char kCaptionError[] = "ERROR";
+static const char kCaptionWarning[] = "WARNING";
+static const char kContentFatal[] = "The game's content cannot be used: ";
+static const char kContentPartly[] = "Some of the game's content cannot be used: ";
+static const char kOneFile[] = " file is", kFiles[] = " files are";
+static const char kMissingOrBroken[] = " missing or broken (the game runs from its game folder, "
+                                       "beside XFile/, Texture/ and Sound/):";
+static const char kPlaysOn[] = "\nThe game plays on without them: a sound stays silent, a "
+                               "picture is not drawn, a mesh is drawn untextured, and without "
+                               "its letters the game shows no keys, cards or HUD.";
+static const char kOutOfHandles[] =
+    "The game ran out of file handles while reading its content: the system lets it have too "
+    "few files open at once (see \"ulimit -n\"). Its files were not looked at, and may well "
+    "be fine.";
+
+struct ContentReport {
+    std::string text; // empty when all is well
+    bool fatal;       // a mesh or a map cannot be used, or the game ran out of file handles
+};
+
+// Every content file read and checked: one message naming every missing or broken file
+// and why. Waits for the read-ahead to finish. Only the meshes and the maps (and the
+// pictures' budget) stop the game; it plays on without the rest, and the loaders say no
+// more of them. A texture an X file names is no such file: that mesh draws untextured,
+// with a warning.
+static ContentReport CheckContent(const std::vector<const char *> &files)
 {
     std::vector<ContentProblem> problems;
     ContentProblems(&problems);
     std::vector<std::string> lines;
+    bool fatal = false;
     for (const ContentProblem &p : problems) {
-        if (!p.named) {
-            lines.push_back(p.why);
+        if (p.named) {
+            TextureWarning(p.path.c_str(), p.why);
             continue;
         }
-        TextureWarning(p.path.c_str(), p.why);
+        lines.push_back(p.why);
+        fatal = fatal || p.fatal;
+        TextureSaid(p.path.c_str());
     }
     std::vector<const char *> sounds;
     for (const char *f : files) {
@@ -82,15 +109,17 @@ static std::string ContentReport(const std::vector<const char *> &files)
     }
     SoundProblems(sounds, &lines);
     OverlayProblems(&lines);
+    if (OutOfFileHandles()) // "cannot open" then says nothing of the files
+        return {kOutOfHandles, true};
     if (lines.empty())
-        return std::string();
-    std::string text = "The game's content cannot be used: " + std::to_string(lines.size()) +
-                       (lines.size() == 1 ? " file is" : " files are") +
-                       " missing or broken (the game runs from its game folder, beside XFile/, "
-                       "Texture/ and Sound/):";
+        return {std::string(), false};
+    std::string count = std::to_string(lines.size()) + (lines.size() == 1 ? kOneFile : kFiles);
+    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken;
     for (const std::string &l : lines)
-        text += "\n  " + l;
-    return text;
+        text += "\n  " + Printable(l);
+    if (!fatal)
+        text += kPlaysOn;
+    return {text, fatal};
 }
 
 // The one release path, for the shutdown and for every failure: each step lets go of
@@ -121,16 +150,26 @@ static void FinishOutputsAtExit()
     if (!outputsLive)
         return;
     outputsLive = false;
+    if (LoopInFrame())
+        InputDropFrame(); // it has no trace line either
     InputClose(true);
     TraceClose(true);
 }
 
-// A fatal content error after the window exists: the box, then nothing left open.
+// A fatal content error after the window exists: what was played and the player's
+// settings are written before the box waits (a kill there loses nothing), then the box,
+// then nothing left open.
 static void FatalRelease(const char *text)
 {
+    fatalHook = nullptr; // a failure in the release below ends the game plainly
+    bool keep = outputsLive;
+    outputsLive = false;
+    InputClose(keep);
+    TraceClose(keep);
+    SettingsSave();
     CatchInterrupts(false); // a kill must still work while the box waits
-    window->ShowError("ERROR", text);
-    ReleaseAll(outputsLive);
+    window->ShowError(kCaptionError, text);
+    ReleaseAll(keep);
 }
 
 // Every output against every input and every other output, by the file each names (a
@@ -151,6 +190,9 @@ static bool OutputsCollide(const Options &opt, const std::vector<const char *> &
             list->push_back(n);
     };
     add(&inputs, opt.timedemo ? "--timedemo" : "--playdemo", opt.playdemo);
+    Named program = {"the game's own program", "", {}};
+    if (IdentifyProgram(&program.key))
+        inputs.push_back(program);
     for (const char *f : content)
         add(&inputs, "the game's content", f);
     add(&outputs, "--record", opt.record);
@@ -161,8 +203,8 @@ static bool OutputsCollide(const Options &opt, const std::vector<const char *> &
         const Named &o = outputs[i];
         for (const Named &in : inputs)
             if (o.key == in.key) {
-                *error =
-                    o.what + " " + o.path + " would overwrite " + in.path + " (" + in.what + ")";
+                *error = o.what + " " + o.path + " would overwrite " +
+                         (in.path.empty() ? in.what : in.path + " (" + in.what + ")");
                 return true;
             }
         for (size_t j = 0; j < i; j++)
@@ -231,7 +273,7 @@ static void WarmUpDrawing()
 
 static int Failed(int code, const std::string &error)
 {
-    std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
+    std::fprintf(stderr, "quillmoor: %s\n", Printable(error).c_str());
     return code;
 }
 
@@ -251,16 +293,28 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     if (!opt.trace.empty() &&
         !TraceOpen(opt.trace.c_str(), opt.traceOnly.empty() ? nullptr : opt.traceOnly.c_str()))
         return 1;
+    // A screenshot that cannot be written is said now, as the trace and the recording are,
+    // not when its frame comes.
+    for (const ScreenshotRequest &s : opt.screenshots) {
+        OutputFile *f = OutputOpen(s.path.c_str(), &error);
+        if (!f)
+            return Failed(1, s.path + ": cannot write the screenshot: " + error);
+        OutputDiscard(f);
+    }
 
     // Read the pictures and meshes ahead while the window and device come up, and the
     // stages' ones before they are entered.
     PrefetchContent(files.data(), int(files.size()));
-    // With files missing the game cannot start: the whole report at once, no window.
+    // With a mesh or a map missing the game cannot start: the whole report at once, no
+    // window.
     bool missing = false;
-    for (const char *f : files)
-        missing = missing || !FileReadable(f);
+    for (const char *f : files) {
+        size_t n = std::strlen(f);
+        bool mesh = n > 2 && std::strcmp(f + n - 2, ".x") == 0;
+        missing = missing || (mesh && !FileReadable(f)) || OutOfFileHandles();
+    }
     if (missing) {
-        window->ShowError("ERROR", ContentReport(files).c_str());
+        window->ShowError(kCaptionError, CheckContent(files).text.c_str());
         return 1;
     }
 
@@ -272,7 +326,9 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     device = backends.createDevice(&error);
     if (!device) {
         Failed(1, error);
-        window->ShowError("ERROR", deviceErrorText);
+        // The message as it always was, and beneath it why, for players who read no Japanese.
+        window->ShowError(kCaptionError,
+                          (std::string(deviceErrorText) + "\n\n" + Printable(error)).c_str());
         return 1;
     }
     fatalHook = FatalRelease;
@@ -281,11 +337,11 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
 
     // Everything read and checked before anything is loaded, so a broken file of stage 3
     // stops the game here with all the others, not at its stage change.
-    std::string report = ContentReport(files);
-    if (!report.empty()) {
-        window->ShowError("ERROR", report.c_str());
+    ContentReport report = CheckContent(files);
+    if (!report.text.empty())
+        window->ShowError(report.fatal ? kCaptionError : kCaptionWarning, report.text.c_str());
+    if (report.fatal)
         return 1;
-    }
 
     SetDeviceStates();
     candle1Matrix = MatrixTranslation(12, 0, 40);
@@ -347,7 +403,7 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, &opt, &error)) {
-        std::fprintf(stderr, "quillmoor: %s\n", error.c_str());
+        std::fprintf(stderr, "quillmoor: %s\n", Printable(error).c_str());
         PrintUsage(stderr);
         return 2;
     }

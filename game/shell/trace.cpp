@@ -10,6 +10,7 @@
 
 #include "audio/sound.h"
 #include "core/json.h"
+#include "core/printable.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
 #include "shell/loop.h"
@@ -123,7 +124,8 @@ bool TraceOpen(const char *path, const char *only)
     std::string why;
     traceFile = OutputOpen(path, &why);
     if (!traceFile) {
-        std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", path, why.c_str());
+        std::fprintf(stderr, "quillmoor: %s: cannot write the trace: %s\n", Printable(path).c_str(),
+                     why.c_str());
         return false;
     }
     tracePath = path;

@@ -3,9 +3,13 @@
 // The render states, lights, materials and texture stage the game sets go to the
 // device as they are; textures come from the game's own picture loader and placing
 // rules, meshes are static vertex and index buffers, sprites pre-transformed quads.
-// The back buffer is 640 x 480 and lockable, so screenshots read it directly.
+// The back buffer is 640 x 480 and lockable, so screenshots read it directly. The device
+// keeps what the game set, because a reset after a lost device returns every state to
+// its default.
 #include "platform/d3d9/d3d9_device.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <d3d9.h>
 
@@ -36,6 +40,8 @@ struct D3DMeshBuffers : MeshBuffers {
     IDirect3DIndexBuffer9 *ib = nullptr;
 };
 
+const D3DTRANSFORMSTATETYPE kTransformOf[3] = {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_WORLDMATRIX(0)};
+
 const D3DRENDERSTATETYPE kStateOf[RS_COUNT] = {
     D3DRS_ZENABLE,          D3DRS_ZWRITEENABLE,
     D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
@@ -48,10 +54,19 @@ struct D3D9Device : Device {
     IDirect3D9 *d3d = nullptr;
     IDirect3DDevice9 *dev = nullptr;
     D3DPRESENT_PARAMETERS pp = {};
+    // The game's states as it last set them (the device's defaults at first).
     uint32_t rs[RS_COUNT];
+    D3DMATRIX transforms[3]; // view, projection (as the device has it), world
+    D3DLIGHT9 lights[4] = {};
+    bool lightSet[4] = {}, lightOn[4] = {};
+    D3DMATERIAL9 material = {};
+    IDirect3DTexture9 *texture = nullptr; // stage 0's
     Mat4 spriteTransform = MatrixIdentity();
     bool inSprite = false;
     bool paced = true;
+    // Tests: after this many presented frames the device is reset as after a lost device
+    // (QM_D3D9_RESET_AFTER), since a windowed device under Wine is never lost.
+    long presents = 0, resetAfter = 0;
 
     ~D3D9Device() override
     {
@@ -64,6 +79,12 @@ struct D3D9Device : Device {
 
     bool Init(std::string *error);
     void DeviceStates();
+    void Reset();
+    void BindTexture(IDirect3DTexture9 *t)
+    {
+        texture = t;
+        dev->SetTexture(0, t);
+    }
 
     void BeginScene() override { dev->BeginScene(); }
     void Clear(uint32_t argb, float depth) override
@@ -74,18 +95,16 @@ struct D3D9Device : Device {
     void Present() override;
     void SetTransform(TransformType t, const Mat4 &m) override
     {
-        static const D3DTRANSFORMSTATETYPE kind[] = {D3DTS_VIEW, D3DTS_PROJECTION,
-                                                     D3DTS_WORLDMATRIX(0)};
-        if (t != TS_PROJECTION) {
-            dev->SetTransform(kind[t], (const D3DMATRIX *)&m);
+        if (t < TS_VIEW || t > TS_WORLD)
             return;
-        }
+        Mat4 p = m;
         // Direct3D 9 puts pixel centres on whole coordinates, OpenGL half a pixel further
         // on: moving the picture half a pixel up and left samples the same points, so
         // both platforms show the same frame.
-        Mat4 half = MatrixTranslation(-1.0f / kWidth, 1.0f / kHeight, 0.0f);
-        Mat4 p = m * half;
-        dev->SetTransform(kind[t], (const D3DMATRIX *)&p);
+        if (t == TS_PROJECTION)
+            p = m * MatrixTranslation(-1.0f / kWidth, 1.0f / kHeight, 0.0f);
+        std::memcpy(&transforms[t], &p, sizeof transforms[t]);
+        dev->SetTransform(kTransformOf[t], &transforms[t]);
     }
     void SetRenderState(RenderState s, uint32_t value) override
     {
@@ -110,12 +129,21 @@ struct D3D9Device : Device {
         d.Attenuation2 = l.Attenuation2;
         d.Theta = l.Theta;
         d.Phi = l.Phi;
+        if (index >= 0 && index < 4) {
+            lights[index] = d;
+            lightSet[index] = true;
+        }
         dev->SetLight(index, &d);
     }
-    void LightEnable(int index, bool on) override { dev->LightEnable(index, on); }
+    void LightEnable(int index, bool on) override
+    {
+        if (index >= 0 && index < 4)
+            lightOn[index] = on;
+        dev->LightEnable(index, on);
+    }
     void SetMaterial(const Material &m) override
     {
-        D3DMATERIAL9 d;
+        D3DMATERIAL9 &d = material;
         std::memcpy(&d.Diffuse, &m.Diffuse, sizeof d.Diffuse);
         std::memcpy(&d.Ambient, &m.Ambient, sizeof d.Ambient);
         std::memcpy(&d.Specular, &m.Specular, sizeof d.Specular);
@@ -125,7 +153,7 @@ struct D3D9Device : Device {
     }
     void SetTexture(Texture *t) override
     {
-        dev->SetTexture(0, t ? static_cast<D3DTexture *>(t)->tex : nullptr);
+        BindTexture(t ? static_cast<D3DTexture *>(t)->tex : nullptr);
     }
     void DrawQuadFan(const QuadVertex v[4]) override
     {
@@ -139,6 +167,8 @@ struct D3D9Device : Device {
         if (!t)
             return;
         D3DTexture *d = static_cast<D3DTexture *>(t);
+        if (d->tex && d->tex == texture)
+            BindTexture(nullptr);
         if (d->tex)
             d->tex->Release();
         delete d;
@@ -182,15 +212,23 @@ struct D3D9Device : Device {
     void KeepFrames(bool) override {}
 };
 
-// The game's render states as it last set them (the defaults at first), and those it
-// never changes: the texture stage modulating texture and diffuse colour and alpha (an
-// unbound texture reads as opaque white), trilinear filtering, and normals renormalised
-// after the world matrix (the scenery is drawn at scale 8).
+// Everything of the game's as it last set it (the device's defaults at first), and what
+// it never changes: the texture stage modulating texture and diffuse colour and alpha (an
+// unbound texture reads as opaque white) and trilinear filtering. Normals are not
+// renormalised: the meshes drawn scaled carry normals that come out unit length.
 void D3D9Device::DeviceStates()
 {
     for (int s = 0; s < RS_COUNT; s++)
         dev->SetRenderState(kStateOf[s], rs[s]);
-    dev->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    for (int t = 0; t < 3; t++)
+        dev->SetTransform(kTransformOf[t], &transforms[t]);
+    for (int i = 0; i < 4; i++) {
+        if (lightSet[i])
+            dev->SetLight(i, &lights[i]);
+        dev->LightEnable(i, lightOn[i]);
+    }
+    dev->SetMaterial(&material);
+    dev->SetTexture(0, texture);
     dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -247,19 +285,33 @@ bool D3D9Device::Init(std::string *error)
         return false;
     }
     DefaultRenderStates(rs);
+    Mat4 id = MatrixIdentity();
+    for (D3DMATRIX &m : transforms)
+        std::memcpy(&m, &id, sizeof m);
     DeviceStates();
+    if (const char *n = std::getenv("QM_D3D9_RESET_AFTER"))
+        resetAfter = std::atol(n);
     return true;
+}
+
+// Everything lives in the managed pool, so a reset keeps it; the states do not. A failed
+// reset is tried again at the next frame, which finds the device still lost.
+void D3D9Device::Reset()
+{
+    if (FAILED(dev->Reset(&pp)))
+        return;
+    DeviceStates();
+    std::fprintf(stderr, "quillmoor: the Direct3D 9 device was reset after frame %ld\n", presents);
 }
 
 void D3D9Device::Present()
 {
     RECT dst = Win32PictureRect();
     HRESULT hr = dev->Present(nullptr, &dst, nullptr, nullptr);
-    if (hr == D3DERR_DEVICELOST && dev->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
-        // Everything lives in the managed pool, so a reset keeps it; the states do not.
-        if (SUCCEEDED(dev->Reset(&pp)))
-            DeviceStates();
-    }
+    presents++;
+    if ((hr == D3DERR_DEVICELOST && dev->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) ||
+        presents == resetAfter)
+        Reset();
     if (paced)
         PacingWait();
 }
@@ -396,8 +448,9 @@ void D3D9Device::SpriteBegin()
 
 void D3D9Device::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
-    // A sprite with alpha 0 (a fade at rest) changes no pixel.
-    if (!inSprite || (argb >> 24) == 0)
+    // A sprite with alpha 0 (a fade at rest) changes no pixel; one whose picture failed to
+    // load draws nothing.
+    if (!inSprite || (argb >> 24) == 0 || !t)
         return;
     float tw = t ? (float)t->width : 1.0f, th = t ? (float)t->height : 1.0f;
     float w = (float)(src.right - src.left), h = (float)(src.bottom - src.top);
@@ -410,7 +463,7 @@ void D3D9Device::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
         // centres on them.
         q[i] = {p.x - 0.5f, p.y - 0.5f, 0.0f, 1.0f, argb, corner[i][2], corner[i][3]};
     }
-    dev->SetTexture(0, t ? static_cast<D3DTexture *>(t)->tex : nullptr);
+    BindTexture(t ? static_cast<D3DTexture *>(t)->tex : nullptr);
     dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, q, sizeof(SpriteVertex));
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/mesh.h"
-#include "platform/shared/gfx_defaults.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_shader.h"
 #include "platform/gl/gl_surface.h"
+#include "platform/shared/gfx_defaults.h"
 #include "platform/shared/texture.h"
 
 static const int kWidth = 640, kHeight = 480;
@@ -47,7 +47,7 @@ static bool SameOp(const SpriteOp &a, const SpriteOp &b)
 
 // Uniform locations of the one program.
 struct Uniforms {
-    GLint world, view, proj, lighting, specularOn, eye, globalAmbient;
+    GLint world, normalMatrix, view, proj, lighting, specularOn, eye, globalAmbient;
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
     GLint lightCount, lightPoint[4], lightPos[4], lightToward[4], lightDiffuse[4];
     GLint lightSpecular[4], lightAmbient[4], lightRange[4], lightAtt[4];
@@ -170,6 +170,23 @@ static GLenum BlendFactor(uint32_t b)
     }
 }
 
+// What normals go through for lighting, as the fixed-function pipeline has it: the
+// inverse transpose of the world matrix (its 3 x 3 cofactors over its determinant), not
+// renormalised after. The pipeline lights in camera space with the world-view matrix's;
+// the view only turns and moves, so world space gives the same. A singular world (the
+// game lights none) keeps its own 3 x 3, as the pipeline keeps a singular matrix.
+static void NormalMatrix(const Mat4 &w, float n[9])
+{
+    const float a = w._11, b = w._12, c = w._13, d = w._21, e = w._22, f = w._23, g = w._31,
+                h = w._32, i = w._33;
+    const float cof[9] = {e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g,
+                          b * g - a * h, b * f - c * e, c * d - a * f, a * e - b * d};
+    float det = a * cof[0] + b * cof[1] + c * cof[2];
+    const float own[9] = {a, b, c, d, e, f, g, h, i};
+    for (int k = 0; k < 9; k++)
+        n[k] = det != 0 ? cof[k] / det : own[k];
+}
+
 static void Uniform3(GLint loc, ColorValue c)
 {
     glUniform3f(loc, c.r, c.g, c.b);
@@ -193,6 +210,7 @@ bool GLDevice::Init(std::string *error)
     glUseProgram(program);
     auto loc = [this](const char *name) { return glGetUniformLocation(program, name); };
     u.world = loc("world");
+    u.normalMatrix = loc("normalMatrix");
     u.view = loc("view");
     u.proj = loc("proj");
     u.lighting = loc("lighting");
@@ -305,7 +323,7 @@ bool GLDevice::Init(std::string *error)
 
 GLDevice::~GLDevice()
 {
-    if (context) {
+    if (context && GlSurfaceMakeCurrent()) {
         glDeleteProgram(program);
         glDeleteFramebuffers(1, &fbo);
         glDeleteTextures(1, &colorTex);
@@ -373,6 +391,9 @@ void GLDevice::Flush3D()
 {
     if (worldDirty) {
         glUniformMatrix4fv(u.world, 1, GL_FALSE, &world._11);
+        float n[9];
+        NormalMatrix(world, n);
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, n);
         worldDirty = false;
     }
     if (cameraDirty) {
@@ -715,7 +736,8 @@ void GLDevice::ReleaseTexture(Texture *t)
     StopKeeping(); // a kept sprite may show it
     if (texture == t)
         texture = nullptr;
-    glDeleteTextures(1, &t->glName);
+    if (GlSurfaceMakeCurrent())
+        glDeleteTextures(1, &t->glName);
     delete t;
 }
 
@@ -778,9 +800,11 @@ void GLDevice::ReleaseMeshBuffers(MeshBuffers *mb)
 {
     if (!mb)
         return;
-    glDeleteBuffers(1, &mb->vbo);
-    glDeleteBuffers(1, &mb->ibo);
-    glDeleteVertexArrays(1, &mb->vao);
+    if (GlSurfaceMakeCurrent()) {
+        glDeleteBuffers(1, &mb->vbo);
+        glDeleteBuffers(1, &mb->ibo);
+        glDeleteVertexArrays(1, &mb->vao);
+    }
     delete mb;
 }
 
@@ -827,7 +851,7 @@ void GLDevice::SpriteBegin()
 
 void GLDevice::SpriteDraw(Texture *t, const SourceRect &src, uint32_t argb)
 {
-    if (!inSprite)
+    if (!inSprite || !t) // a picture that failed to load draws nothing
         return;
     SpriteOp op = {};
     op.texture = t;

@@ -12,9 +12,9 @@ static const char *prologue = "#version 330 core\n";
 #endif
 
 // Lighting in world space per vertex, as the fixed-function pipeline does it:
-// the normal goes through the world matrix and is renormalised; lights beyond
-// their range give nothing; diffuse and ambient are clamped before the texture
-// stage, specular is added after it.
+// the normal goes through the world matrix's inverse transpose and is not
+// renormalised; lights beyond their range give nothing; diffuse and ambient are
+// clamped before the texture stage, specular is added after it.
 static const char *vertexSource = R"(
 layout(location = 0) in vec3 inPos;
 layout(location = 1) in vec3 inNormal;
@@ -22,6 +22,7 @@ layout(location = 2) in vec4 inColor;
 layout(location = 3) in vec2 inUV;
 
 uniform mat4 world, view, proj;
+uniform mat3 normalMatrix;
 uniform bool lighting, specularOn;
 uniform vec3 eye, globalAmbient;
 uniform vec4 matDiffuse;
@@ -48,9 +49,7 @@ void main()
         return;
     }
     vec3 v = wp.xyz;
-    vec3 n = mat3(world) * inNormal;
-    float len = length(n);
-    n = len > 0.0 ? n / len : vec3(0.0);
+    vec3 n = normalMatrix * inNormal;
     vec3 e = eye - v;
     float elen = length(e);
     e = elen > 0.0 ? e / elen : vec3(0.0);

@@ -9,6 +9,10 @@
 
 bool GlSurfaceCreate(std::string *error); // context made current; false with the reason
 void GlSurfaceDestroy();
+// The context current again on this thread (another window's drawing, such as a message
+// box, may have taken the thread); false once it or its window is gone: GL calls then
+// have nowhere to go and are left out.
+bool GlSurfaceMakeCurrent();
 void GlSurfaceSize(int *width, int *height); // the drawable's size in pixels
 bool GlSurfaceHasDepth();                    // the window's own framebuffer has depth
 void GlSurfaceSetPacing(bool paced);         // 60 frames a second, or flat out

@@ -11,6 +11,7 @@
 #include "platform/gl/gl_pacing.h"
 #include "platform/gl/gl_surface.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_screen.h"
 
 static SDL_GLContext context;
 
@@ -31,11 +32,15 @@ bool GlSurfaceCreate(std::string *error)
         *error = "no window to draw into";
         return false;
     }
+    X11TrapErrors(true, nullptr);
     context = SDL_GL_CreateContext(window);
-    if (!context) {
-        *error = std::string("the display's OpenGL driver offers no OpenGL 3.3 core profile, "
-                             "which the game needs (") +
-                 SDL_GetError() + ")";
+    X11TrapErrors(false, window);
+    std::string xError = X11TakeTrappedError();
+    if (!context || !xError.empty()) {
+        *error = std::string("OpenGL 3.3 could not be started: the display's OpenGL driver offers "
+                             "no OpenGL 3.3 core profile, which the game needs (") +
+                 (xError.empty() ? SDL_GetError() : xError.c_str()) + ")";
+        GlSurfaceDestroy();
         return false;
     }
     int version = epoxy_gl_version();
@@ -53,6 +58,12 @@ void GlSurfaceDestroy()
     if (context)
         SDL_GL_DeleteContext(context);
     context = nullptr;
+}
+
+bool GlSurfaceMakeCurrent()
+{
+    SDL_Window *window = SdlWindow();
+    return context && window && SDL_GL_MakeCurrent(window, context) == 0;
 }
 
 void GlSurfaceSize(int *width, int *height)

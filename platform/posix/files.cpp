@@ -31,6 +31,13 @@ static const char *KindOf(mode_t mode)
 // A regular file opened for reading, or -1 with the reason. O_NONBLOCK makes opening a
 // FIFO return at once instead of waiting for a writer; fstat on the open file then
 // refuses it, with no gap in which the path could be swapped.
+static bool outOfHandles;
+
+bool OutOfFileHandles()
+{
+    return outOfHandles;
+}
+
 static int OpenRegular(const char *path, struct stat *st, std::string *why)
 {
     int fd;
@@ -38,6 +45,8 @@ static int OpenRegular(const char *path, struct stat *st, std::string *why)
         fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE)
+            outOfHandles = true;
         *why = Errno("cannot open");
         return -1;
     }

@@ -7,6 +7,12 @@
 
 #include "platform/system.h"
 
+bool IdentifyProgram(PathKey *key)
+{
+    // The link names the file even when it was started through another link, or renamed.
+    return IdentifyPath("/proc/self/exe", key);
+}
+
 double Seconds()
 {
     using namespace std::chrono;

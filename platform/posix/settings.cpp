@@ -1,7 +1,9 @@
 // settings.cpp -- POSIX: the player's settings file under the XDG config home
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +108,27 @@ static bool MakeDirs(const std::string &dir, std::string *why)
     return true;
 }
 
+// A write cut short at the rename (the game killed, the machine off) leaves its
+// "settings.PID.part" behind: removed at the next save once that game is gone.
+static void RemoveStaleParts(const std::string &dir)
+{
+    DIR *d = opendir(dir.c_str());
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        const char *name = e->d_name, *prefix = "settings.", *suffix = ".part";
+        size_t n = std::strlen(name), p = std::strlen(prefix), q = std::strlen(suffix);
+        if (n <= p + q || std::strncmp(name, prefix, p) != 0 || std::strcmp(name + n - q, suffix))
+            continue;
+        char *end = nullptr;
+        long pid = std::strtol(name + p, &end, 10);
+        if (end == name + p || (*end != '-' && *end != '.') || pid <= 0)
+            continue;
+        if (pid != (long)getpid() && kill((pid_t)pid, 0) != 0 && errno == ESRCH)
+            unlink((dir + "/" + name).c_str());
+    }
+    if (d)
+        closedir(d);
+}
+
 bool WriteSettingsText(const std::string &text, std::string *why)
 {
     std::string dir = SettingsDir();
@@ -122,6 +145,7 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         *why = path + " is not a regular file";
         return false;
     }
+    RemoveStaleParts(dir);
     // Written beside it and renamed over it, as every file the game writes.
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
 }

@@ -418,8 +418,25 @@ int ShowSdlBox(const SDL_MessageBoxData *box, int *answer)
 
 } // namespace
 
+static int SdlBoxShown(bool question, const char *caption, const char *text,
+                       const char *const *labels, int buttons, int defaultButton, int cancel);
+
 int SdlBox(bool question, const char *caption, const char *text, const char *const *labels,
            int buttons, int defaultButton, int cancel)
+{
+    // SDL draws the box's window through a renderer of its own, whose OpenGL context
+    // becomes the thread's current one: the game's is made current again afterwards, so
+    // what the game releases after an error box goes to its own context.
+    SDL_Window *glWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext glContext = SDL_GL_GetCurrentContext();
+    int answer = SdlBoxShown(question, caption, text, labels, buttons, defaultButton, cancel);
+    if (glWindow && glContext)
+        SDL_GL_MakeCurrent(glWindow, glContext);
+    return answer;
+}
+
+static int SdlBoxShown(bool question, const char *caption, const char *text,
+                       const char *const *labels, int buttons, int defaultButton, int cancel)
 {
     int answer = -1;
     Box box;

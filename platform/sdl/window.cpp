@@ -112,6 +112,10 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (startFullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Making an OpenGL window loads the display's driver, which tries a context of its own:
+    // a failure there is the GL device's to report.
+    X11TakeTrappedError();
+    X11TrapErrors(true, nullptr);
     sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
                                  480, flags);
     if (!sdlWindow) {
@@ -121,6 +125,7 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
         sdlWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
                                      480, flags);
     }
+    X11TrapErrors(false, sdlWindow);
     if (!sdlWindow) {
         char text[512];
         std::snprintf(text, sizeof text, "Cannot create the window: %s", SDL_GetError());

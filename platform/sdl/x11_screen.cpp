@@ -8,6 +8,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xproto.h>
+#include <string>
 
 static bool Managed(Display *d)
 {
@@ -43,12 +44,39 @@ bool X11PlaceIfUnmanaged(SDL_Window *window, const SDL_Rect &r, bool raise)
 }
 
 static XErrorHandler earlier;
+static bool trapping;
+static std::string trapped; // the first error while trapping
 
 static int OnXError(Display *d, XErrorEvent *e)
 {
+    if (trapping) {
+        if (trapped.empty()) {
+            char text[160] = "";
+            XGetErrorText(d, e->error_code, text, sizeof text);
+            trapped = std::string(text) + ", X request " + std::to_string(e->request_code) + "." +
+                      std::to_string(e->minor_code);
+        }
+        return 0;
+    }
     if (e->error_code == BadWindow && e->request_code == X_SendEvent)
         return 0;
     return earlier ? earlier(d, e) : 0;
+}
+
+void X11TrapErrors(bool on, SDL_Window *window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!on && window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        XSync(info.info.x11.display, False); // the answers to what was asked, errors with them
+    trapping = on;
+}
+
+std::string X11TakeTrappedError()
+{
+    std::string e = trapped;
+    trapped.clear();
+    return e;
 }
 
 void X11SurviveVanishedWindows()

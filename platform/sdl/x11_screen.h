@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <string>
 
 // When the window is on X11 and no window manager has announced itself, moves and sizes
 // it to r itself (raised when `raise`) and returns true; otherwise leaves it to the
@@ -13,3 +14,10 @@ bool X11PlaceIfUnmanaged(SDL_Window *window, const SDL_Rect &r, bool raise);
 // question's box, just closed, while a message for it was on its way) is let pass. Any
 // other X error takes the course it had, which for Xlib's own is to end the program.
 void X11SurviveVanishedWindows();
+
+// While the display's OpenGL comes up (its driver loaded as the window is made, the
+// context made), an X error would end the program with Xlib's raw report; trapped, it is
+// noted instead, for the game to say what failed. Off first waits for the display's
+// answers to what was sent, so their errors are in.
+void X11TrapErrors(bool on, SDL_Window *window);
+std::string X11TakeTrappedError(); // the first error trapped since last asked; empty: none

@@ -56,6 +56,11 @@ bool GlSurfaceCreate(std::string *error)
 // The page keeps its context for the next game on the same canvas.
 void GlSurfaceDestroy() {}
 
+bool GlSurfaceMakeCurrent()
+{
+    return context && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
 void GlSurfaceSize(int *width, int *height)
 {
     emscripten_get_canvas_element_size("#canvas", width, height);

@@ -10,6 +10,12 @@ double Seconds()
     return emscripten_get_now() / 1000.0;
 }
 
+// The page fetched the program; it is no file in the game's own file system.
+bool IdentifyProgram(PathKey *)
+{
+    return false;
+}
+
 // A page has no Ctrl-C: closing the tab ends it.
 void CatchInterrupts(bool) {}
 void InterruptsInLoop(bool) {}

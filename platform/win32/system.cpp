@@ -27,11 +27,23 @@ double Seconds()
     return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
 }
 
+static bool outOfHandles;
+
+bool OutOfFileHandles()
+{
+    return outOfHandles;
+}
+
 static HANDLE OpenForReading(const char *path)
 {
     std::wstring w = Utf8ToWide(path);
-    return CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_TOO_MANY_OPEN_FILES) {
+        outOfHandles = true;
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES); // for the caller's message
+    }
+    return h;
 }
 
 bool FileReadable(const char *path)
@@ -183,6 +195,22 @@ bool IdentifyPath(const char *path, PathKey *key)
     CharLowerBuffW(&w[0], (DWORD)w.size());
     key->name = WideToUtf8(w.c_str());
     return ok;
+}
+
+bool IdentifyProgram(PathKey *key)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (n == 0)
+            return false;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2); // cut short: a longer path
+    }
+    return IdentifyPath(WideToUtf8(path.c_str()).c_str(), key);
 }
 
 struct OutputFile {
@@ -385,6 +413,32 @@ SettingsResult ReadSettingsText(std::string *text, std::string *why)
     return result;
 }
 
+// A write cut short at the rename (the game killed, the machine off) leaves its
+// "settings.PID.part" behind: removed at the next save once that game is gone.
+static void RemoveStaleParts(const std::wstring &dir)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir + L"\\settings.*.part").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const wchar_t *digits = found.cFileName + 9; // past "settings."
+        wchar_t *end = nullptr;
+        unsigned long pid = wcstoul(digits, &end, 10);
+        if (end == digits || (*end != L'-' && *end != L'.') || pid == GetCurrentProcessId())
+            continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)pid);
+        bool gone = !process && GetLastError() == ERROR_INVALID_PARAMETER;
+        if (process) {
+            gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            CloseHandle(process);
+        }
+        if (gone)
+            DeleteFileW((dir + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 bool WriteSettingsText(const std::string &text, std::string *why)
 {
     std::wstring dir = SettingsDirW();
@@ -402,6 +456,7 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         *why = "a folder stands in its place";
         return false;
     }
+    RemoveStaleParts(dir);
     // Written beside it and renamed over it, as every file the game writes.
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
 }

@@ -8,8 +8,8 @@ struct Window;
 
 Window *Win32WindowBackend();
 HWND Win32Hwnd(); // null until Create
-// Where the 640 x 480 picture goes in the client area: all of it in a window, the
-// largest 4:3 rectangle in the middle of the screen in full screen.
+// Where the 640 x 480 picture goes in the client area: the largest 4:3 rectangle in its
+// middle (all of a 640 x 480 window), in a window of any size as in full screen.
 RECT Win32PictureRect();
 void Win32QuietMessageBoxes(bool quiet); // tests: boxes only print to stderr
 

@@ -1,9 +1,10 @@
 // window.cpp -- the Win32 window, its messages, the keyboard and the message boxes
 //
 // The window class and caption are the game's classic ones; the client area is exactly
-// 640 x 480. Full screen is a borderless window over the whole monitor (no display mode
-// change, so switching is instant and safe), the 640 x 480 picture scaled into its
-// middle with black bars; F11 and Alt+Enter switch at any time. Keys are read with
+// 640 x 480 at first. Full screen is a borderless window over the whole monitor (no
+// display mode change, so switching is instant and safe); F11 and Alt+Enter switch at any
+// time. In both, and in a window resized or maximised, the 640 x 480 picture is scaled
+// into the middle of the client area with black bars. Keys are read with
 // GetAsyncKeyState, the state of the key at the moment of the call.
 #include "platform/window.h" // before windows.h, whose VK_ macros have the same values
 
@@ -86,10 +87,9 @@ HWND Win32Hwnd()
 
 RECT Win32PictureRect()
 {
-    RECT c = {0, 0, 640, 480};
-    if (!hwnd || !fullscreen)
-        return c;
-    GetClientRect(hwnd, &c);
+    RECT c;
+    if (!hwnd || !GetClientRect(hwnd, &c) || c.right <= c.left || c.bottom <= c.top)
+        return {0, 0, 640, 480}; // not yet made, or minimised: nothing shows
     int w = c.right - c.left, h = c.bottom - c.top;
     // The largest 4:3 rectangle, centred.
     int pw = w, ph = w * 3 / 4;
@@ -164,14 +164,21 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
         if (wParam == L'\r')
             return 0; // no beep for Alt+Enter
         break;
-    case WM_ERASEBKGND:
-        if (fullscreen) { // black bars round the picture
-            RECT c;
-            GetClientRect(h, &c);
-            FillRect((HDC)wParam, &c, (HBRUSH)GetStockObject(BLACK_BRUSH));
-            return 1;
-        }
+    case WM_SIZE:
+        InvalidateRect(h, nullptr, TRUE); // the bars move with the picture
         break;
+    case WM_ERASEBKGND: { // black bars round the picture; the picture itself is the game's
+        RECT c, p = Win32PictureRect();
+        GetClientRect(h, &c);
+        if (!fullscreen && EqualRect(&c, &p))
+            break; // a window of the picture's size: its class brush, as it always had
+        HDC dc = (HDC)wParam;
+        int saved = SaveDC(dc);
+        ExcludeClipRect(dc, p.left, p.top, p.right, p.bottom);
+        FillRect(dc, &c, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        RestoreDC(dc, saved);
+        return 1;
+    }
     }
     return DefWindowProcW(h, message, wParam, lParam);
 }

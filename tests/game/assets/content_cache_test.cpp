@@ -216,10 +216,17 @@ TEST_F(ContentCache, PicturesTogetherBeyondTheBudgetAreRefusedNamingTheLargest)
     ContentProblems(&problems);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].path, paths[0]) << "the first of the largest";
+    EXPECT_TRUE(problems[0].fatal);
     EXPECT_NE(problems[0].why.find("the game's pictures together are too large: 16777217 pixels, "
                                    "at most 16777216"),
               std::string::npos)
         << problems[0].why;
+    // Every picture is named, the largest first.
+    size_t at = 0;
+    for (const std::string &p : paths) {
+        at = problems[0].why.find(p + " (", at);
+        EXPECT_NE(at, std::string::npos) << p << " in " << problems[0].why;
+    }
     for (const std::string &p : paths)
         std::remove(p.c_str());
 }

@@ -13,48 +13,49 @@
 
 namespace {
 
-TEST(Settings, LinesAreReadByNameAndABadOneRefusesTheWholeFile)
+TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
 {
     struct Case {
         std::string text;
-        bool ok;
-        const char *why; // part of the reason when refused
+        const char *problem; // part of the one reason given; empty: none
         int effects, music;
         long best;
     } cases[] = {
-        {"", true, "", 10, 10, 0},
-        {"# nothing\n\n   \n", true, "", 10, 10, 0},
-        {"effects 3\nmusic 0\nbest_frames 12345\n", true, "", 3, 0, 12345},
-        {"effects\t7\r\nmusic   4  \r\n", true, "", 7, 4, 0},       // tabs, spaces, CRLF
-        {"  # lead\nfuture_key 99\neffects 2", true, "", 2, 10, 0}, // no last newline
-        {"effects 11\n", false, "line 1: \"effects\" must be a whole number from 0 to 10", 0, 0, 0},
-        {"effects -1\n", false, "line 1", 0, 0, 0},
-        {"effects +3\n", false, "line 1", 0, 0, 0},
-        {"music 5\nmusic 6\n", false, "line 2: \"music\" is given twice", 0, 0, 0},
-        {"muted 2\n", false, "\"muted\"", 0, 0, 0},
-        {"hud yes\n", false, "not \"yes\"", 0, 0, 0},
-        {"effects\n", false, "has no value", 0, 0, 0},
-        {"effects 5x\n", false, "line 1", 0, 0, 0},
-        {"best_frames 99999999999999999999\n", false, "best_frames", 0, 0, 0},
-        {"best_frames 100000000\n", false, "best_frames", 0, 0, 0},
-        {std::string("effects 5\n\0\x01\x02\n", 14), false, "line 2: not a text file", 0, 0, 0},
+        {"", "", 10, 10, 0},
+        {"# nothing\n\n   \n", "", 10, 10, 0},
+        {"effects 3\nmusic 0\nbest_frames 12345\n", "", 3, 0, 12345},
+        {"effects\t7\r\nmusic   4  \r\n", "", 7, 4, 0},       // tabs, spaces, CRLF
+        {"  # lead\nfuture_key 99\neffects 2", "", 2, 10, 0}, // no last newline
+        {"effects 11\nbest_frames 60\n", "line 1: \"effects\" must be a whole number from 0 to 10",
+         10, 10, 60},
+        {"music 1\neffects -1\n", "line 2", 10, 1, 0},
+        {"effects +3\nmusic 2\n", "line 1", 10, 2, 0},
+        {"music 5\nmusic 6\n", "line 2: \"music\" is given twice", 10, 5, 0},
+        {"muted 2\neffects 4\n", "\"muted\"", 4, 10, 0},
+        {"hud yes\n", "not \"yes\"", 10, 10, 0},
+        {"effects\n", "has no value", 10, 10, 0},
+        {"effects 5x\nbest_frames 7\n", "line 1", 10, 10, 7},
+        {"best_frames 99999999999999999999\n", "best_frames", 10, 10, 0},
+        {"best_frames 100000000\nmusic 3\n", "best_frames", 10, 3, 0},
+        {std::string("effects 5\n\0\x01\x02\nbest_frames 9\n", 28), "line 2: not a text file", 5,
+         10, 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         Settings s;
-        s.effects = 99; // left alone when refused
-        std::string why;
-        ASSERT_EQ(ParseSettings(c.text, &s, &why), c.ok) << why;
-        if (!c.ok) {
-            EXPECT_NE(why.find(c.why), std::string::npos) << why;
-            EXPECT_EQ(s.effects, 99);
-            continue;
+        std::vector<std::string> problems;
+        ParseSettings(c.text, &s, &problems);
+        if (*c.problem) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        } else {
+            EXPECT_TRUE(problems.empty()) << problems[0];
         }
         EXPECT_EQ(s.effects, c.effects);
         EXPECT_EQ(s.music, c.music);
         EXPECT_EQ(s.bestFrames, c.best);
     }
-    // What the game writes it reads back as it was.
+    // What the game writes it reads back as it was, a newer game's lines with it.
     Settings s;
     s.effects = 4;
     s.music = 9;
@@ -62,9 +63,49 @@ TEST(Settings, LinesAreReadByNameAndABadOneRefusesTheWholeFile)
     s.hud = 0;
     s.bestFrames = 5465;
     Settings back;
-    std::string why;
-    ASSERT_TRUE(ParseSettings(FormatSettings(s), &back, &why)) << why;
-    EXPECT_EQ(FormatSettings(back), FormatSettings(s));
+    std::vector<std::string> problems;
+    std::string others;
+    ParseSettings(FormatSettings(s, "language ja\n"), &back, &problems, &others);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(others, "language ja\n");
+    EXPECT_EQ(FormatSettings(back, others), FormatSettings(s, "language ja\n"));
+}
+
+// Two copies of the game, one file: each setting is the player's where they changed it
+// in this copy, the file's where they did not; the best time is the better one.
+TEST(Settings, MergingKeepsWhatEachCopyChangedAndTheBetterBestTime)
+{
+    struct Values {
+        int effects, music;
+        long best;
+    };
+    struct Case {
+        const char *what;
+        Values base, mine, stored, want;
+    } cases[] = {
+        {"nothing changed anywhere", {5, 5, 100}, {5, 5, 100}, {5, 5, 100}, {5, 5, 100}},
+        {"only mine changed", {5, 5, 100}, {2, 5, 100}, {5, 5, 100}, {2, 5, 100}},
+        {"only the other copy changed", {5, 5, 100}, {5, 5, 100}, {8, 1, 90}, {8, 1, 90}},
+        {"each changed another", {5, 5, 0}, {2, 5, 0}, {5, 7, 0}, {2, 7, 0}},
+        {"both changed the same: mine", {5, 5, 0}, {2, 5, 0}, {9, 5, 0}, {2, 5, 0}},
+        {"my best time is better", {5, 5, 100}, {5, 5, 80}, {5, 5, 90}, {5, 5, 80}},
+        {"the other's best is better", {5, 5, 100}, {3, 5, 95}, {5, 5, 60}, {3, 5, 60}},
+        {"the other has none yet", {5, 5, 0}, {5, 5, 70}, {5, 5, 0}, {5, 5, 70}},
+        {"I have none yet", {5, 5, 0}, {5, 5, 0}, {5, 5, 70}, {5, 5, 70}},
+    };
+    auto make = [](const Values &v) {
+        Settings s;
+        s.effects = v.effects;
+        s.music = v.music;
+        s.bestFrames = v.best;
+        return s;
+    };
+    for (const Case &c : cases) {
+        Settings got = MergeSettings(make(c.base), make(c.mine), make(c.stored));
+        EXPECT_EQ(got.effects, c.want.effects) << c.what;
+        EXPECT_EQ(got.music, c.want.music) << c.what;
+        EXPECT_EQ(got.bestFrames, c.want.best) << c.what;
+    }
 }
 
 // A fresh XDG_CONFIG_HOME for each case, under the test's temporary folder.
@@ -122,7 +163,7 @@ TEST_F(Store, AMissingUnreadableOrBrokenFileIsIgnoredWithOneWarning)
         {"good", TEXT, "effects 3\n", "", 3},
         {"empty", TEXT, "", "", 10},
         {"corrupt", TEXT, "effects loud\n", "line 1", 10},
-        {"half good", TEXT, "effects 2\nmusic 77\n", "line 2", 10},
+        {"half good", TEXT, "effects 2\nmusic 77\n", "line 2: \"music\"", 2},
         {"too large", TEXT, std::string(kSettingsMaxBytes + 1, '#'), "too large", 10},
         {"a folder", FOLDER, "", "not a regular file", 10},
         {"a pipe", FIFO, "", "not a regular file", 10},
@@ -223,6 +264,67 @@ TEST_F(Store, NoUsableHomeMeansNoSettingsAndNoWrite)
     EXPECT_FALSE(WriteSettingsText("effects 1\n", &why));
     EXPECT_FALSE(why.empty());
     setenv("HOME", oldHome.c_str(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The other copy of the game, as this one sees it: it writes the file whole meanwhile.
+TEST_F(Store, TwoCopiesOfTheGameKeepEachOthersChanges)
+{
+    Write("effects 6\nmusic 6\nbest_frames 5000\nlanguage ja\n");
+    SettingsLoad();
+    // The other copy sets a better best time and turns its music down.
+    std::string why;
+    ASSERT_TRUE(WriteSettingsText("effects 6\nmusic 2\nbest_frames 4000\nlanguage ja\n", &why));
+    // This one's player turns the effects down, and finishes in a slower time.
+    settings.effects = 3;
+    settings.bestFrames = 4500;
+    SettingsChanged();
+    SettingsSave();
+    Settings s;
+    std::vector<std::string> problems;
+    std::string others;
+    ParseSettings(ReadFile(file), &s, &problems, &others);
+    EXPECT_EQ(s.effects, 3);
+    EXPECT_EQ(s.music, 2) << "the other copy's music went";
+    EXPECT_EQ(s.bestFrames, 4000) << "the better best time was undone";
+    EXPECT_EQ(others, "language ja\n") << "a newer game's setting was dropped";
+    // Later the other copy turns the effects up; this one saves its mute: the effects the
+    // player here set once are no change of this save.
+    ASSERT_TRUE(WriteSettingsText("effects 9\nmusic 2\nbest_frames 4000\n", &why));
+    settings.muted = 1;
+    SettingsChanged();
+    SettingsSave();
+    ParseSettings(ReadFile(file), &s, &problems, &others);
+    EXPECT_EQ(s.effects, 9);
+    EXPECT_EQ(s.muted, 1);
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(Store, ASaveRemovesThePartsThatGamesNoLongerRunningLeft)
+{
+    mkdir(dir.c_str(), 0700);
+    long pidMax = std::atol(ReadFile("/proc/sys/kernel/pid_max").c_str());
+    ASSERT_GT(pidMax, 0);
+    // No process has a number past the largest: that game is gone. The parent of this
+    // test runs, and may still be writing.
+    std::string gone = dir + "/settings." + std::to_string(pidMax + 1) + ".part";
+    std::string goneToo = dir + "/settings." + std::to_string(pidMax + 2) + "-3.part";
+    std::string running = dir + "/settings." + std::to_string((long)getppid()) + ".part";
+    std::string other = dir + "/notes." + std::to_string(pidMax + 1) + ".part";
+    for (const std::string &f : {gone, goneToo, running, other})
+        WriteFile(f, "effects 1\n");
+    SettingsLoad();
+    settings.music = 4;
+    SettingsChanged();
+    SettingsSave();
+    EXPECT_NE(access(gone.c_str(), F_OK), 0);
+    EXPECT_NE(access(goneToo.c_str(), F_OK), 0);
+    EXPECT_EQ(access(running.c_str(), F_OK), 0);
+    EXPECT_EQ(access(other.c_str(), F_OK), 0) << "only the settings' own parts go";
+    EXPECT_NE(ReadFile(file).find("music 4\n"), std::string::npos);
 }
 
 } // namespace

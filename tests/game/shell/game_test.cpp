@@ -66,15 +66,18 @@ TEST(Game, BadUsageExitsTwoWithUsageOnStderr)
 TEST(Game, OutputFilesThatCannotBeWrittenStopTheStartWithTheirName)
 {
     for (const char *args : {"--headless --record /nonexistent/dir/demo.txt",
-                             "--headless --trace /nonexistent/dir/trace.jsonl"}) {
+                             "--headless --trace /nonexistent/dir/trace.jsonl",
+                             "--headless --frames 3 --screenshot 2:/nonexistent/dir/a.png"}) {
         GameRun r = RunGame(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_NE(r.err.find("/nonexistent/dir/"), std::string::npos) << r.err;
     }
-    GameRun r = RunGame("--headless --frames 3 --screenshot 2:/nonexistent/dir/a.png "
-                        "--screenshot 9:b.png");
+    // One that can be written, where no picture is drawn: said when its frame comes.
+    std::string shot = Temp("never.png");
+    GameRun r = RunGame("--headless --frames 3 --screenshot 2:'" + shot + "' --screenshot 9:b.png");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no picture"), std::string::npos) << r.err;
+    EXPECT_NE(access(shot.c_str(), F_OK), 0) << "the check at the start left a file";
 }
 
 TEST(Game, MissingContentIsListedInOneMessage)

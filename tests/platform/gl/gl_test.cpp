@@ -10,8 +10,8 @@
 
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/system.h"
 #include "platform/shared/texture.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "tests/alloc_counter.h"
 
@@ -146,10 +146,13 @@ TEST_F(GLDeviceTest, LitTexturedMeshMatchesTheLightingFormula)
     Mat4 proj = MatrixPerspectiveFovLH(fov, 4.0f / 3, zn, zf);
     const float ys = 1 / std::tan(fov / 2), xs = ys / (4.0f / 3);
     const float depth = 15; // the grid's distance from the eye
-    // Drawn at scale 8 like the scenery: the normal must be renormalised.
+    // Drawn at scale 8 like the scenery. Normals go through the world's inverse transpose
+    // and are not renormalised: on the left, of length 8 as the scenery's are, they light
+    // as unit normals; on the right, of length 1, as normals an eighth as long.
     const Vec3 shift = {0.5f, -0.25f, 0};
     Mat4 world = MatrixScaling(8, 8, 8) * MatrixTranslation(shift);
     const Vec3 normal = Vec3Normalize({0.3f, 0.2f, -1});
+    auto leftHalf = [](int column) { return column < 6; };
 
     // A grid whose vertices project onto pixel centres, so the sampled pixels
     // carry a vertex's colour.
@@ -162,7 +165,7 @@ TEST_F(GLDeviceTest, LitTexturedMeshMatchesTheLightingFormula)
             Vec3 w = {eye.x + nx * depth / xs, eye.y + ny * depth / ys, eye.z + depth};
             worldPos.push_back(w);
             Vec3 local = (w - shift) * (1.0f / 8);
-            verts.push_back({local, normal, 0.5f, 0.5f});
+            verts.push_back({local, normal * (leftHalf(i) ? 8.0f : 1.0f), 0.5f, 0.5f});
         }
     std::vector<uint32_t> idx;
     for (int j = 0; j + 1 < rows; j++)
@@ -282,7 +285,7 @@ TEST_F(GLDeviceTest, LitTexturedMeshMatchesTheLightingFormula)
     ASSERT_TRUE(gl->ReadBackBuffer(&shot));
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
-    D3 n = Norm({normal.x, normal.y, normal.z});
+    D3 unit = Norm({normal.x, normal.y, normal.z});
     D3 e = {eye.x, eye.y, eye.z};
     int inRange = 0;
     for (int j = 1; j + 1 < rows; j += 2)
@@ -290,6 +293,8 @@ TEST_F(GLDeviceTest, LitTexturedMeshMatchesTheLightingFormula)
             Vec3 w = worldPos[j * cols + i];
             D3 v = {w.x, w.y, w.z};
             inRange += Vec3Length(lights[1].Position - w) <= lights[1].Range;
+            double k = leftHalf(i) ? 1 : 1.0 / 8;
+            D3 n = {unit.x * k, unit.y * k, unit.z * k};
             Rgb want = ExpectedLit(v, n, e, lights, 2, mat, 0x60 / 255.0,
                                    {0xC0 / 255.0, 0xE0 / 255.0, 1.0});
             ExpectNear(shot, x0 + i * step, y0 + j * step, want, "lit grid");

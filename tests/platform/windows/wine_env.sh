@@ -45,10 +45,12 @@ game=$qm_tmp/game
 mkdir -p "$game"
 cp -r "$QM_SOURCE/build-windows/package/." "$game/"
 # With QM_PRIVATE_X=1: an X server of this test's own, so that its keys reach no other
-# test's window (and no other test's keys reach its windows).
+# test's window (and no other test's keys reach its windows); its screen can be read
+# from $qm_tmp/Xvfb_screen0.
 if [ "${QM_PRIVATE_X:-0}" = 1 ] || [ -z "${DISPLAY:-}" ]; then
     # Xvfb picks a free display itself and says which: no race with a parallel test.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$qm_tmp/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fbdir "$qm_tmp" \
+        3>"$qm_tmp/display" >/dev/null 2>&1 &
     qm_xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$qm_tmp/display" ] && break; sleep 0.1; done
     [ -s "$qm_tmp/display" ] || { echo "wine_env: Xvfb did not start" >&2; exit 1; }
