@@ -95,14 +95,17 @@ async function framesShown(page) {
   return page.evaluate(() => (window.Module && Module.framesPresented) || 0);
 }
 
+// The page's frames, not the clock, pace the tests: a loaded machine shows them slowly.
 async function waitFrames(page, count) {
   await page.waitForFunction(n => window.Module && Module.framesPresented >= n, count,
-                             { timeout: 30000, polling: 50 });
+                             { timeout: 120000, polling: 50 });
 }
 
+// A key held down over two of the page's frames.
 async function press(page, key) {
+  const shown = await framesShown(page);
   await page.keyboard.down(key);
-  await page.waitForTimeout(80);
+  await waitFrames(page, shown + 2);
   await page.keyboard.up(key);
 }
 
@@ -169,7 +172,7 @@ test('a click and Enter start stage 1, and Escape twice comes back to the title'
   assert.ok(fromTitle.mean > 20, 'the stage is not the title');
 
   await press(page, 'Escape'); // back to the title
-  await page.waitForTimeout(500);
+  await waitFrames(page, (await framesShown(page)) + 30);
   await press(page, 'Escape'); // on a page this starts the game again at its title
   const restarted = await framesShown(page);
   await waitFrames(page, restarted + 60);
@@ -192,14 +195,18 @@ test('F11 and the page\'s button show the picture full screen, its aspect kept',
   for (const how of ['F11', 'button']) {
     if (how === 'F11') await press(page, 'F11');
     else await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 30000 });
+    // The canvas takes its full-screen size once the page has laid it out again.
+    await page.waitForFunction(() => {
+      const c = document.getElementById('canvas');
+      return c.clientWidth === innerWidth || c.clientHeight === innerHeight;
+    }, null, { timeout: 30000 });
     const f = await fullscreen();
     assert.equal(f.element, 'stage', how);
     assert.ok(Math.abs(f.width * 3 - f.height * 4) <= 4, `${how}: ${f.width} x ${f.height} is not 4:3`);
     assert.ok(f.width === f.screenW || f.height === f.screenH, `${how}: the picture fills one side`);
     await page.evaluate(() => document.exitFullscreen());
-    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 30000 });
   }
   assert.deepEqual(problems, []);
   await page.close();
