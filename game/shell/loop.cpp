@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "core/image.h"
 #include "core/printable.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "platform/keys.h"
@@ -279,20 +280,24 @@ int RunLoop()
         bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
-        OverlayKeys();
+        OverlayKeys(paused, escape);
         bool pauseAfter = false;
         if (paused) {
-            // Escape goes on, and the frame then does what Escape does there.
-            if (!toggle && !escape) {
+            // The pause menu; P goes on from anywhere in it. Escape on it goes on, and the
+            // frame then does what Escape does there.
+            MenuAnswer a = toggle ? MENU_GO_ON : MenuKeys(escape);
+            if (a == MENU_STAY) {
                 DrawPausedFrame();
                 continue;
             }
-            Resume(escape);
+            MenuClose();
+            Resume(a == MENU_BACK_TO_TITLE);
         } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
             pauseAfter = true;
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
         }
 
+        InputHoldBack(MenuShown() != MENU_NONE); // Options on the title have the keys
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
         inFrame = true;
@@ -331,6 +336,7 @@ int RunLoop()
         if (pauseAfter) {
             paused = true;
             SoundPauseAll(true);
+            MenuOpen(MENU_PAUSE, OverlayInStage());
         }
     }
     paused = false; // the sounds held are released by the shutdown
