@@ -229,7 +229,7 @@ static Image ScreenCard(int screen)
     int rows = RowCount(screen);
     int top = TopOf(screen);
     int height = top + rows * rowH + TextLineHeight(FACE_BODY) + 14;
-    Image img = Plate(width, height, 0.86f);
+    Image img = Plate(width, height, 0.94f);
     const char *heading = TextOf(HeadingOf(screen));
     ComposeText(&img, FACE_HEADING, heading, (width - TextWidth(FACE_HEADING, heading)) / 2,
                 8 + TextAscent(FACE_HEADING) + 2, 0xFFFFFF);
