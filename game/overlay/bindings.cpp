@@ -68,12 +68,14 @@ void ApplyBindings()
         map[count++] = {KEY_PAD + settings.pads[a], gameKey};
     }
     // The default's second inputs (the left stick, the west button) stay while free.
+    Settings fresh;
     for (int i = 0; i < n; i++) {
         if (!IsActionKey(rows[i].gameKey) || rows[i].input < KEY_PAD)
             continue;
         bool taken = false;
         for (int a = 0; a < ACTION_COUNT; a++)
-            taken = taken || KEY_PAD + settings.pads[a] == rows[i].input;
+            taken = taken || KEY_PAD + settings.pads[a] == rows[i].input ||
+                    KEY_PAD + fresh.pads[a] == rows[i].input;
         if (!taken && count < kMaxKeyBindings)
             map[count++] = {rows[i].input, Tilted(rows[i].gameKey)};
     }

@@ -432,6 +432,19 @@ static int RowAt(int screen, int x, int y)
 
 static const int kSliderLeft = 250, kSliderWidth = 120; // from the card's left
 
+bool MenuRowRect(int index, int *x, int *y, int *w, int *h)
+{
+    int screen = MenuShown();
+    if (screen == MENU_NONE || index < 0 || index >= RowCount(screen))
+        return false;
+    Layout l = LayoutOf(screen);
+    *x = l.x + 10;
+    *y = l.rowsTop + index * l.rowH;
+    *w = l.width - 20;
+    *h = l.rowH;
+    return true;
+}
+
 // A key or button for the action awaited; Escape or a controller's Back cancels.
 static void TakeBinding(int last, int clicks)
 {

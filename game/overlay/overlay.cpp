@@ -663,6 +663,9 @@ OverlayState OverlayNow()
     s.menu = MenuShown();
     s.menuRow = MenuRow();
     s.menuWaiting = MenuWaiting();
+    s.optionsLabel = optionsLabelShown;
+    s.optionsX = optionsX + optionsLabel.width / 2;
+    s.optionsY = optionsY + optionsLabel.height / 2;
     s.volume = ready && volumeLeft > 0;
     s.playFrames = playFrames;
     s.breaths = breaths;

@@ -50,5 +50,7 @@ struct OverlayState {
     int menu;           // the menu shown (a MenuScreen), its row, and whether it waits for a key
     int menuRow;
     bool menuWaiting;
+    bool optionsLabel; // the title's Options label, and its middle
+    int optionsX, optionsY;
 };
 OverlayState OverlayNow();

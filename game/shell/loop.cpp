@@ -280,6 +280,8 @@ int RunLoop()
         bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
+        // A menu over the title's frames: its keys stay its own in this frame.
+        bool menuShown = !paused && MenuShown() != MENU_NONE;
         OverlayKeys(paused, escape);
         bool pauseAfter = false;
         if (paused) {
@@ -292,12 +294,13 @@ int RunLoop()
             }
             MenuClose();
             Resume(a == MENU_BACK_TO_TITLE);
-        } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
+        } else if ((toggle && pauseByKey && !menuShown) || (focusLost && pauseByFocus)) {
             pauseAfter = true;
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
         }
 
-        InputHoldBack(MenuShown() != MENU_NONE); // Options on the title have the keys
+        // Options on the title have the keys, also the Escape that just closed them.
+        InputHoldBack(menuShown || (!paused && MenuShown() != MENU_NONE));
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
         inFrame = true;
