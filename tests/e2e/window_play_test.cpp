@@ -101,6 +101,7 @@ double GridDiff(const Grid &a, const Grid &b, bool skipPrompt)
 struct TraceFrame {
     std::string scene;
     int fade = -1;
+    int jumping = 0;
     double pos[3] = {0, 0, 0};
 };
 
@@ -119,6 +120,8 @@ std::vector<TraceFrame> ReadTrace(const std::string &path)
             s += std::strlen("\"currentScene\":\"");
             t.scene.assign(s, std::strcspn(s, "\""));
         }
+        if ((s = std::strstr(line, "\"jumping\":")))
+            t.jumping = std::atoi(s + std::strlen("\"jumping\":"));
         if ((s = std::strstr(line, "\"fadeAlpha\":")))
             t.fade = std::atoi(s + std::strlen("\"fadeAlpha\":"));
         if ((s = std::strstr(line, "\"dragonPos\":[")))
@@ -169,9 +172,9 @@ struct WindowGame : ::testing::Test {
 
     void Start(const std::vector<std::string> &extra = {})
     {
-        std::vector<std::string> args = {QM_GAME_BINARY, "--window",
-                                         "--trace",      tracePath,
-                                         "--trace-only", "currentScene,fadeAlpha,dragonPos"};
+        std::vector<std::string> args = {
+            QM_GAME_BINARY, "--window",     "--trace",
+            tracePath,      "--trace-only", "currentScene,fadeAlpha,dragonPos,jumping"};
         args.insert(args.end(), extra.begin(), extra.end());
         for (int f = kShotStep; f <= kShotLast; f += kShotStep) {
             args.push_back("--screenshot");
@@ -192,6 +195,9 @@ struct WindowGame : ::testing::Test {
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
+            setenv("LANG", "C.UTF-8", 1); // the game's language is the settings', not the machine's
+            unsetenv("LC_ALL");
+            unsetenv("LC_MESSAGES");
             // The player's settings of this run only, never those of whoever runs the tests.
             setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
             execv(argv[0], argv.data());
@@ -503,6 +509,151 @@ TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork
     std::string kept = ReadFile(dir + "/config/quillmoor/settings");
     EXPECT_NE(kept.find("effects 8\n"), std::string::npos) << kept;
     EXPECT_NE(kept.find("hud 0\n"), std::string::npos) << kept;
+}
+
+// The mean luma of a picture's rectangle.
+double Luma(const Image &img, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = &img.rgba[((size_t)y * img.width + x) * 4];
+            sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// Waits until the file holds the text.
+bool FileGets(const std::string &path, const std::string &text, double seconds = 30)
+{
+    for (double t = 0; t < seconds; t += 0.05, usleep(50000))
+        if (ReadFile(path).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(WindowGame, OOpensOptionsAndEscapeClosesThemWithoutQuitting)
+{
+    Start();
+    ASSERT_TRUE(FindWindow()) << "no window captioned Quillmoor appeared";
+    ASSERT_TRUE(WaitFrame(60)) << "the title did not run";
+    int title = seen;
+    ASSERT_TRUE(Key("key", "o"));
+    ASSERT_TRUE(WaitFrame(seen + 30));
+    int options = seen;
+    ASSERT_TRUE(Key("key", "Escape"));
+    ASSERT_TRUE(WaitFrame(seen + 30)) << "Escape in Options quit the game";
+    int back = seen;
+    Image a, b, c;
+    std::string why;
+    ASSERT_TRUE(LoadImageFile(Shot(title).c_str(), &a, &why)) << why;
+    ASSERT_TRUE(LoadImageFile(Shot(options).c_str(), &b, &why)) << why;
+    ASSERT_TRUE(LoadImageFile(Shot(back).c_str(), &c, &why)) << why;
+    // The Options plate darkens the picture's middle, where the logo and the dragon are.
+    EXPECT_LT(Luma(b, 120, 120, 520, 300), Luma(a, 120, 120, 520, 300) - 15) << "no Options";
+    EXPECT_LT(std::fabs(Luma(c, 120, 120, 520, 300) - Luma(a, 120, 120, 520, 300)), 3)
+        << "Options still shown";
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    for (int i = 0; i < 1000 && Running(); i++)
+        usleep(20000);
+    Release("Escape");
+    ASSERT_FALSE(Running()) << "Escape on the title did not quit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// J for jump through Options > Keys, with real key presses; kept in the settings file; after
+// a restart J jumps and X does not.
+TEST_F(WindowGame, AKeyReboundInOptionsIsKeptAndAfterARestartItJumpsAndTheOldOneDoesNot)
+{
+    Start();
+    ASSERT_TRUE(FindWindow()) << "no window captioned Quillmoor appeared";
+    ASSERT_TRUE(WaitFrame(30)) << "the title did not run";
+    // Options, down past the eight rows above Keys, Enter, down to Jump, Enter, J.
+    ASSERT_TRUE(Key("key --delay 80 o Down Down Down Down Down Down Down Down Return Down Down "
+                    "Down Down Return j Escape Escape"));
+    std::string settingsFile = dir + "/config/quillmoor/settings";
+    EXPECT_TRUE(FileGets(settingsFile, "key_jump J\n")) << ReadFile(settingsFile);
+    ASSERT_TRUE(WaitFrame(seen + 20)) << "the game stopped in the menus";
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    for (int i = 0; i < 1000 && Running(); i++)
+        usleep(20000);
+    Release("Escape");
+    ASSERT_FALSE(Running()) << "Escape on the title did not quit";
+
+    // The next game: the settings are read again.
+    status = -1;
+    seen = 0;
+    window.clear();
+    std::system(("rm -f '" + dir + "'/f*.png").c_str());
+    Start();
+    ASSERT_TRUE(FindWindow()) << "no window after the restart";
+    ASSERT_TRUE(WaitFrame(30));
+    Hold("Return", 5);
+    ASSERT_TRUE(WaitFrame(seen + 220)) << "the game stopped after Enter";
+    int xFrom = seen;
+    Hold("x", 20);
+    int xTo = seen;
+    ASSERT_TRUE(WaitFrame(seen + 60));
+    int jFrom = seen;
+    Hold("j", 20);
+    int jTo = seen;
+    ASSERT_TRUE(WaitFrame(seen + 30));
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    ASSERT_TRUE(WaitFrame(seen + 20));
+    Key("keyup", "Escape");
+    ASSERT_TRUE(Key("keydown", "Escape"));
+    for (int i = 0; i < 1000 && Running(); i++)
+        usleep(20000);
+    Release("Escape");
+    ASSERT_FALSE(Running());
+    std::vector<TraceFrame> trace = ReadTrace(tracePath);
+    ASSERT_GT((int)trace.size(), jTo);
+    bool jumpedOnX = false, jumpedOnJ = false;
+    for (int f = xFrom; f <= xTo; f++)
+        jumpedOnX = jumpedOnX || trace[f].jumping;
+    for (int f = jFrom; f <= jTo; f++)
+        jumpedOnJ = jumpedOnJ || trace[f].jumping;
+    EXPECT_FALSE(jumpedOnX) << "the old key still jumps";
+    EXPECT_TRUE(jumpedOnJ) << "the new key does not jump";
+}
+
+// A settings file with a line that does not parse: the others are read (the language among
+// them), and the title's key strip is lettered in Japanese.
+TEST_F(WindowGame, ABadSettingsLineKeepsTheOthersAndLanguageJaLettersTheTitleStripInJapanese)
+{
+    // The strip's place: the two lines above the bottom edge.
+    auto strip = [&](const char *settingsText, Image *img) {
+        std::system(("mkdir -p '" + dir + "/config/quillmoor'").c_str());
+        WriteFile(dir + "/config/quillmoor/settings", settingsText);
+        status = -1;
+        seen = 0;
+        window.clear();
+        std::system(("rm -f '" + dir + "'/f*.png").c_str());
+        Start({"--frames", "60"});
+        for (int i = 0; i < 3000 && Running(); i++)
+            usleep(20000);
+        ASSERT_FALSE(Running()) << "the game did not end after its frames";
+        std::string why;
+        ASSERT_TRUE(LoadImageFile(Shot(60).c_str(), img, &why)) << why;
+    };
+    Image en, ja;
+    ASSERT_NO_FATAL_FAILURE(strip("language en\n", &en));
+    ASSERT_NO_FATAL_FAILURE(strip("language ja\nkey_jump Escape\nhints 0\n", &ja));
+    std::string err = ReadFile(errPath);
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    EXPECT_NE(err.find("that line is ignored"), std::string::npos) << err;
+    // The strip's letters differ; the picture above it is the same.
+    double letters = 0, above = 0;
+    for (int y = 420; y < 472; y++)
+        for (int x = 40; x < 600; x++)
+            for (int c = 0; c < 3; c++) {
+                letters += std::abs(en.rgba[((size_t)y * en.width + x) * 4 + c] -
+                                    ja.rgba[((size_t)y * ja.width + x) * 4 + c]);
+                above += std::abs(en.rgba[((size_t)(y - 400) * en.width + x) * 4 + c] -
+                                  ja.rgba[((size_t)(y - 400) * ja.width + x) * 4 + c]);
+            }
+    EXPECT_GT(letters / (52 * 560 * 3), 8) << "the strip is lettered as in English";
+    EXPECT_LT(above / (52 * 560 * 3), 2);
 }
 
 } // namespace

@@ -386,11 +386,11 @@ TEST_F(Drawing, TheDragonFadesOnlyWithTheCameraCloserThanItIsTall)
         int parts = 0;
         for (size_t i = 0; i < names.size(); i++) {
             const DrawRecord &d = testDevice->draws[i];
-            bool dragonPart =
-                std::find(kDragon.begin(), kDragon.end(), names[i]) != kDragon.end();
+            bool dragonPart = std::find(kDragon.begin(), kDragon.end(), names[i]) != kDragon.end();
             if (!dragonPart) {
-                if (d.kind == DRAW_MESH)
+                if (d.kind == DRAW_MESH) {
                     EXPECT_EQ(d.zwrite, 1u) << names[i] << " drawn without depth";
+                }
                 continue;
             }
             parts++;
