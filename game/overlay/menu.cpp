@@ -122,7 +122,9 @@ static const MenuRowDef pauseRows[] = {
     {TX_KEYS, ROW_ACTION, nullptr, nullptr, [](int) { Push(MENU_KEYS); }, nullptr},
     // A demo being replayed holds its own keys: it cannot be sent back.
     {TX_BACK_TO_TITLE, ROW_ACTION, nullptr, nullptr, LeaveStage, [] { return live && inStage; }},
-    {TX_QUIT_GAME, ROW_ACTION, nullptr, nullptr, LeaveStage, [] { return live && !inStage; }},
+    // On the title Escape quits, except in a page, where there is nothing to quit to.
+    {TX_QUIT_GAME, ROW_ACTION, nullptr, nullptr, LeaveStage,
+     [] { return live && !inStage && OverlayEscapeQuits(); }},
 };
 
 // The Keys screen: one row an action, then these.

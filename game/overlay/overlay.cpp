@@ -20,6 +20,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "shell/scene.h"
+#include "shell/version.h"
 #include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/door.h"
@@ -34,10 +35,12 @@ static const int kVolumeFrames = 120; // the volume after a change
 static const int kSaveDelay = 90;     // a change is written once the keys rest this long
 static const int kFadeOutFrames = 30; // cards fade out over their last half second
 static const int kHintFrames = 2400;  // 40 s without a candle lit: the compass shows the way
+static const uint32_t kVersionColor = 0x9A94AE; // the release, on the keys panel
 
 static bool ready;     // the letters and the screens are there
 static bool cardsOn;   // the player's play, or --overlays
 static bool helpShown; // F1
+static bool escapeQuits = true;
 static Sprite titleKeys, titlePad, optionsLabel, help, cards[3][2], volumePanel, mutedPanel,
     hudPlate, compassPlate, ending;
 
@@ -152,7 +155,7 @@ static Sprite HelpPanel()
         {"−  +", TX_HELP_EFFECTS, ""},
         {"[  ]", TX_HELP_MUSIC, ""},
         {"M", TX_HELP_MUTE, ""},
-        {"Esc", TX_HELP_BACK, "Back"},
+        {"Esc", escapeQuits ? TX_HELP_BACK : TX_HELP_BACK_PAGE, "Back"},
     };
     const int width = 610, keyRight = 128, actionLeft = 142, padLeft = 418;
     int lineH = TextLineHeight(FACE_BODY);
@@ -162,6 +165,11 @@ static Sprite HelpPanel()
     const char *heading = TextOf(TX_HELP_KEYS);
     ComposeText(&img, FACE_HEADING, heading, (width - TextWidth(FACE_HEADING, heading)) / 2,
                 8 + TextAscent(FACE_HEADING) + 2, 0xFFFFFF);
+    // Which release this is, in the top-right corner, for a player's report.
+    std::string version = std::string("Quillmoor ") + kGameVersion;
+    ComposeText(&img, FACE_BODY, version.c_str(),
+                width - 14 - TextWidth(FACE_BODY, version.c_str()), 8 + TextAscent(FACE_BODY) + 2,
+                kVersionColor);
     int base = top + TextAscent(FACE_BODY);
     ComposeText(&img, FACE_BODY, TextOf(TX_HELP_KEYBOARD), actionLeft, base, kHintColor);
     ComposeText(&img, FACE_BODY, TextOf(TX_HELP_CONTROLLER), padLeft, base, kHintColor);
@@ -186,7 +194,7 @@ static void BuildScreens()
         {Keys({ACT_TILT_UP, ACT_TILT_DOWN}), TextOf(TX_STRIP_TILT)},
         {"P", TextOf(TX_STRIP_PAUSE)},
         {"F1", TextOf(TX_STRIP_ALL_KEYS)},
-        {"Esc", TextOf(TX_STRIP_QUIT)},
+        {"Esc", TextOf(escapeQuits ? TX_STRIP_QUIT : TX_STRIP_TITLE)},
         {"", ""},
     };
     titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
@@ -263,6 +271,16 @@ void OverlayProblems(std::vector<std::string> *problems)
         problems->push_back(error);
         fontSaid = true;
     }
+}
+
+void OverlaySetEscapeQuits(bool quits)
+{
+    escapeQuits = quits;
+}
+
+bool OverlayEscapeQuits()
+{
+    return escapeQuits;
 }
 
 bool OverlayStartUp(bool cards, bool isLive)

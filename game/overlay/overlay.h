@@ -16,6 +16,10 @@
 // live: the player's own play, in which Options open from the title.
 bool OverlayStartUp(bool cards, bool live);
 void OverlayShutDown();
+// Whether Escape on the title quits (the default); in a page it starts the game again at its
+// title, and the title's keys, the pause screen and F1 say so. Before OverlayStartUp.
+void OverlaySetEscapeQuits(bool quits);
+bool OverlayEscapeQuits();
 void OverlayFiles(std::vector<const char *> *files); // appends the files it reads
 // Appends "path: reason" for each of them that is broken (the pictures are checked with
 // the other content).

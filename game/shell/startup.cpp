@@ -27,6 +27,7 @@
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/trace.h"
+#include "shell/version.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/lights.h"
@@ -101,7 +102,9 @@ static ContentReport CheckContent(const std::vector<const char *> &files)
         return {std::string(), false};
     std::string count =
         TextFill(lines.size() == 1 ? TX_ONE_FILE : TX_FILES, std::to_string(lines.size()));
-    std::string text = TextFill(fatal ? TX_CONTENT_FATAL : TX_CONTENT_PARTLY, count);
+    std::string text =
+        TextFill(fatal ? TX_CONTENT_FATAL : TX_CONTENT_PARTLY, count,
+                 TextOf(ContentFromPage() ? TX_CONTENT_IN_PAGE : TX_CONTENT_IN_FOLDER));
     for (const std::string &l : lines)
         text += "\n  " + Printable(l);
     if (!fatal)
@@ -395,6 +398,35 @@ bool ShutDown()
     return !AnyOutputError();
 }
 
+// An installed game, started from anywhere, reads its content in its own folder, while
+// the files named on the command line stay those the player meant.
+static bool EnterInstalledGameFolder(Options *opt)
+{
+    std::string folder = InstalledGameFolder();
+    if (folder.empty())
+        return true;
+    for (std::string *path : {&opt->record, &opt->playdemo, &opt->trace})
+        if (!path->empty())
+            *path = AbsolutePath(*path);
+    for (ScreenshotRequest &s : opt->screenshots)
+        s.path = AbsolutePath(s.path);
+    std::string why;
+    if (EnterFolder(folder, &why))
+        return true;
+    std::fprintf(stderr, "quillmoor: the game folder %s: %s\n", folder.c_str(), why.c_str());
+    return false;
+}
+
+int GamePlayState()
+{
+    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0);
+}
+
+void GameEscapeQuits(bool quits)
+{
+    OverlaySetEscapeQuits(quits);
+}
+
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
 {
     Options opt;
@@ -408,6 +440,15 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         PrintUsage(stdout);
         return 0;
     }
+    if (opt.version) {
+        if (kGameCommit[0])
+            std::printf("quillmoor %s (commit %s)\n", kGameVersion, kGameCommit);
+        else
+            std::printf("quillmoor %s\n", kGameVersion);
+        return 0;
+    }
+    if (!EnterInstalledGameFolder(&opt))
+        return 1;
     CatchInterrupts(true);
     // Memory running out while loading (at start-up or a stage change) ends the game with
     // the reason; the loaders that know the file name it themselves.

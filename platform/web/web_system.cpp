@@ -5,6 +5,11 @@
 
 #include "platform/system.h"
 
+bool ContentFromPage()
+{
+    return true;
+}
+
 double Seconds()
 {
     return emscripten_get_now() / 1000.0;

@@ -15,6 +15,11 @@
 #include "platform/shared/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
+bool ContentFromPage()
+{
+    return false;
+}
+
 double Seconds()
 {
     static LARGE_INTEGER frequency, start;
@@ -459,4 +464,28 @@ bool WriteSettingsText(const std::string &text, std::string *why)
     RemoveStaleParts(dir);
     // Written beside it and renamed over it, as every file the game writes.
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
+}
+
+// The zip is played where it was unpacked, from its own folder: no installed one.
+std::string InstalledGameFolder()
+{
+    return "";
+}
+
+bool EnterFolder(const std::string &folder, std::string *why)
+{
+    if (SetCurrentDirectoryW(Utf8ToWide(folder.c_str()).c_str()))
+        return true;
+    *why = LastError("cannot enter it");
+    return false;
+}
+
+std::string AbsolutePath(const std::string &path)
+{
+    std::wstring w = Utf8ToWide(path.c_str());
+    wchar_t full[MAX_PATH * 4];
+    DWORD n = GetFullPathNameW(w.c_str(), sizeof full / sizeof full[0], full, nullptr);
+    if (n == 0 || n >= sizeof full / sizeof full[0])
+        return path;
+    return WideToUtf8(full);
 }
