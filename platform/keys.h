@@ -163,4 +163,6 @@ struct PointerState {
     int x, y;
 };
 PointerState KeysPointer();
+// Where a point of an area as KeysReportPointer takes it lies in the picture (held: false).
+PointerState KeysPointerAt(int x, int y, int areaWidth, int areaHeight);
 int KeysTakeClicks(int *x, int *y); // presses since asked; where the last one was

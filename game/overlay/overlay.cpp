@@ -60,6 +60,13 @@ static long hintFrames; // stage frames since the stage began or a candle was li
 static bool optionsLabelShown;
 static int optionsX, optionsY; // where the title's "Options" label was drawn last
 
+// A picture point on the title's Options label, as last drawn.
+static bool OnOptionsLabel(int x, int y)
+{
+    return optionsLabelShown && x >= optionsX && x < optionsX + optionsLabel.width &&
+           y >= optionsY && y < optionsY + optionsLabel.height;
+}
+
 // ---------------------------------------------------------------------------
 // Composing
 
@@ -641,9 +648,7 @@ void OverlayKeys(bool paused, bool escape)
     int cx = 0, cy = 0;
     bool onTitle = lastScene == OVERLAY_TITLE && scenes.startRequested == 0;
     if (MenuShown() == MENU_NONE) {
-        bool clicked = KeysTakeClicks(&cx, &cy) > 0 && optionsLabelShown && cx >= optionsX &&
-                       cx < optionsX + optionsLabel.width && cy >= optionsY &&
-                       cy < optionsY + optionsLabel.height;
+        bool clicked = KeysTakeClicks(&cx, &cy) > 0 && OnOptionsLabel(cx, cy);
         if (ready && live && onTitle && (options > 0 || clicked)) {
             helpShown = false;
             MenuOpen(MENU_OPTIONS, false);
@@ -659,6 +664,11 @@ void OverlayKeys(bool paused, bool escape)
 bool OverlayInStage()
 {
     return lastScene == OVERLAY_STAGE;
+}
+
+bool OverlayTakesTap(int x, int y)
+{
+    return ready && (MenuShown() != MENU_NONE || OnOptionsLabel(x, y));
 }
 
 void OverlayHoldFrame()

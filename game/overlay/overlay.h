@@ -34,6 +34,9 @@ void OverlayKeys(bool paused, bool escape);
 void OverlaySettingsChanged(bool sound); // kept soon; sound: applied and its levels shown
 void OverlayRebuild();                   // every screen again: the language or the keys changed
 bool OverlayInStage();                   // the last frame drawn was a stage's
+// Whether a click at this picture point is the overlays': a menu shows, or it is on the
+// title's Options label.
+bool OverlayTakesTap(int x, int y);
 // The next DrawOverlays keeps its frame's picture, before any overlay, for the pause screen.
 void OverlayHoldFrame();
 void DrawPausedFrame(); // a whole presented frame: the held picture dimmed, "Paused", the keys

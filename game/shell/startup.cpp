@@ -16,6 +16,7 @@
 #include "game.h"
 #include "overlay/bindings.h"
 #include "overlay/lang.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/backends.h"
@@ -419,7 +420,14 @@ static bool EnterInstalledGameFolder(Options *opt)
 
 int GamePlayState()
 {
-    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0);
+    int menu = MenuShown();
+    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0) |
+           (menu == MENU_OPTIONS || menu == MENU_KEYS ? GAME_IN_OPTIONS : 0);
+}
+
+bool GameTakesTap(int x, int y)
+{
+    return OverlayTakesTap(x, y);
 }
 
 void GameEscapeQuits(bool quits)

@@ -297,10 +297,11 @@ int KeysTakeLastPress()
     return k;
 }
 
-void KeysReportPointer(int x, int y, int areaWidth, int areaHeight)
+PointerState KeysPointerAt(int x, int y, int areaWidth, int areaHeight)
 {
+    PointerState at = {};
     if (areaWidth <= 0 || areaHeight <= 0)
-        return;
+        return at;
     // The picture's place in the area, as the devices letterbox it.
     int64_t w = areaWidth, h = areaHeight, pw = w, ph = w * 480 / 640;
     if (ph > h) {
@@ -309,10 +310,20 @@ void KeysReportPointer(int x, int y, int areaWidth, int areaHeight)
     }
     int64_t left = (w - pw) / 2, top = (h - ph) / 2;
     int64_t px = ((int64_t)x - left) * 640 / pw, py = ((int64_t)y - top) * 480 / ph;
-    bool over = x >= left && x < left + pw && y >= top && y < top + ph;
-    pointer.over = over;
-    pointer.x = (int)(px < 0 ? 0 : px > 639 ? 639 : px);
-    pointer.y = (int)(py < 0 ? 0 : py > 479 ? 479 : py);
+    at.over = x >= left && x < left + pw && y >= top && y < top + ph;
+    at.x = (int)(px < 0 ? 0 : px > 639 ? 639 : px);
+    at.y = (int)(py < 0 ? 0 : py > 479 ? 479 : py);
+    return at;
+}
+
+void KeysReportPointer(int x, int y, int areaWidth, int areaHeight)
+{
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return;
+    PointerState at = KeysPointerAt(x, y, areaWidth, areaHeight);
+    pointer.over = at.over;
+    pointer.x = at.x;
+    pointer.y = at.y;
 }
 
 void KeysReportPointerButton(bool down)

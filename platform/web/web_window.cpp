@@ -309,3 +309,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchKey(int gameKey, int down)
 {
     KeysHoldGameKey(gameKey, down != 0);
 }
+
+// A finger the page hands to the game's own screens: the pointer, as a finger on the canvas
+// itself is, at (x, y) of the canvas's box of width x height. phase: 1 it came down, 0 it
+// moved, -1 it was lifted (or lost).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchPointer(int x, int y, int width, int height, int phase)
+{
+    KeysReportPointer(x, y, width, height);
+    if (phase > 0)
+        KeysReportPointerButton(true);
+    if (phase < 0) {
+        KeysReportPointerButton(false);
+        KeysReportPointerGone();
+    }
+}
