@@ -45,13 +45,17 @@ static void DrawWorkshop()
     DrawAt(meshFallBlock, workshop.fallBlockWorld);
 }
 
-// The dragon from its feet to the top of its head, and the point halfway up.
+// The dragon from its feet to the top of its head.
 static const float kDragonHeight = 3.85f;
 
 float DragonAlpha()
 {
-    Vec3 middle = dragon.pos + Vec3{0, kDragonHeight / 2, 0};
-    Vec3 d = camera.eye - middle;
+    // How near the camera is to the dragon: to the nearest point of the line from its feet
+    // to the top of its head. A wall right behind lifts the camera over the dragon's head,
+    // so its middle would stay well away while the view fills with its back.
+    float top = dragon.pos.y + kDragonHeight;
+    float y = camera.eye.y < dragon.pos.y ? dragon.pos.y : camera.eye.y > top ? top : camera.eye.y;
+    Vec3 d = camera.eye - Vec3{dragon.pos.x, y, dragon.pos.z};
     float dist = std::sqrt(Vec3Dot(d, d));
     if (dist >= kDragonHeight)
         return 1.0f;

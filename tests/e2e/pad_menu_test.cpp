@@ -22,6 +22,8 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "stage/dragon.h"
+#include "tests/own_x.h"
+#include "tests/temp_folder.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -99,11 +101,16 @@ void Play(PadWindow *w)
 
 TEST(PadMenu, AButtonReboundThroughOptionsIsKeptAndAfterARestartItJumpsAndTheOldOneDoesNot)
 {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display (DISPLAY is not set)";
-    char tmpl[] = "/tmp/qm_pad_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string home = tmpl;
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    TempFolder scratch("qm_pad_");
+    std::string home = scratch.path;
+    ASSERT_FALSE(home.empty());
+    // An X server of the test's own: no other test's window takes the focus or the keys.
+    OwnX x;
+    ASSERT_TRUE(StartOwnX(&x, 1024, 768, home + "/xvfb.txt"))
+        << "Xvfb did not start: " << ReadFile(home + "/xvfb.txt");
+    setenv("DISPLAY", x.display.c_str(), 1);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SdlQuietMessageBoxes(true);
@@ -140,7 +147,6 @@ TEST(PadMenu, AButtonReboundThroughOptionsIsKeptAndAfterARestartItJumpsAndTheOld
 
     EXPECT_EQ(chdir(cwd), 0);
     unsetenv("XDG_CONFIG_HOME");
-    std::system(("rm -rf '" + home + "'").c_str());
 }
 
 } // namespace

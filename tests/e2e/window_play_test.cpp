@@ -6,6 +6,7 @@
 // play pauses when it goes.
 // Saved frames also tell how far the game has got, so the keys follow the game's
 // own frames and not a wall clock that a loaded machine would stretch.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -106,6 +107,7 @@ struct TraceFrame {
     int fade = -1;
     int jumping = 0;
     double pos[3] = {0, 0, 0};
+    double eye[3] = {0, 0, 0};
 };
 
 // The trace's lines by frame (index 0 unused); only the globals asked for.
@@ -130,6 +132,9 @@ std::vector<TraceFrame> ReadTrace(const std::string &path)
         if ((s = std::strstr(line, "\"dragonPos\":[")))
             std::sscanf(s + std::strlen("\"dragonPos\":["), "%lf,%lf,%lf", &t.pos[0], &t.pos[1],
                         &t.pos[2]);
+        if ((s = std::strstr(line, "\"cameraEye\":[")))
+            std::sscanf(s + std::strlen("\"cameraEye\":["), "%lf,%lf,%lf", &t.eye[0], &t.eye[1],
+                        &t.eye[2]);
         frames.push_back(t);
     }
     std::fclose(f);
@@ -179,7 +184,7 @@ struct WindowGame : ::testing::Test {
     {
         std::vector<std::string> args = {
             QM_GAME_BINARY, "--window",     "--trace",
-            tracePath,      "--trace-only", "currentScene,fadeAlpha,dragonPos,jumping"};
+            tracePath,      "--trace-only", "currentScene,fadeAlpha,dragonPos,jumping,cameraEye"};
         args.insert(args.end(), extra.begin(), extra.end());
         for (int f = kShotStep; f <= kShotLast; f += kShotStep) {
             args.push_back("--screenshot");
@@ -293,6 +298,19 @@ struct WindowGame : ::testing::Test {
         int from = seen;
         WaitFrame(seen + kShotStep, seconds);
         return Running() && seen == from;
+    }
+
+    // A demo replayed in the window as fast as it goes, with the screens of the player's
+    // own play; waits for its end.
+    void RunDemo(const std::string &demoText)
+    {
+        std::string demo = dir + "/run.demo";
+        WriteFile(demo, demoText);
+        Start({"--overlays", "--timedemo", demo});
+        for (int i = 0; i < 15000 && Running(); i++)
+            usleep(20000);
+        ASSERT_FALSE(Running()) << "the demo did not end";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(errPath);
     }
 
     bool Picture(int frame, Grid *g)
@@ -661,6 +679,94 @@ TEST_F(WindowGame, ABadSettingsLineKeepsTheOthersAndLanguageJaLettersTheTitleStr
             }
     EXPECT_GT(letters / (52 * 560 * 3), 8) << "the strip is lettered as in English";
     EXPECT_LT(above / (52 * 560 * 3), 2);
+}
+
+// Pixels of a picture's rectangle whose colour passes the test.
+template <typename F> int Count(const Image &img, int x0, int y0, int x1, int y1, F test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = &img.rgba[((size_t)y * img.width + x) * 4];
+            n += test(p[0], p[1], p[2]);
+        }
+    return n;
+}
+
+// Stage 1 played without lighting its second candle: after 40 seconds a compass on the
+// candles' panel, its flame-coloured tip ahead (the unlit candle lies ahead, a little left).
+TEST_F(WindowGame, TheHintCompassShowsBesideTheCandlesAfterFortySecondsWithoutACandleLit)
+{
+    ASSERT_NO_FATAL_FAILURE(RunDemo("30\n1 RETURN\n2700\n"));
+    std::vector<TraceFrame> trace = ReadTrace(tracePath);
+    int first = 0;
+    for (size_t f = 1; f < trace.size() && !first; f++)
+        if (trace[f].scene == "StageFrame")
+            first = (int)f;
+    ASSERT_GT(first, 0) << "Enter did not start stage 1";
+    const int before = 2400, after = 2700;
+    ASSERT_TRUE(before < first + 2400 && first + 2400 < after) << "stage 1 began at " << first;
+    Image early, late;
+    std::string why;
+    ASSERT_TRUE(LoadImageFile(Shot(before).c_str(), &early, &why)) << why;
+    ASSERT_TRUE(LoadImageFile(Shot(after).c_str(), &late, &why)) << why;
+    // The compass's plate beside the candles' panel, which ends at x 72.
+    const int x0 = 74, y0 = 6, x1 = 118, y1 = 54;
+    auto tip = [](int r, int g, int b) { return r > 200 && g > 70 && g < 210 && b < 110; };
+    auto tail = [](int r, int g, int b) { return r > 170 && g > 170 && b > 150; };
+    EXPECT_LT(Count(early, x0, y0, x1, y1, tip), 3) << "a compass before the wait";
+    EXPECT_GT(Count(late, x0, y0, x1, y1, tip), 20) << "no compass after the wait";
+    EXPECT_GT(Count(late, x0, y0, x1, y1, tail), 20);
+    // Where the tip and the tail lie: the tip above.
+    double tipY = 0, tailY = 0;
+    int tips = 0, tails = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = &late.rgba[((size_t)y * late.width + x) * 4];
+            if (tip(p[0], p[1], p[2]))
+                tipY += y, tips++;
+            if (tail(p[0], p[1], p[2]))
+                tailY += y, tails++;
+        }
+    ASSERT_TRUE(tips && tails);
+    EXPECT_LT(tipY / tips, tailY / tails - 5) << "the needle does not point ahead";
+}
+
+// Stage 1: the dragon walks to the far wall and the camera swings round into it, which pushes
+// it in over the dragon's back. Seen from its arm's length the dragon is solid green; from
+// there, the floor shows through it and hardly a pixel keeps that green, though it is drawn.
+TEST_F(WindowGame, TheDragonFadesWhenTheCameraIsPushedCloserThanItIsTall)
+{
+    ASSERT_NO_FATAL_FAILURE(RunDemo("30\n1 RETURN\n200\n150 UP\n300 A\n"));
+    std::vector<TraceFrame> trace = ReadTrace(tracePath);
+    const int far = 400, near = 510;
+    ASSERT_GT((int)trace.size(), near);
+    // The camera's distance from the dragon's axis, its feet to the top of its head (3.85).
+    auto distance = [&](int f) {
+        const TraceFrame &t = trace[f];
+        double y = std::min(std::max(t.eye[1], t.pos[1]), t.pos[1] + 3.85);
+        return std::sqrt((t.eye[0] - t.pos[0]) * (t.eye[0] - t.pos[0]) +
+                         (t.eye[1] - y) * (t.eye[1] - y) +
+                         (t.eye[2] - t.pos[2]) * (t.eye[2] - t.pos[2]));
+    };
+    ASSERT_GT(distance(far), 8) << "the camera is not at its arm's length";
+    ASSERT_LT(distance(near), 2) << "the wall did not push the camera in";
+    Image away, close;
+    std::string why;
+    ASSERT_TRUE(LoadImageFile(Shot(far).c_str(), &away, &why)) << why;
+    ASSERT_TRUE(LoadImageFile(Shot(near).c_str(), &close, &why)) << why;
+    auto green = [](int r, int g, int b) { return g > 80 && g > 1.6 * std::max(r, b); };
+    // The dragon stands in the middle of the far view, and covers the lower middle close by.
+    EXPECT_GT(Count(away, 280, 240, 360, 360, green), 1500) << "the dragon is not solid afar";
+    const int x0 = 220, y0 = 330, x1 = 420, y1 = 470;
+    EXPECT_LT(Count(close, x0, y0, x1, y1, green), 200) << "the dragon does not fade";
+    double r = 0, g = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            r += close.rgba[((size_t)y * close.width + x) * 4];
+            g += close.rgba[((size_t)y * close.width + x) * 4 + 1];
+        }
+    EXPECT_GT((g - r) / ((x1 - x0) * (y1 - y0)), 6) << "the dragon is not drawn at all";
 }
 
 } // namespace

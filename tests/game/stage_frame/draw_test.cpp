@@ -372,8 +372,10 @@ TEST_F(Drawing, TheDragonFadesOnlyWithTheCameraCloserThanItIsTall)
         bool fades;
     } cases[] = {
         {{0, 5.65f, -13}, false}, // the camera at its arm's length
-        {{0, 4, -3.8f}, false},   // close, but farther than the dragon's height
-        {{0, 3.5f, -2.2f}, true}, // a wall right behind pushed it in
+        {{0, 4, -4.2f}, false},   // close, but farther than the dragon is tall
+        {{0, 6, -3.5f}, false},   // over its head, as far
+        {{0, 4.9f, -2.8f}, true}, // a wall right behind lifted it over the dragon's head
+        {{0, 3.5f, -2.2f}, true}, // and lower
         {{0, 2, 0.5f}, true},     // inside the dragon
     };
     float last = 1.0f;
