@@ -231,11 +231,15 @@ static void WarmUpDrawing()
 {
     device->BeginScene();
     // Meshes as the stages light them: untextured (the dragon), mipmapped (the stand),
-    // and see-through (a burning box).
+    // see-through (a burning box), and the dragon faded by a camera pushed close to it,
+    // which writes no depth.
     device->SetTransform(TS_WORLD, MatrixScaling(0.001f, 0.001f, 0.001f));
     DrawMesh(meshBody);
     DrawMesh(meshCandleStand);
     DrawMeshAlpha(meshCandleStand, 0.5f);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawMeshAlpha(meshBody, 0.5f);
+    device->SetRenderState(RS_ZWRITEENABLE, 1);
     // Quads as the shade planes, the shadow and the particles draw them.
     const QuadVertex speck[4] = {{0, 0, 0.5f, 0x01000000, 0, 0},
                                  {0.001f, 0, 0.5f, 0x01000000, 1, 0},
