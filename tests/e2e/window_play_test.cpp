@@ -281,6 +281,19 @@ struct WindowGame : ::testing::Test {
         std::system(X(std::string("timeout 30 xdotool keyup ") + key + " 2>/dev/null").c_str());
     }
 
+    // Taps the keys one by one, each seen by a pass of its own: a menu takes the presses of
+    // one pass together, whatever their order.
+    bool Taps(const std::vector<const char *> &keys)
+    {
+        for (const char *k : keys) {
+            WaitFrame(0); // the last saved frame, now
+            int from = seen;
+            if (!Key("key", k) || !WaitFrame(from + 2 * kShotStep))
+                return false;
+        }
+        return true;
+    }
+
     // Holds the key for at least this many frames of the game. The last saved frame
     // may be up to a step behind the game, so one step more.
     void Hold(const char *key, int frames)
@@ -594,8 +607,8 @@ TEST_F(WindowGame, AKeyReboundInOptionsIsKeptAndAfterARestartItJumpsAndTheOldOne
     ASSERT_TRUE(FindWindow()) << "no window captioned Quillmoor appeared";
     ASSERT_TRUE(WaitFrame(30)) << "the title did not run";
     // Options, down past the eight rows above Keys, Enter, down to Jump, Enter, J.
-    ASSERT_TRUE(Key("key --delay 80 o Down Down Down Down Down Down Down Down Return Down Down "
-                    "Down Down Return j Escape Escape"));
+    ASSERT_TRUE(Taps({"o", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return",
+                      "Down", "Down", "Down", "Down", "Return", "j", "Escape", "Escape"}));
     std::string settingsFile = dir + "/config/quillmoor/settings";
     EXPECT_TRUE(FileGets(settingsFile, "key_jump J\n")) << ReadFile(settingsFile);
     ASSERT_TRUE(WaitFrame(seen + 20)) << "the game stopped in the menus";
