@@ -419,7 +419,7 @@ static void Take(int screen, int index)
     if (d->kind == ROW_ACTION)
         d->set(0);
     else
-        Change(d, d->kind == ROW_SLIDER ? 1 : 1);
+        Change(d, 1);
 }
 
 // The row under the pointer, -1 for none.

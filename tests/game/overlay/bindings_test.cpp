@@ -99,9 +99,9 @@ TEST(Bindings, AKeyInUseIsSwappedTheGamesOwnAreRefusedAndTheMapFollows)
     EXPECT_EQ(settings.keys[ACT_FIRE], 'X');
     EXPECT_TRUE(BindInput(ACT_JUMP, 'J'));
     EXPECT_EQ(settings.keys[ACT_FIRE], 'X') << "a free key takes nothing from another";
-    const int reservedInputs[] = {KEY_ESCAPE, KEY_ENTER, 'P',         'O',
-                                  'M',        KEY_F1,    KEY_F11,     KEY_PAD + PAD_START,
-                                  KEY_PAD + PAD_BACK};
+    const int reservedInputs[] = {
+        KEY_ESCAPE,          KEY_ENTER,         'P', 'O', 'M', KEY_F1, KEY_F11,
+        KEY_PAD + PAD_START, KEY_PAD + PAD_BACK};
     for (int reserved : reservedInputs)
         EXPECT_FALSE(BindInput(ACT_FIRE, reserved)) << reserved;
     EXPECT_TRUE(BindInput(ACT_JUMP, KEY_PAD + PAD_WEST)); // the default's second fire button
