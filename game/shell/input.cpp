@@ -26,6 +26,8 @@ struct PlayRun {
 static const long kMostPerRun = 0x7FFFFFFF;
 
 static uint16_t frameKeys; // the keys of the current frame
+static bool holdBack;
+static uint16_t heldBack; // held while a menu had them: away from the frames until let go of
 static std::vector<PlayRun> playRuns;
 static bool playing;
 static size_t playRun; // index of the current run
@@ -230,7 +232,11 @@ bool InputBeginFrame()
         for (int i = 0; i < GAME_FRAME_KEYS; i++)
             if (KeysSample(i))
                 keys |= (uint16_t)(1u << i);
-        frameKeys = keys;
+        if (holdBack)
+            heldBack = keys;
+        else
+            heldBack &= keys;
+        frameKeys = holdBack ? 0 : keys & (uint16_t)~heldBack;
     }
     if (recordFile) {
         if (recordCount > 0 && (recordKeys != frameKeys || recordCount == maxRunFrames))
@@ -239,6 +245,11 @@ bool InputBeginFrame()
         recordCount++;
     }
     return true;
+}
+
+void InputHoldBack(bool on)
+{
+    holdBack = on;
 }
 
 void InputDropFrame()
@@ -263,4 +274,6 @@ void InputClose(bool keep)
     playing = false;
     playRuns.clear();
     frameKeys = 0;
+    holdBack = false;
+    heldBack = 0;
 }

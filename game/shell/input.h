@@ -34,5 +34,9 @@ void InputPlayRuns(const std::vector<DemoRun> &runs); // the same from runs in m
 bool InputRecord(const char *path, std::string *error);
 long InputDemoFrames(); // frames of the demo being replayed; 0 without one
 bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo has ended
-void InputDropFrame();  // the frame begun last never ended (the process stops in it): not recorded
+// While on, the player's keys reach no frame (a menu over the play has them); once off, a
+// key still held from then stays away from the frames until it is let go of. A replayed
+// demo is not held back.
+void InputHoldBack(bool on);
+void InputDropFrame(); // the frame begun last never ended (the process stops in it): not recorded
 void InputClose(bool keep = true); // ends replay and recording (kept: put in place, else dropped)

@@ -9,6 +9,7 @@
 #include "core/image.h"
 #include "core/printable.h"
 #include "core/spread.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
 #include "platform/gfx.h"
 #include "platform/keys.h"
@@ -293,20 +294,27 @@ int RunLoop()
         bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
-        OverlayKeys();
+        // A menu over the title's frames: its keys stay its own in this frame.
+        bool menuShown = !paused && MenuShown() != MENU_NONE;
+        OverlayKeys(paused, escape);
         bool pauseAfter = false;
         if (paused) {
-            // Escape goes on, and the frame then does what Escape does there.
-            if (!toggle && !escape) {
+            // The pause menu; P goes on from anywhere in it. Escape on it goes on, and the
+            // frame then does what Escape does there.
+            MenuAnswer a = toggle ? MENU_GO_ON : MenuKeys(escape);
+            if (a == MENU_STAY) {
                 DrawPausedFrame();
                 continue;
             }
-            Resume(escape);
-        } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
+            MenuClose();
+            Resume(a == MENU_BACK_TO_TITLE);
+        } else if ((toggle && pauseByKey && !menuShown) || (focusLost && pauseByFocus)) {
             pauseAfter = true;
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
         }
 
+        // Options on the title have the keys, also the Escape that just closed them.
+        InputHoldBack(menuShown || (!paused && MenuShown() != MENU_NONE));
         if (!InputBeginFrame())
             break; // the demo being replayed has ended
         inFrame = true;
@@ -345,6 +353,7 @@ int RunLoop()
         if (pauseAfter) {
             paused = true;
             SoundPauseAll(true);
+            MenuOpen(MENU_PAUSE, OverlayInStage());
         }
     }
     paused = false; // the sounds held are released by the shutdown

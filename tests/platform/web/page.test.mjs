@@ -95,14 +95,17 @@ async function framesShown(page) {
   return page.evaluate(() => (window.Module && Module.framesPresented) || 0);
 }
 
+// The page's frames, not the clock, pace the tests: a loaded machine shows them slowly.
 async function waitFrames(page, count) {
   await page.waitForFunction(n => window.Module && Module.framesPresented >= n, count,
-                             { timeout: 30000, polling: 50 });
+                             { timeout: 120000, polling: 50 });
 }
 
+// A key held down over two of the page's frames.
 async function press(page, key) {
+  const shown = await framesShown(page);
   await page.keyboard.down(key);
-  await page.waitForTimeout(80);
+  await waitFrames(page, shown + 2);
   await page.keyboard.up(key);
 }
 
@@ -136,11 +139,15 @@ test('the page loads without errors and its title frame matches the desktop\'s',
   const bytes = await page.evaluate(f => Array.from(FS.readFile('/shot-' + f + '.png')), titleFrame);
   const native = nativeShot('title', `${titleFrame}\n`, titleFrame);
   // The title's keys end with what Escape does there: in a page it starts the title again.
+  // Above them the player's own play offers Options, which a demo replayed does not.
   const escape = (x, y) => x >= 540 && y >= 440 && y < 472;
-  const d = difference(decode(bytes), native, (x, y) => escape(x, y));
+  const options = (x, y) => x >= 500 && y >= 376 && y < 417;
+  const d = difference(decode(bytes), native, (x, y) => escape(x, y) || options(x, y));
   assert.ok(d.largest <= 1, `the title differs by up to ${d.largest}/255 from the desktop's`);
   const word = difference(decode(bytes), native, (x, y) => !escape(x, y));
   assert.ok(word.largest > 100, 'the title\'s keys say "Esc quit" in the page');
+  const label = difference(decode(bytes), native, (x, y) => !options(x, y));
+  assert.ok(label.largest > 100, 'the title offers no Options in the page');
   assert.ok(firstFrame < 3000, `the first title frame came ${firstFrame} ms after opening the page`);
   assert.deepEqual(problems, []);
   await page.close();
@@ -169,13 +176,34 @@ test('a click and Enter start stage 1, and Escape twice comes back to the title'
   assert.ok(fromTitle.mean > 20, 'the stage is not the title');
 
   await press(page, 'Escape'); // back to the title
-  await page.waitForTimeout(500);
+  await waitFrames(page, (await framesShown(page)) + 30);
   await press(page, 'Escape'); // on a page this starts the game again at its title
   const restarted = await framesShown(page);
   await waitFrames(page, restarted + 60);
   const back = difference(await canvasPicture(page), title);
   assert.ok(back.mean < 4, `after Escape the canvas differs from the title by ${back.mean}/255`);
   assert.equal(await page.isVisible('#message'), false, 'the page shows no message');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// The mouse on the canvas: a click on the title's Options label opens them, and one on the
+// effects slider's left end sets it to 0, which Escape keeps in the page's storage.
+test('the mouse opens Options from the title and sets a slider', async () => {
+  const { page, problems } = await openPage();
+  await waitFrames(page, 10);
+  await page.click('#stage');
+  await waitFrames(page, (await framesShown(page)) + 10);
+  const b = await page.locator('#canvas').boundingBox();
+  const at = (x, y) => [b.x + x * b.width / 640, b.y + y * b.height / 480];
+  await page.mouse.click(...at(566, 397));
+  await page.waitForFunction(() => Module._WebGameState() === 4, null, { timeout: 30000 });
+  await page.mouse.click(...at(345, 140)); // the first row, Effects volume
+  await waitFrames(page, (await framesShown(page)) + 5);
+  await press(page, 'Escape');
+  await page.waitForFunction(() => Module._WebGameState() === 0, null, { timeout: 30000 });
+  const kept = await page.evaluate(() => localStorage.getItem('quillmoor/settings'));
+  assert.match(kept || '', /^effects 0$/m);
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -192,14 +220,18 @@ test('F11 and the page\'s button show the picture full screen, its aspect kept',
   for (const how of ['F11', 'button']) {
     if (how === 'F11') await press(page, 'F11');
     else await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 30000 });
+    // The canvas takes its full-screen size once the page has laid it out again.
+    await page.waitForFunction(() => {
+      const c = document.getElementById('canvas');
+      return c.clientWidth === innerWidth || c.clientHeight === innerHeight;
+    }, null, { timeout: 30000 });
     const f = await fullscreen();
     assert.equal(f.element, 'stage', how);
     assert.ok(Math.abs(f.width * 3 - f.height * 4) <= 4, `${how}: ${f.width} x ${f.height} is not 4:3`);
     assert.ok(f.width === f.screenW || f.height === f.screenH, `${how}: the picture fills one side`);
     await page.evaluate(() => document.exitFullscreen());
-    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 30000 });
   }
   assert.deepEqual(problems, []);
   await page.close();
