@@ -100,6 +100,7 @@ enum GameKey {
     GAME_EFFECTS_DOWN,            // -
     GAME_MUSIC_UP,                // ]
     GAME_MUSIC_DOWN,              // [
+    GAME_WATCH,                   // R: the best run played back, from the title
     GAME_KEY_COUNT
 };
 

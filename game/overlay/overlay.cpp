@@ -25,10 +25,32 @@ static const int kEndingFrames = 600; // the ending card, unless Enter comes fir
 static const int kVolumeFrames = 120; // the volume after a change
 static const int kSaveDelay = 90;     // a change is written once the keys rest this long
 static const int kFadeOutFrames = 30; // cards fade out over their last half second
+static const int kSplitFrames = 300;  // a stage's time, from the next stage's fade-in on
 
-static const uint32_t kKeyColor = 0xFFD98A;  // key names
-static const uint32_t kTextColor = 0xEEEAF6; // everything else
-static const uint32_t kHintColor = 0xFFB070; // the stage's extra hint
+static const uint32_t kKeyColor = 0xFFD98A;    // key names
+static const uint32_t kTextColor = 0xEEEAF6;   // everything else
+static const uint32_t kHintColor = 0xFFB070;   // the stage's extra hint
+static const uint32_t kAheadColor = 0x8CF08C;  // a stage faster than the best run's
+static const uint32_t kBehindColor = 0xFF8C70; // slower
+
+// The texts of the best run, its splits and watching it, in one place for translation.
+static const struct {
+    const char *stage;      // "Stage 1 0:31.4"
+    const char *best;       // beside a stage's time on the ending card
+    const char *watchKey;   // the title's keys
+    const char *watchHelp;  // the keys panel
+    const char *bestRun;    // the ending card's heading after watching it
+    const char *finding;    // while the frames before the run go by
+    const char *watchEnter; // the ending card's last line after watching it
+} kRunTexts = {
+    "Stage",
+    "best",
+    "watch your best run",
+    "watch your best run (on the title)",
+    "Your best run",
+    "Finding where the run begins",
+    "Enter plays · R watches it again",
+};
 
 struct Sprite {
     Texture *texture = nullptr;
@@ -38,8 +60,8 @@ struct Sprite {
 static bool ready;     // the letters and the screens are there
 static bool cardsOn;   // the player's play, or --overlays
 static bool helpShown; // F1
-static Sprite titleKeys, titlePad, help, cards[3], pausedStage, pausedTitle, volumePanel,
-    mutedPanel, hudPlate, ending;
+static Sprite titleKeys, titleKeysWatch, titlePad, help, cards[3], pausedStage, pausedTitle,
+    volumePanel, mutedPanel, hudPlate, ending, split, watchCard;
 
 static OverlayScene lastScene = OVERLAY_TITLE;
 static int cardStage, cardLeft;
@@ -47,6 +69,14 @@ static bool playing; // from the start of stage 1 to the title
 static long playFrames;
 static int breaths, lastBreathing;
 static int endingLeft;
+static int splitLeft;
+static std::string splitText; // the split shown, for tests
+static long stageFrames[3];   // the play's frames in each stage so far
+static long raceStages[3];    // the kept run's stage times, 0: none kept
+static long raced[3];         // those the play races, taken as it began
+static bool watchingRun;      // the play is the kept run being watched
+static bool watchKey;         // the title shows how to watch the kept run
+static PlayFollowed followed; // what the last frame did of the play
 static int volumeLeft, saveLeft;
 static bool holdNext;
 static Texture *held; // the last game picture, for the pause screen
@@ -187,6 +217,7 @@ static Sprite HelpPanel()
         {"−  +", "effects quieter, louder", ""},
         {"[  ]", "music quieter, louder", ""},
         {"M", "sound off and on", ""},
+        {"R", kRunTexts.watchHelp, ""},
         {"Esc", "back to the title; there, quit", "Back"},
     };
     const int width = 600, keyRight = 118, actionLeft = 132, padLeft = 408;
@@ -224,6 +255,14 @@ static void BuildScreens()
         {nullptr, nullptr},
     };
     titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
+    // With a run kept, one line more: how to watch it.
+    KeyPair withWatch[sizeof keys / sizeof keys[0] + 2];
+    int n = 0;
+    for (const KeyPair &k : keys)
+        withWatch[n++] = k;
+    withWatch[n++] = {"R", kRunTexts.watchKey};
+    withWatch[n++] = {nullptr, nullptr};
+    titleKeysWatch = KeyStrip(withWatch, n, 600);
     static const KeyPair pad[] = {
         {"Controller:", "left stick walks, right stick looks"},
         {"A", "jump"},
@@ -270,6 +309,10 @@ static void BuildScreens()
     hudPlate = MakeSprite(Plate(66, 48));
     CardLine muted[] = {{FACE_BODY, kTextColor, "Sound off · M turns it on"}};
     mutedPanel = MakeSprite(Card(muted, 1, 240));
+    CardLine finding[] = {{FACE_HEADING, 0xFFFFFF, kRunTexts.bestRun},
+                          {FACE_BODY, kTextColor, kRunTexts.finding},
+                          {FACE_BODY, kTextColor, ""}}; // the progress bar's room
+    watchCard = MakeSprite(Card(finding, 3, 360));
 }
 
 static const char kFontMetrics[] = "Texture/font.txt", kFontPicture[] = "Texture/font.png";
@@ -310,8 +353,9 @@ bool OverlayStartUp(bool cards)
 
 void OverlayShutDown()
 {
-    Sprite *all[] = {&titleKeys,   &titlePad,    &help,        &cards[0],   &cards[1], &cards[2],
-                     &pausedStage, &pausedTitle, &volumePanel, &mutedPanel, &hudPlate, &ending};
+    Sprite *all[] = {&titleKeys,  &titleKeysWatch, &titlePad,    &help,        &cards[0],
+                     &cards[1],   &cards[2],       &pausedStage, &pausedTitle, &volumePanel,
+                     &mutedPanel, &hudPlate,       &ending,      &split,       &watchCard};
     for (Sprite *s : all)
         ReleaseSprite(*s);
     if (held && device)
@@ -322,7 +366,11 @@ void OverlayShutDown()
     ready = false;
     cardsOn = helpShown = playing = holdNext = false;
     lastScene = OVERLAY_TITLE;
-    cardStage = cardLeft = endingLeft = volumeLeft = saveLeft = 0;
+    cardStage = cardLeft = endingLeft = volumeLeft = saveLeft = splitLeft = 0;
+    splitText.clear();
+    watchingRun = watchKey = false;
+    followed = PlayFollowed();
+    OverlayRaceStages(nullptr);
     playFrames = 0;
     breaths = lastBreathing = 0;
 }
@@ -330,38 +378,95 @@ void OverlayShutDown()
 // ---------------------------------------------------------------------------
 // The play, followed from the outside
 
+std::string RunTime(long frames, int decimals)
+{
+    long unit = decimals == 1 ? 10 : 100; // parts of a second
+    long t = frames * unit / 60;
+    long h = t / (3600 * unit), m = t / (60 * unit) % 60, s = t / unit % 60, f = t % unit;
+    char text[40];
+    if (h)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%0*ld", h, m, s, decimals, f);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld.%0*ld", m, s, decimals, f);
+    return text;
+}
+
 // m:ss.cc, or h:mm:ss.cc past an hour.
 static std::string PlayTime(long frames)
 {
-    long cs = frames * 100 / 60;
-    char text[32];
-    long h = cs / 360000, m = cs / 6000 % 60, s = cs / 100 % 60, c = cs % 100;
-    if (h)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", h, m, s, c);
+    return RunTime(frames, 2);
+}
+
+std::string SplitLine(int stage, long frames, long bestFrames, uint32_t *diffColor)
+{
+    std::string line =
+        std::string(kRunTexts.stage) + " " + std::to_string(stage) + " " + RunTime(frames, 1);
+    if (diffColor)
+        *diffColor = kTextColor;
+    if (bestFrames <= 0)
+        return line;
+    // The difference of the times as shown, so that it adds up with them.
+    long d = frames * 10 / 60 - bestFrames * 10 / 60, a = d < 0 ? -d : d;
+    const char *sign = d < 0 ? "\xE2\x88\x92" : d > 0 ? "+" : "\xC2\xB1"; // − + ±
+    if (diffColor)
+        *diffColor = d < 0 ? kAheadColor : d > 0 ? kBehindColor : kTextColor;
+    char diff[40];
+    if (a >= 600)
+        std::snprintf(diff, sizeof diff, "%s%ld:%02ld.%ld", sign, a / 600, a / 10 % 60, a % 10);
     else
-        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", m, s, c);
-    return text;
+        std::snprintf(diff, sizeof diff, "%s%ld.%ld", sign, a / 10, a % 10);
+    return line + "  " + diff;
+}
+
+// A stage's split, under the candles from the next stage's fade-in on.
+static void ShowSplit(int s)
+{
+    uint32_t color;
+    std::string line = SplitLine(s, stageFrames[s - 1], raced[s - 1], &color);
+    std::string timePart = SplitLine(s, stageFrames[s - 1], 0, nullptr);
+    int width = TextWidth(FACE_BODY, line.c_str()) + 20;
+    Image img = Plate(width, TextLineHeight(FACE_BODY) + 12);
+    int baseline = 6 + TextAscent(FACE_BODY) + 2;
+    ComposeText(&img, FACE_BODY, timePart.c_str(), 10, baseline, kTextColor);
+    if (line.size() > timePart.size())
+        ComposeText(&img, FACE_BODY, line.c_str() + timePart.size(),
+                    10 + TextWidth(FACE_BODY, timePart.c_str()), baseline, color);
+    ReleaseSprite(split);
+    split = MakeSprite(img);
+    splitLeft = kSplitFrames;
+    splitText = line;
 }
 
 static void FinishPlay()
 {
-    bool best = settings.bestFrames == 0 || playFrames < settings.bestFrames;
+    bool watched = watchingRun;
+    bool best = !watched && (settings.bestFrames == 0 || playFrames < settings.bestFrames);
     if (best) {
         settings.bestFrames = playFrames;
         SettingsChanged();
         SettingsSave(); // the title is showing: a short write costs no play
     }
     std::string breathText = std::to_string(breaths) + (breaths == 1 ? " breath" : " breaths");
-    CardLine lines[] = {
-        {FACE_HEADING, 0xFFFFFF, "Well done!"},
+    std::vector<CardLine> lines = {
+        {FACE_HEADING, 0xFFFFFF, watched ? kRunTexts.bestRun : "Well done!"},
         {FACE_BODY, kTextColor, "The little dragon found its way through all three stages."},
         {FACE_BODY, kTextColor, "Time  " + PlayTime(playFrames) + "   ·   Fire  " + breathText},
-        {FACE_BODY, kHintColor,
-         "Best time  " + PlayTime(settings.bestFrames) + (best ? "  —  a new best!" : "")},
-        {FACE_BODY, kKeyColor, "Enter plays again"},
     };
+    // Each stage's time, beside the best run's.
+    for (int s = 0; s < 3; s++) {
+        std::string line = std::string(kRunTexts.stage) + " " + std::to_string(s + 1) + "  " +
+                           PlayTime(stageFrames[s]);
+        if (raced[s] > 0)
+            line += "   ·   " + std::string(kRunTexts.best) + "  " + PlayTime(raced[s]);
+        lines.push_back({FACE_BODY, kTextColor, line});
+    }
+    if (!watched)
+        lines.push_back(
+            {FACE_BODY, kHintColor,
+             "Best time  " + PlayTime(settings.bestFrames) + (best ? "  —  a new best!" : "")});
+    lines.push_back({FACE_BODY, kKeyColor, watched ? kRunTexts.watchEnter : "Enter plays again"});
     ReleaseSprite(ending);
-    ending = MakeSprite(Card(lines, (int)(sizeof lines / sizeof lines[0]), 520));
+    ending = MakeSprite(Card(lines.data(), (int)lines.size(), 520));
     endingLeft = kEndingFrames;
 }
 
@@ -369,13 +474,19 @@ static void FollowPlay(OverlayScene scene)
 {
     bool stageNow = scenes.current == StageFrame;
     if (scene == OVERLAY_TITLE) {
+        followed.title = true;
         if (stageNow) { // this frame's fade ended and set up stage 1
             playing = true;
             playFrames = 0;
             breaths = lastBreathing = 0;
             cardStage = 1;
             cardLeft = kCardFrames;
-            endingLeft = 0;
+            endingLeft = splitLeft = 0;
+            for (int s = 0; s < 3; s++) {
+                stageFrames[s] = 0;
+                raced[s] = watchingRun ? 0 : raceStages[s];
+            }
+            followed.started = true;
         } else {
             playing = false; // an Escape left the stage, or none was played
         }
@@ -383,21 +494,58 @@ static void FollowPlay(OverlayScene scene)
     }
     if (playing) {
         playFrames++;
+        if (stage.number >= 1 && stage.number <= 3)
+            stageFrames[stage.number - 1]++;
+        followed.stage = stage.number;
         if (fire.breathing && !lastBreathing)
             breaths++;
         lastBreathing = fire.breathing;
     }
     if (!stageNow) { // the stage drawing went back to the title: stage 3 is done
-        if (playing)
+        if (playing) {
             FinishPlay();
+            followed.finished = true;
+            followed.frames = playFrames;
+        }
         playing = false;
-        cardLeft = 0;
+        cardLeft = splitLeft = 0;
         return;
     }
     if (stage.number != cardStage) { // the door led on
+        if (playing && ready && cardStage >= 1 && cardStage < stage.number)
+            ShowSplit(cardStage);
         cardStage = stage.number;
         cardLeft = kCardFrames;
     }
+}
+
+PlayFollowed OverlayTakeFollowed()
+{
+    PlayFollowed f = followed;
+    followed = PlayFollowed();
+    return f;
+}
+
+void OverlayRaceStages(const long stages[3])
+{
+    for (int s = 0; s < 3; s++)
+        raceStages[s] = stages ? stages[s] : 0;
+}
+
+void OverlayWatching(bool watching, bool canWatch)
+{
+    watchingRun = watching;
+    watchKey = canWatch;
+}
+
+void OverlayAfresh(bool keepEnding)
+{
+    playing = holdNext = false;
+    lastScene = OVERLAY_TITLE;
+    cardStage = cardLeft = splitLeft = 0;
+    breaths = lastBreathing = 0;
+    if (!keepEnding)
+        endingLeft = playFrames = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,6 +637,10 @@ void DrawOverlays(OverlayScene scene)
     if (scene == OVERLAY_STAGE && scenes.current == StageFrame) {
         if (cardsOn && settings.hud)
             DrawHud(shown);
+        if (cardsOn && splitLeft > 0) {
+            DrawSprite(split, 6, settings.hud ? 58 : 6, LeftAlpha(splitLeft) * shown / 255);
+            splitLeft--;
+        }
         if (cardsOn && cardLeft > 0) {
             const Sprite &c = cards[cardStage - 1];
             if (!helpShown)
@@ -505,18 +657,41 @@ void DrawOverlays(OverlayScene scene)
         } else if (helpShown) {
             DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, shown);
         } else if (cardsOn) {
-            int y = 480 - titleKeys.height - 8;
+            const Sprite &keys = watchKey ? titleKeysWatch : titleKeys;
+            int y = 480 - keys.height - 8;
             if (window->ControllerCount() > 0) {
                 y -= titlePad.height + 4;
-                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + titleKeys.height + 4, shown);
+                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + keys.height + 4, shown);
             }
-            DrawSprite(titleKeys, (640 - titleKeys.width) / 2, y, shown);
+            DrawSprite(keys, (640 - keys.width) / 2, y, shown);
         }
     }
     DrawVolume();
     if (volumeLeft > 0)
         volumeLeft--;
     device->SpriteEnd();
+}
+
+void DrawWatchCard(double share)
+{
+    device->BeginScene();
+    device->Clear(0xFF000000, 1.0f);
+    device->SpriteSetTransform(MatrixIdentity());
+    device->SpriteBegin();
+    if (ready) {
+        int x = (640 - watchCard.width) / 2, y = (480 - watchCard.height) / 2;
+        DrawSprite(watchCard, x, y, 255);
+        int barTop = y + watchCard.height - 22, barWidth = watchCard.width - 80;
+        DrawBox(x + 40, barTop, barWidth, 8, 0xDC323232);
+        DrawBox(x + 40, barTop,
+                (int)(barWidth * (share < 0   ? 0
+                                  : share > 1 ? 1
+                                              : share)),
+                8, 0xFFFFC860);
+    }
+    device->SpriteEnd();
+    device->EndScene();
+    device->Present();
 }
 
 void DrawPausedFrame()
@@ -611,5 +786,6 @@ OverlayState OverlayNow()
     s.volume = ready && volumeLeft > 0;
     s.playFrames = playFrames;
     s.breaths = breaths;
+    s.split = ready && cardsOn && stage && splitLeft > 0 ? splitText : std::string();
     return s;
 }

@@ -33,6 +33,7 @@ struct Field {
     long Settings::*wide;
     int Settings::*narrow;
     Merge merge;
+    const char *const *words = nullptr; // a word for each value lo..hi; null: numbers
     long Get(const Settings &s) const { return wide ? s.*wide : (long)(s.*narrow); }
     void Set(Settings *s, long v) const
     {
@@ -43,15 +44,32 @@ struct Field {
     }
 };
 
+static const char *const ghostWords[] = {"off", "on", "after"};
+
 static const Field fields[] = {
     {"effects", 0, kVolumeSteps, nullptr, &Settings::effects, MERGE_CHANGED},
     {"music", 0, kVolumeSteps, nullptr, &Settings::music, MERGE_CHANGED},
     {"muted", 0, 1, nullptr, &Settings::muted, MERGE_CHANGED},
     {"hud", 0, 1, nullptr, &Settings::hud, MERGE_CHANGED},
+    {"ghost", GHOST_OFF, GHOST_AFTER, nullptr, &Settings::ghost, MERGE_CHANGED, ghostWords},
     // Ten days of play at most: a larger figure is no time anyone took.
     {"best_frames", 0, 60L * 60 * 60 * 24 * 10, &Settings::bestFrames, nullptr, MERGE_SHORTEST_SET},
 };
 static const int kFieldCount = (int)(sizeof fields / sizeof fields[0]);
+
+// A word-valued setting's value, or why it is left out.
+static std::string ParseWord(const Field &f, const std::string &value, long *n)
+{
+    std::string all;
+    for (long v = f.lo; v <= f.hi; v++) {
+        if (value == f.words[v - f.lo]) {
+            *n = v;
+            return "";
+        }
+        all += std::string(v == f.lo ? "" : v == f.hi ? " or " : ", ") + f.words[v - f.lo];
+    }
+    return "\"" + std::string(f.name) + "\" must be " + all + ", not \"" + value + "\"";
+}
 
 // One line: "" when it is read (or is no setting), else why it is left out.
 static std::string ParseLine(std::string line, Settings *s, bool *seen, std::string *others)
@@ -82,6 +100,15 @@ static std::string ParseLine(std::string line, Settings *s, bool *seen, std::str
     const Field &f = fields[k];
     if (seen[k])
         return "\"" + name + "\" is given twice";
+    if (f.words) {
+        long n = 0;
+        std::string why = ParseWord(f, value, &n);
+        if (!why.empty())
+            return why;
+        seen[k] = true;
+        f.Set(s, n);
+        return "";
+    }
     errno = 0;
     char *stop = nullptr;
     long n = value.empty() || value[0] == '+' || value[0] == '-'
@@ -118,7 +145,8 @@ std::string FormatSettings(const Settings &s, const std::string &others)
 {
     std::string text = "# quillmoor settings, rewritten by the game\n";
     for (const Field &f : fields)
-        text += std::string(f.name) + " " + std::to_string(f.Get(s)) + "\n";
+        text += std::string(f.name) + " " +
+                (f.words ? std::string(f.words[f.Get(s) - f.lo]) : std::to_string(f.Get(s))) + "\n";
     return text + others;
 }
 

@@ -1,4 +1,5 @@
-// settings.h -- the player's settings: volume, the HUD, the best time, kept between plays
+// settings.h -- the player's settings: volume, the HUD, the ghost, the best time, kept
+// between plays
 #pragma once
 
 #include <string>
@@ -9,8 +10,13 @@ struct Settings {
     int music = 10;
     int muted = 0;       // 1: no sound at all
     int hud = 1;         // 1: the candles are shown
+    int ghost = 1;       // a GhostMode: the best run's dragon beside the player's
     long bestFrames = 0; // the shortest whole play, in frames; 0: none yet
 };
+
+// The file says "ghost off", "ghost on" or "ghost after": after, once a run has been
+// finished in this sitting.
+enum GhostMode { GHOST_OFF, GHOST_ON, GHOST_AFTER };
 
 enum { kVolumeSteps = 10 };
 

@@ -32,6 +32,11 @@ static size_t playRun; // index of the current run
 static long playLeft;  // frames left in it
 static long playTotal;
 
+static bool keepSession;
+static std::vector<PlayRun> sessionRuns;
+static long sessionFrames;
+static uint16_t heldBack; // the player's keys the frames do not see until let go of
+
 static OutputFile *recordFile;
 static std::string recordPath;
 static uint16_t recordKeys;
@@ -230,7 +235,15 @@ bool InputBeginFrame()
         for (int i = 0; i < GAME_FRAME_KEYS; i++)
             if (KeysSample(i))
                 keys |= (uint16_t)(1u << i);
-        frameKeys = keys;
+        heldBack &= keys; // let go of: the next press is the frames' again
+        frameKeys = keys & (uint16_t)~heldBack;
+        if (keepSession) {
+            if (sessionRuns.empty() || sessionRuns.back().keys != frameKeys ||
+                sessionRuns.back().count == kMostPerRun)
+                sessionRuns.push_back({0, frameKeys});
+            sessionRuns.back().count++;
+            sessionFrames++;
+        }
     }
     if (recordFile) {
         if (recordCount > 0 && (recordKeys != frameKeys || recordCount == maxRunFrames))
@@ -247,6 +260,48 @@ void InputDropFrame()
         recordCount--;
 }
 
+void InputStopReplay()
+{
+    playing = false;
+    playRuns.clear();
+    frameKeys = 0;
+}
+
+bool InputRecording()
+{
+    return recordFile != nullptr;
+}
+
+void InputKeepSession(bool keep)
+{
+    keepSession = keep;
+    InputSessionRestart();
+}
+
+void InputSessionRestart()
+{
+    sessionRuns.clear();
+    sessionFrames = 0;
+}
+
+long InputSessionFrames()
+{
+    return sessionFrames;
+}
+
+void InputSessionRuns(std::vector<DemoRun> *runs)
+{
+    runs->clear();
+    for (const PlayRun &r : sessionRuns)
+        runs->push_back({(long)r.count, r.keys});
+}
+
+void InputHoldBack(int gameKey)
+{
+    if (gameKey >= 0 && gameKey < GAME_FRAME_KEYS)
+        heldBack |= (uint16_t)(1u << gameKey);
+}
+
 void InputClose(bool keep)
 {
     if (recordFile && !keep) {
@@ -260,7 +315,7 @@ void InputClose(bool keep)
             OutputError(recordPath, "cannot write the demo", why);
         recordFile = nullptr;
     }
-    playing = false;
-    playRuns.clear();
-    frameKeys = 0;
+    InputStopReplay();
+    heldBack = 0;
+    InputKeepSession(false);
 }

@@ -9,12 +9,15 @@
 #include "core/image.h"
 #include "core/printable.h"
 #include "overlay/overlay.h"
+#include "overlay/settings.h"
 #include "platform/gfx.h"
 #include "platform/keys.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
+#include "shell/kept_run.h"
 #include "shell/trace.h"
+#include "shell/watch.h"
 
 SceneState scenes;
 
@@ -254,6 +257,32 @@ static void Resume(bool byEscape)
     KeysDropTaps(byEscape ? GAME_BACK : -1);
 }
 
+// The frames of a watched demo before its run: run as fast as they go, so many a pass,
+// nothing of them drawn or heard, and a card over them.
+static void RunHiddenFrames()
+{
+    Device *shown = device;
+    device = WatchHidingDevice(shown);
+    SoundSetVolumes(0, 0);
+    for (long n = 0; n < kHiddenFramesPerPass && WatchFramesToHide() > 0 &&
+                     !(frameLimit > 0 && frameCount >= frameLimit);
+         n++) {
+        if (!InputBeginFrame())
+            break;
+        inFrame = true;
+        scenes.current();
+        frameCount++;
+        TraceFrame((int)frameCount);
+        inFrame = false;
+        SoundFramePresented();
+        KeptRunAfterFrame();
+        WatchFrameHidden();
+    }
+    device = shown;
+    SettingsApplyVolume();
+    DrawWatchCard(WatchHiddenShare());
+}
+
 int RunLoop()
 {
     // Ctrl-C or a kill in the loop quits like the close button, so traces and recordings
@@ -261,12 +290,13 @@ int RunLoop()
     InterruptsInLoop(true);
     double loopStart = Seconds();
     for (;;) {
+        // The last frame asked for has run: no more events are taken for a frame to come.
+        if (frameLimit > 0 && frameCount >= frameLimit)
+            break;
         // Waiting events first; a frame runs only when none is left.
         if (window->PumpEvents() || InterruptPending())
             LoopQuit(0); // the window was closed, or a signal came
         if (quitPosted)
-            break;
-        if (frameLimit > 0 && frameCount >= frameLimit)
             break;
 
         // The player's keys around the game, read in every pass, paused or not.
@@ -276,10 +306,25 @@ int RunLoop()
         if (KeysTakePresses(GAME_STAGE_PAUSE) > 0 && (paused || OverlayInStage()))
             toggle = true;
         bool escape = KeysTakePresses(GAME_BACK) > 0;
+        bool watch = KeysTakePresses(GAME_WATCH) > 0;
         bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
         OverlayKeys();
+        OverlayWatching(Watching(), WatchAvailable());
+        // A watched run: Escape ends it, paused or not, back to the title.
+        if (Watching() && escape) {
+            if (paused)
+                Resume(false);
+            WatchEnd(true);
+            continue;
+        }
+        if (watch && !paused && WatchStart())
+            continue;
+        if (WatchFramesToHide() > 0) {
+            RunHiddenFrames();
+            continue;
+        }
         bool pauseAfter = false;
         if (paused) {
             // Escape goes on, and the frame then does what Escape does there.
@@ -293,8 +338,13 @@ int RunLoop()
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
         }
 
-        if (!InputBeginFrame())
+        if (!InputBeginFrame()) {
+            if (Watching()) { // the run has been shown to its end
+                WatchEnd(false);
+                continue;
+            }
             break; // the demo being replayed has ended
+        }
         inFrame = true;
         double start = 0;
         ProcessCounters before = {0, 0, 0};
@@ -304,6 +354,7 @@ int RunLoop()
             start = Seconds();
         }
 
+        KeptRunBeforeFrame();
         scenes.current();
 
         double sceneDone = timing ? Seconds() : 0;
@@ -313,6 +364,7 @@ int RunLoop()
         if (!screenshots.empty())
             TakeScreenshots();
         SoundFramePresented();
+        KeptRunAfterFrame();
         if (timing) {
             double done = Seconds();
             if (frameCount == 1)

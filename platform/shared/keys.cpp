@@ -28,6 +28,7 @@ static const KeyBinding defaultMap[] = {
     {KEY_KEYPAD_MINUS, GAME_EFFECTS_DOWN},
     {']', GAME_MUSIC_UP},
     {'[', GAME_MUSIC_DOWN},
+    {'R', GAME_WATCH},
     // A controller: the left stick and the d-pad walk, the right stick moves the camera as
     // W, S, A and D do, south jumps, east and west fire; Start is Enter on the title and
     // pauses in a stage, Back is Escape.
