@@ -36,7 +36,7 @@ std::vector<int> Codepoints()
     std::vector<int> cps;
     for (int c = 32; c < 127; c++)
         cps.push_back(c);
-    for (int c : {0x00B7, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2212})
+    for (int c : {0x00B1, 0x00B7, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2212})
         cps.push_back(c);
     return cps;
 }

@@ -36,7 +36,8 @@ static const uint32_t kBehindColor = 0xFF8C70; // slower
 // The texts of the best run, its splits and watching it, in one place for translation.
 static const struct {
     const char *stage;      // "Stage 1 0:31.4"
-    const char *best;       // beside a stage's time on the ending card
+    const char *stages;     // the ending card: "Stages  0:23.66  ·  0:20.63  ·  0:45.36"
+    const char *bestStages; // beneath them: the best run's
     const char *watchKey;   // the title's keys
     const char *watchHelp;  // the keys panel
     const char *bestRun;    // the ending card's heading after watching it
@@ -44,7 +45,8 @@ static const struct {
     const char *watchEnter; // the ending card's last line after watching it
 } kRunTexts = {
     "Stage",
-    "best",
+    "Stages",
+    "Best run",
     "watch your best run",
     "watch your best run (on the title)",
     "Your best run",
@@ -68,7 +70,7 @@ static int cardStage, cardLeft;
 static bool playing; // from the start of stage 1 to the title
 static long playFrames;
 static int breaths, lastBreathing;
-static int endingLeft;
+static int endingLeft, endingTop;
 static int splitLeft;
 static std::string splitText; // the split shown, for tests
 static long stageFrames[3];   // the play's frames in each stage so far
@@ -380,14 +382,14 @@ void OverlayShutDown()
 
 std::string RunTime(long frames, int decimals)
 {
-    long unit = decimals == 1 ? 10 : 100; // parts of a second
-    long t = frames * unit / 60;
-    long h = t / (3600 * unit), m = t / (60 * unit) % 60, s = t / unit % 60, f = t % unit;
-    char text[40];
+    long long unit = decimals == 1 ? 10 : 100; // parts of a second
+    long long t = (long long)frames * unit / 60;
+    long long h = t / (3600 * unit), m = t / (60 * unit) % 60, s = t / unit % 60, f = t % unit;
+    char text[48];
     if (h)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%0*ld", h, m, s, decimals, f);
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%0*lld", h, m, s, decimals, f);
     else
-        std::snprintf(text, sizeof text, "%ld:%02ld.%0*ld", m, s, decimals, f);
+        std::snprintf(text, sizeof text, "%lld:%02lld.%0*lld", m, s, decimals, f);
     return text;
 }
 
@@ -452,14 +454,15 @@ static void FinishPlay()
         {FACE_BODY, kTextColor, "The little dragon found its way through all three stages."},
         {FACE_BODY, kTextColor, "Time  " + PlayTime(playFrames) + "   ·   Fire  " + breathText},
     };
-    // Each stage's time, beside the best run's.
+    // Each stage's time, and beneath them the best run's.
+    std::string stages = kRunTexts.stages, bestStages = kRunTexts.bestStages;
     for (int s = 0; s < 3; s++) {
-        std::string line = std::string(kRunTexts.stage) + " " + std::to_string(s + 1) + "  " +
-                           PlayTime(stageFrames[s]);
-        if (raced[s] > 0)
-            line += "   ·   " + std::string(kRunTexts.best) + "  " + PlayTime(raced[s]);
-        lines.push_back({FACE_BODY, kTextColor, line});
+        stages += (s ? "  ·  " : "  ") + PlayTime(stageFrames[s]);
+        bestStages += (s ? "  ·  " : "  ") + PlayTime(raced[s]);
     }
+    lines.push_back({FACE_BODY, kTextColor, stages});
+    if (raced[0] > 0)
+        lines.push_back({FACE_BODY, kTextColor, bestStages});
     if (!watched)
         lines.push_back(
             {FACE_BODY, kHintColor,
@@ -468,6 +471,8 @@ static void FinishPlay()
     ReleaseSprite(ending);
     ending = MakeSprite(Card(lines.data(), (int)lines.size(), 520));
     endingLeft = kEndingFrames;
+    // Its foot where the card of four lines had it, clear of the title's prompt.
+    endingTop = 188 + TextLineHeight(FACE_BODY) * (4 - ((int)lines.size() - 1));
 }
 
 static void FollowPlay(OverlayScene scene)
@@ -637,14 +642,19 @@ void DrawOverlays(OverlayScene scene)
     if (scene == OVERLAY_STAGE && scenes.current == StageFrame) {
         if (cardsOn && settings.hud)
             DrawHud(shown);
+        // The stage's card moves down below a split shown under the candles.
+        int cardTop = 64;
         if (cardsOn && splitLeft > 0) {
-            DrawSprite(split, 6, settings.hud ? 58 : 6, LeftAlpha(splitLeft) * shown / 255);
+            int top = settings.hud ? 58 : 6;
+            DrawSprite(split, 6, top, LeftAlpha(splitLeft) * shown / 255);
             splitLeft--;
+            if (top + split.height + 6 > cardTop)
+                cardTop = top + split.height + 6;
         }
         if (cardsOn && cardLeft > 0) {
             const Sprite &c = cards[cardStage - 1];
             if (!helpShown)
-                DrawSprite(c, (640 - c.width) / 2, 64, LeftAlpha(cardLeft));
+                DrawSprite(c, (640 - c.width) / 2, cardTop, LeftAlpha(cardLeft));
             cardLeft--;
         }
         if (helpShown)
@@ -652,7 +662,8 @@ void DrawOverlays(OverlayScene scene)
     } else if (scenes.current == TitleFrame) {
         bool endingShown = cardsOn && endingLeft > 0 && scenes.startRequested == 0;
         if (endingShown) {
-            DrawSprite(ending, (640 - ending.width) / 2, 188, LeftAlpha(endingLeft) * shown / 255);
+            DrawSprite(ending, (640 - ending.width) / 2, endingTop,
+                       LeftAlpha(endingLeft) * shown / 255);
             endingLeft--;
         } else if (helpShown) {
             DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, shown);

@@ -173,9 +173,9 @@ bool ParseKeptRun(const std::string &text, const char *name, KeptRun *out, std::
     }
     if (!seenRun || !seenShown || !seenStage[0] || !seenStage[1] || !seenStage[2])
         return foreign("its header lacks the run's place or a stage's time");
-    long total = 0;
+    long long total = 0; // lines of up to 10^8 frames: past 32 bits in a few dozen
     for (const DemoRun &r : run.demo)
-        total += r.count; // at most 64 MB of lines of at most 10^8 frames: no overflow
+        total += r.count;
     long stages = run.stage[0] + run.stage[1] + run.stage[2];
     if (run.frames < 1 || run.frames > kMostRunFrames || run.stage[0] < 1 || run.stage[1] < 1 ||
         run.stage[2] < 1)
@@ -183,7 +183,7 @@ bool ParseKeptRun(const std::string &text, const char *name, KeptRun *out, std::
     if (stages != run.frames)
         return foreign("its stages' " + std::to_string(stages) + " frames are not the run's " +
                        std::to_string(run.frames));
-    if (run.first < 1 || run.first + run.frames - 1 != total)
+    if (run.first < 1 || (long long)run.first + run.frames - 1 != total)
         return foreign("its run does not end with its " + std::to_string(total) + " frames");
     if (run.shownFrom < 1 || run.shownFrom > run.first)
         return foreign("it is watched from after the run's start");

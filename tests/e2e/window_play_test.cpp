@@ -192,8 +192,10 @@ struct WindowGame : ::testing::Test {
             dup2(in, 0);
             dup2(out, 1);
             dup2(err, 2);
-            // The player's settings of this run only, never those of whoever runs the tests.
+            // The player's settings and kept runs of this run only, never those of whoever
+            // runs the tests.
             setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
             execv(argv[0], argv.data());
             _exit(127);
         }
