@@ -693,12 +693,9 @@ void DrawWatchCard(double share)
         int x = (640 - watchCard.width) / 2, y = (480 - watchCard.height) / 2;
         DrawSprite(watchCard, x, y, 255);
         int barTop = y + watchCard.height - 22, barWidth = watchCard.width - 80;
+        double done = share < 0 ? 0 : share > 1 ? 1 : share;
         DrawBox(x + 40, barTop, barWidth, 8, 0xDC323232);
-        DrawBox(x + 40, barTop,
-                (int)(barWidth * (share < 0   ? 0
-                                  : share > 1 ? 1
-                                              : share)),
-                8, 0xFFFFC860);
+        DrawBox(x + 40, barTop, (int)(barWidth * done), 8, 0xFFFFC860);
     }
     device->SpriteEnd();
     device->EndScene();

@@ -281,6 +281,7 @@ void InputKeepSession(bool keep)
 void InputSessionRestart()
 {
     sessionRuns.clear();
+    sessionRuns.reserve(keepSession ? 1 << 14 : 0); // hours of key changes, 8 bytes each
     sessionFrames = 0;
 }
 

@@ -444,7 +444,9 @@ static void PlayStarted()
         playShownFrom = 1;
     for (long &c : counted)
         c = 0;
+    // Room for a play of a quarter of an hour up front: a frame of it allocates nothing.
     playGhost.clear();
+    playGhost.reserve(60 * 60 * 15);
 }
 
 static int8_t Small(float v)

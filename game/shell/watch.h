@@ -17,10 +17,10 @@ bool Watching();
 void WatchEnd(bool byEscape);
 
 // The loop's part: frames still to run hidden before the run is shown, at most so many a
-// pass of the loop (ten seconds of play; a few milliseconds of the game's frames undrawn),
+// pass of the loop (forty seconds of play; undrawn, 600 take 2 ms on a desktop's core),
 // the device that keeps what they load and set and draws nothing of them, and each hidden
 // frame counted.
-constexpr long kHiddenFramesPerPass = 600;
+constexpr long kHiddenFramesPerPass = 2400;
 long WatchFramesToHide();
 double WatchHiddenShare(); // 0..1 of the hidden frames run
 Device *WatchHidingDevice(Device *shown);
