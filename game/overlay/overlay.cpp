@@ -78,6 +78,7 @@ static long raceStages[3];    // the kept run's stage times, 0: none kept
 static long raced[3];         // those the play races, taken as it began
 static bool watchingRun;      // the play is the kept run being watched
 static bool watchKey;         // the title shows how to watch the kept run
+static bool watchAsked;       // a screen asked to watch it
 static PlayFollowed followed; // what the last frame did of the play
 static int volumeLeft, saveLeft;
 static bool holdNext;
@@ -370,7 +371,7 @@ void OverlayShutDown()
     lastScene = OVERLAY_TITLE;
     cardStage = cardLeft = endingLeft = volumeLeft = saveLeft = splitLeft = 0;
     splitText.clear();
-    watchingRun = watchKey = false;
+    watchingRun = watchKey = watchAsked = false;
     followed = PlayFollowed();
     OverlayRaceStages(nullptr);
     playFrames = 0;
@@ -541,6 +542,18 @@ void OverlayWatching(bool watching, bool canWatch)
 {
     watchingRun = watching;
     watchKey = canWatch;
+}
+
+void OverlayAskToWatch()
+{
+    watchAsked = watchKey;
+}
+
+bool OverlayTakeWatchAsked()
+{
+    bool asked = watchAsked;
+    watchAsked = false;
+    return asked;
 }
 
 void OverlayAfresh(bool keepEnding)

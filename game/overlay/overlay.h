@@ -51,6 +51,10 @@ void OverlayRaceStages(const long stages[3]);
 // The play is the kept run being watched (its splits and ending are the run's own, no best
 // time is set); canWatch: the title says how to watch it.
 void OverlayWatching(bool watching, bool canWatch);
+// For a screen of the overlays that offers to watch the kept run (an item in Options): it
+// asks, as R does, when canWatch says it can; the loop takes the ask at its next pass.
+void OverlayAskToWatch();
+bool OverlayTakeWatchAsked();
 // A time of a run in its frames, m:ss with `decimals` (1 or 2) digits of the second; h:mm:ss
 // past an hour. Cut, not rounded, like a stopwatch.
 std::string RunTime(long frames, int decimals);

@@ -311,6 +311,7 @@ int RunLoop()
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
         OverlayKeys();
+        watch = OverlayTakeWatchAsked() || watch; // R, or the Options item
         OverlayWatching(Watching(), WatchAvailable());
         // A watched run: Escape ends it, paused or not, back to the title.
         if (Watching() && escape) {
