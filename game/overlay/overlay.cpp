@@ -544,6 +544,11 @@ void OverlayWatching(bool watching, bool canWatch)
     watchKey = canWatch;
 }
 
+bool OverlayCanWatch()
+{
+    return watchKey;
+}
+
 void OverlayAskToWatch()
 {
     watchAsked = watchKey;

@@ -53,6 +53,7 @@ void OverlayRaceStages(const long stages[3]);
 void OverlayWatching(bool watching, bool canWatch);
 // For a screen of the overlays that offers to watch the kept run (an item in Options): it
 // asks, as R does, when canWatch says it can; the loop takes the ask at its next pass.
+bool OverlayCanWatch(); // a run is kept, and it can be watched from here
 void OverlayAskToWatch();
 bool OverlayTakeWatchAsked();
 // A time of a run in its frames, m:ss with `decimals` (1 or 2) digits of the second; h:mm:ss

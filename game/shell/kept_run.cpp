@@ -446,7 +446,8 @@ static void PlayStarted()
         c = 0;
     // Room for a play of a quarter of an hour up front: a frame of it allocates nothing.
     playGhost.clear();
-    playGhost.reserve(60 * 60 * 15);
+    if (keeping && !Watching())
+        playGhost.reserve(60 * 60 * 15);
 }
 
 static int8_t Small(float v)
