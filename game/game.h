@@ -10,3 +10,10 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
 // calling thread, and says whether there was one. The browser calls it in the time its
 // paced frames leave.
 bool ContentReadAheadStep();
+// What the player is doing now, for controls a program draws around the game (the page's
+// touch controls): GAME_IN_STAGE while a stage is played, GAME_PAUSED while paused.
+enum { GAME_IN_STAGE = 1, GAME_PAUSED = 2 };
+int GamePlayState();
+// Whether Escape on the title quits (the default) or, where there is nothing to quit to
+// (the page), starts the game again at its title; the game's screens say which.
+void GameEscapeQuits(bool quits);

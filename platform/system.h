@@ -12,6 +12,15 @@
 
 double Seconds(); // monotonic clock, from an arbitrary start
 
+// The game reads its content (XFile/, Texture/, Sound/) from the working directory: the
+// build's game folder, an unpacked zip, a test's own folder. An installed game is started
+// from anywhere, so when the working directory is no game folder (all three folders), this
+// is the installed game folder beside the program (/usr/share/games/quillmoor for
+// /usr/games/quillmoor), if there is one; empty otherwise.
+std::string InstalledGameFolder();
+bool EnterFolder(const std::string &folder, std::string *why); // the working directory
+std::string AbsolutePath(const std::string &path); // from the working directory as it is now
+
 // Files the game reads: its content and the demo it replays. Only regular files are
 // read, and they are opened without waiting, so a FIFO, a device or a folder is refused
 // by name ("not a regular file (a FIFO)") and never hangs the game. More than `limit`
@@ -84,6 +93,10 @@ void InterruptsInLoop(bool inLoop);
 bool InterruptPending(); // one came in the loop since CatchInterrupts(true)
 
 double PeakMemoryMB(); // the process's largest resident size so far; 0 when unknown
+
+// Where the game's content comes from, in the words of the message that lists what is
+// missing or broken there: its game folder on the desktop, its content package in a page.
+std::string ContentLocation();
 
 // What the whole process has met so far, for the timedemo's slow frames: page faults
 // (memory touched for the first time or paged back), those that had to read the disk,

@@ -7,12 +7,17 @@
 //                    ends; the game then runs headless (no picture, the silent sound
 //                    twin, nothing paced), as --headless --trace does on the desktop, so
 //                    the traces compare
+//   ?record=1        the player's own play (keys, touch, controller), recorded as a demo
+//                    and traced; both are printed to the console when the run ends
+//                    (Escape on the title ends it then), the recording's lines as
+//                    "demo: LINE", so that a test replays what was played
 //   ?frames=N        stop after N frames
 //   ?screenshot=N    keep frame N as /shot-N.png in the page's file system
 //
 // The game never quits in a page: Escape on the title starts it again at the title.
 #include <cctype>
 #include <cstdio>
+#include <emscripten.h>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,7 @@
 // Written to the page's memory and printed at the end: line by line through the C
 // library's stdout would cost a call into the page per character.
 static const char kTracePath[] = "/trace.jsonl";
+static const char kRecordPath[] = "/record.demo";
 
 static std::string Decode(const std::string &s)
 {
@@ -96,6 +102,13 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
                 args->push_back("--trace");
                 args->push_back(kTracePath);
             }
+        } else if (key == "record") {
+            if (value != "0") {
+                args->push_back("--record");
+                args->push_back(kRecordPath);
+                args->push_back("--trace");
+                args->push_back(kTracePath);
+            }
         } else if (key == "frames" || key == "screenshot") {
             if (!GoodNumber(value)) {
                 *error = "?" + key + "= wants a frame number";
@@ -109,6 +122,13 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
     return true;
 }
 
+// What the page's touch controls offer follows the game: 1, a stage is being played (the
+// stick and buttons; elsewhere a tap is Enter); 2, the pause screen is up.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebGameState()
+{
+    return GamePlayState();
+}
+
 int main()
 {
     std::vector<std::string> args = {"quillmoor", "--window"};
@@ -119,6 +139,7 @@ int main()
         return 2;
     }
     bool once = args.size() > 2; // a demo, a trace or a frame count ends the page's game
+    GameEscapeQuits(false);
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
@@ -133,7 +154,8 @@ int main()
         code = GameMain((int)args.size(), argv.data(), page, headless);
         std::fflush(stdout);
     } while (code == 0 && !once);
-    WebPagePrintLines(kTracePath);
+    WebPagePrintLines(kTracePath, "");
+    WebPagePrintLines(kRecordPath, "demo: ");
     WebPageGameEnded(code);
     return code;
 }

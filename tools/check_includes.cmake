@@ -17,8 +17,9 @@
 #                                       scene header, which declares the one call of the scenes
 #                     stage/            the scene header; only the stage frame calls the drawing
 #                     assets/, audio/   each other
-#                   and every folder may stop the game with shell/fatal.h; game.h, what a
-#                   program calls of the game, is defined by shell/ and assets/
+#                   and every folder may stop the game with shell/fatal.h and name its
+#                   version with shell/version.h; game.h, what a program calls of the game,
+#                   is defined by shell/ and assets/
 #   platform/NAME/  the backends: their system libraries, core/ and platform/, no game header
 #   program/        the programs: what the backends need, and of the game game/game.h only
 #   builder/        the content builder: core/ and itself
@@ -69,7 +70,7 @@ function(check_folder folder quoted_ok angle_ok)
 endfunction()
 
 set(name "[a-z_0-9]+")
-set(base "core/${name}|platform/${name}|shell/fatal")
+set(base "core/${name}|platform/${name}|shell/fatal|shell/version")
 check_folder(core "^core/${name}\\.h$" "${std_headers};${core_extra}")
 check_folder(platform "^(core|platform)/${name}\\.h$" "${std_headers}")
 check_folder(game "^$" "${std_headers}")

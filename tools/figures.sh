@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# figures.sh -- the README's screenshots and figures, made from a built tree
+# figures.sh -- docs/figures.md and the screenshots, measured from a built tree
 #
 #   tools/figures.sh [BUILD_DIR]        (default: build)
 #
 # Writes docs/screenshots/{title,stage1,stage2,stage3}.png (from the full-game demo,
-# 480 pixels wide, 256 colours) and prints a markdown table: the full-game demo's
-# timedemo on both backends (five OpenGL runs, for the longest frame), the start-up
-# time, the peak memory, the share of a core the title and paced play take, and the
-# benchmarks, each beside its target. Runs the windowed parts under an Xvfb of its own
-# when no display is set. Needs the game, the content and the benchmarks built. Takes
-# about four minutes, most of it the paced play of the whole demo.
+# 480 pixels wide, 256 colours) and docs/figures.md: the full-game demo's timedemo on both
+# backends (five OpenGL runs, for the longest frame), the start-up time, the peak memory,
+# the share of a core the title and paced play take, and the benchmarks, each beside its
+# target; then, for what has been built, the Windows build under Wine
+# (./build-windows.sh), the page (./play-web.sh, and the browser's own figures when the
+# browser tests' driver is installed) and the Debian package (./build-deb.sh). Nothing in
+# figures.md is kept by hand: it is written whole from this run. Runs the windowed parts
+# under an Xvfb of its own when no display is set. Needs the game, the content and the
+# benchmarks built. Takes about five minutes, most of it the paced play of the whole demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -190,6 +193,26 @@ us() { awk -v v="$1" 'BEGIN { printf "%.2f", v }'; }
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 renderer=$(glxinfo -B 2>/dev/null | awk -F': ' '/OpenGL renderer/ { print $2 }' || true)
+out=$tmp/figures.md
+exec 3>&1 >"$out"
+commit=$(git -C "$root" rev-parse --short=12 HEAD 2>/dev/null || echo "no git")
+echo "# Figures"
+echo
+echo "Written whole by \`tools/figures.sh\` on $(date -u +%F), from the tree at commit $commit: run it"
+echo "again to bring them up to date; none of them is kept by hand."
+echo
+echo "## What a player sees"
+echo
+echo "The title, and each stage three quarters of the way through the full-game demo, when"
+echo "its candles burn and its door rises."
+echo
+echo "| | |"
+echo "|---|---|"
+echo "| ![The title](screenshots/title.png) | ![Stage 1](screenshots/stage1.png) |"
+echo "| ![Stage 2](screenshots/stage2.png) | ![Stage 3](screenshots/stage3.png) |"
+echo
+echo "## Linux"
+echo
 echo "The full-game demo ($frames frames) on $(nproc) × ${cpu:-an unknown CPU}; OpenGL ${renderer:+on $renderer }under Xvfb${steal:+; the host held back $steal % of the CPU time during the OpenGL run}."
 echo
 echo "| figure | measured | target | met |"
@@ -211,3 +234,88 @@ echo "| X reader, text (benchmark median) | $read_mbs MB/s | ≥ 50 MB/s | $(mee
 echo "| probe against the loop over all faces | ${lab_x}× / ${s3_x}× faster | ≥ 10× | $(meets "$(awk -v a="$lab_x" -v b="$s3_x" 'BEGIN { print (a < b ? a : b) }')" ">=" 10) |"
 echo
 echo "The slowest OpenGL frame of the five runs: ${g_worst_line#timedemo: slow frame }"
+
+# MB with two decimals, of a file's size in bytes.
+mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.2f", b / 1e6 }'; }
+version=$(sed -n 's/^project(quillmoor VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+
+# Windows, under Wine: the zip build-windows.sh packed, and the same timedemo.
+zip=$root/dist/quillmoor-$version-windows.zip
+exe=$root/build-windows/package/quillmoor.exe
+echo
+echo "## Windows"
+echo
+if [ -f "$zip" ] && [ -f "$exe" ] && command -v wine >/dev/null; then
+    export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine_run() { (cd "$root/build-windows/package" && HOME=$tmp wine ./quillmoor.exe "$@" 2>/dev/null | tr -d '\r'); }
+    read -r w_fps w_med w_p99 w_max _ _ < <(wine_run --headless --timedemo "$demo" | timedemo)
+    read -r d_fps d_med d_p99 d_max d_first _ < <(wine_run --window --timedemo "$demo" | timedemo)
+    wineserver -k 2>/dev/null || true
+    echo "The same demo under Wine $(wine --version 2>/dev/null | sed 's/^wine-//'), on the same machine and Xvfb."
+    echo
+    echo "| figure | measured |"
+    echo "|---|---|"
+    echo "| the zip / quillmoor.exe in it | $(mb "$zip") / $(mb "$exe") MB |"
+    echo "| headless: frames per second | $w_fps |"
+    echo "| headless: median / 99th percentile / longest frame | $w_med / $w_p99 / $w_max ms |"
+    echo "| Direct3D 9: frames per second | $d_fps |"
+    echo "| Direct3D 9: median / 99th percentile / longest frame | $d_med / $d_p99 / $d_max ms |"
+    echo "| Direct3D 9: first title frame presented after start | $d_first ms |"
+else
+    echo "Not measured: no $(basename "$zip") (./build-windows.sh) or no Wine."
+fi
+
+# The page: what it downloads (the compressed copy where the server has one), and the
+# browser's own figures when its driver is installed.
+web=$root/build-web
+echo
+echo "## The page"
+echo
+if [ -f "$web/quillmoor.wasm" ]; then
+    echo "What a browser downloads, compressed where that helps (\`tools/serve-web.py\` sends the"
+    echo ".gz copy where there is one):"
+    echo
+    echo "| file | MB |"
+    echo "|---|---|"
+    total=0
+    for f in index.html help.html quillmoor.js quillmoor.wasm quillmoor.data TitleBGM.ogg StageBGM.ogg; do
+        [ -f "$web/$f" ] || continue
+        served=$web/$f
+        [ -f "$web/$f.gz" ] && served=$web/$f.gz
+        echo "| $f | $(mb "$served") |"
+        total=$((total + $(stat -c %s "$served")))
+    done
+    echo "| all | $(awk -v b="$total" 'BEGIN { printf "%.2f", b / 1e6 }') |"
+    if [ -d "$root/tests/platform/web/node_modules/playwright-core" ] && command -v chromium >/dev/null; then
+        echo
+        echo "In Debian's Chromium, headless with software WebGL 2 (\`node tests/platform/web/figures.mjs\`):"
+        echo
+        echo '```'
+        # The list of late frames is left to a run of figures.mjs itself.
+        (cd "$root" && node tests/platform/web/figures.mjs "$web" 2>/dev/null | grep -v '^late frames \[') ||
+            echo "(figures.mjs failed)"
+        echo '```'
+    else
+        echo
+        echo "The browser's own figures: not measured (no Chromium, or the browser tests' driver is"
+        echo "not installed: npm ci --prefix tests/platform/web)."
+    fi
+else
+    echo "Not measured: no page in build-web/ (./play-web.sh builds it)."
+fi
+
+# The Debian package.
+echo
+echo "## The Debian package"
+echo
+debs=("$root"/dist/quillmoor_"$version"_*.deb)
+deb=${debs[0]}
+if [ -f "$deb" ]; then
+    echo "$(basename "$deb"): $(mb "$deb") MB, $(dpkg-deb -f "$deb" Installed-Size) kB installed."
+else
+    echo "Not measured: no package in dist/ (./build-deb.sh)."
+fi
+
+exec >&3 3>&-
+mv "$out" "$root/docs/figures.md"
+echo "figures.sh: wrote docs/figures.md and docs/screenshots/" >&2

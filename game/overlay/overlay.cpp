@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "shell/scene.h"
+#include "shell/version.h"
 #include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/setup.h"
@@ -32,6 +33,7 @@ static const uint32_t kTextColor = 0xEEEAF6;   // everything else
 static const uint32_t kHintColor = 0xFFB070;   // the stage's extra hint
 static const uint32_t kAheadColor = 0x8CF08C;  // a stage faster than the best run's
 static const uint32_t kBehindColor = 0xFF8C70; // slower
+static const uint32_t kVersionColor = 0x9A94AE; // the release, on the keys panel
 
 // The texts of the best run, its splits and watching it, in one place for translation.
 static const struct {
@@ -62,6 +64,7 @@ struct Sprite {
 static bool ready;     // the letters and the screens are there
 static bool cardsOn;   // the player's play, or --overlays
 static bool helpShown; // F1
+static bool escapeQuits = true;
 static Sprite titleKeys, titleKeysWatch, titlePad, help, cards[3], pausedStage, pausedTitle,
     volumePanel, mutedPanel, hudPlate, ending, split, watchCard;
 
@@ -205,7 +208,7 @@ static Image Card(const CardLine *lines, int count, int width)
 // Every key, and the controller's, in three columns.
 static Sprite HelpPanel()
 {
-    static const struct {
+    const struct {
         const char *key, *action, *pad;
     } rows[] = {
         {"← ↑ → ↓", "walk, the way the camera looks", "left stick or d-pad"},
@@ -221,7 +224,7 @@ static Sprite HelpPanel()
         {"[  ]", "music quieter, louder", ""},
         {"M", "sound off and on", ""},
         {"R", kRunTexts.watchHelp, ""},
-        {"Esc", "back to the title; there, quit", "Back"},
+        {"Esc", escapeQuits ? "back to the title; there, quit" : "back to the title", "Back"},
     };
     const int width = 600, keyRight = 118, actionLeft = 132, padLeft = 408;
     int lineH = TextLineHeight(FACE_BODY);
@@ -230,6 +233,11 @@ static Sprite HelpPanel()
     Image img = Plate(width, top + (count + 1) * lineH + 10);
     ComposeText(&img, FACE_HEADING, "Keys", (width - TextWidth(FACE_HEADING, "Keys")) / 2,
                 8 + TextAscent(FACE_HEADING) + 2, 0xFFFFFF);
+    // Which release this is, in the top-right corner, for a player's report.
+    std::string version = std::string("Quillmoor ") + kGameVersion;
+    ComposeText(&img, FACE_BODY, version.c_str(),
+                width - 14 - TextWidth(FACE_BODY, version.c_str()), 8 + TextAscent(FACE_BODY) + 2,
+                kVersionColor);
     int base = top + TextAscent(FACE_BODY);
     ComposeText(&img, FACE_BODY, "Keyboard", actionLeft, base, kHintColor);
     ComposeText(&img, FACE_BODY, "Controller", padLeft, base, kHintColor);
@@ -245,7 +253,7 @@ static Sprite HelpPanel()
 
 static void BuildScreens()
 {
-    static const KeyPair keys[] = {
+    const KeyPair keys[] = {
         {"← ↑ → ↓", "walk"},
         {"X", "jump, hold to flutter"},
         {"Z", "breathe fire"},
@@ -254,7 +262,7 @@ static void BuildScreens()
         {"W S", "tilt it"},
         {"P", "pause"},
         {"F1", "all keys"},
-        {"Esc", "quit"},
+        {"Esc", escapeQuits ? "quit" : "title"},
         {nullptr, nullptr},
     };
     titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
@@ -292,8 +300,9 @@ static void BuildScreens()
     CardLine stagePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
                              {FACE_BODY, kTextColor, "P goes on · Esc goes back to the title"}};
     pausedStage = MakeSprite(Card(stagePause, 2, 360));
-    CardLine titlePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
-                             {FACE_BODY, kTextColor, "P goes on · Esc quits"}};
+    CardLine titlePause[] = {
+        {FACE_HEADING, 0xFFFFFF, "Paused"},
+        {FACE_BODY, kTextColor, escapeQuits ? "P goes on · Esc quits" : "P goes on · Esc: title"}};
     pausedTitle = MakeSprite(Card(titlePause, 2, 360));
 
     // The volume: two labels beside empty tracks; the levels are drawn over them.
@@ -335,6 +344,11 @@ void OverlayProblems(std::vector<std::string> *problems)
         problems->push_back(error);
         fontSaid = true;
     }
+}
+
+void OverlaySetEscapeQuits(bool quits)
+{
+    escapeQuits = quits;
 }
 
 bool OverlayStartUp(bool cards)

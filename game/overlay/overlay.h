@@ -16,6 +16,9 @@
 // False (with a warning naming the file) when the letters cannot be read: no overlays.
 bool OverlayStartUp(bool cards);
 void OverlayShutDown();
+// Whether Escape on the title quits (the default); in a page it starts the game again at its
+// title, and the title's keys, the pause screen and F1 say so. Before OverlayStartUp.
+void OverlaySetEscapeQuits(bool quits);
 void OverlayFiles(std::vector<const char *> *files); // appends the files it reads
 // Appends "path: reason" for each of them that is broken (the pictures are checked with
 // the other content).

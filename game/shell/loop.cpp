@@ -112,6 +112,11 @@ void LoopSetPausing(bool byKey, bool byFocus)
     pauseByFocus = byFocus;
 }
 
+bool LoopPaused()
+{
+    return paused;
+}
+
 void LoopReset()
 {
     paused = false;

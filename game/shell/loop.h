@@ -23,3 +23,4 @@ void LoopReset(); // a fresh run: no quit queued, no frames, no screenshots, not
 // What may pause the game: P (and a controller's Start in a stage), and the window
 // losing the focus. While paused no game frame runs and every sound holds.
 void LoopSetPausing(bool byKey, bool byFocus);
+bool LoopPaused(); // the pause screen is up

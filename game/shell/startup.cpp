@@ -26,6 +26,7 @@
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/trace.h"
+#include "shell/version.h"
 #include "shell/watch.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
@@ -71,8 +72,7 @@ static const char kCaptionWarning[] = "WARNING";
 static const char kContentFatal[] = "The game's content cannot be used: ";
 static const char kContentPartly[] = "Some of the game's content cannot be used: ";
 static const char kOneFile[] = " file is", kFiles[] = " files are";
-static const char kMissingOrBroken[] = " missing or broken (the game runs from its game folder, "
-                                       "beside XFile/, Texture/ and Sound/):";
+static const char kMissingOrBroken[] = " missing or broken ("; // then where the content lies
 static const char kPlaysOn[] = "\nThe game plays on without them: a sound stays silent, a "
                                "picture is not drawn, a mesh is drawn untextured, and without "
                                "its letters the game shows no keys, cards or HUD.";
@@ -119,7 +119,8 @@ static ContentReport CheckContent(const std::vector<const char *> &files)
     if (lines.empty())
         return {std::string(), false};
     std::string count = std::to_string(lines.size()) + (lines.size() == 1 ? kOneFile : kFiles);
-    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken;
+    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken +
+                       ContentLocation() + "):";
     for (const std::string &l : lines)
         text += "\n  " + Printable(l);
     if (!fatal)
@@ -430,6 +431,35 @@ bool ShutDown()
     return !AnyOutputError();
 }
 
+// An installed game, started from anywhere, reads its content in its own folder, while
+// the files named on the command line stay those the player meant.
+static bool EnterInstalledGameFolder(Options *opt)
+{
+    std::string folder = InstalledGameFolder();
+    if (folder.empty())
+        return true;
+    for (std::string *path : {&opt->record, &opt->playdemo, &opt->trace})
+        if (!path->empty())
+            *path = AbsolutePath(*path);
+    for (ScreenshotRequest &s : opt->screenshots)
+        s.path = AbsolutePath(s.path);
+    std::string why;
+    if (EnterFolder(folder, &why))
+        return true;
+    std::fprintf(stderr, "quillmoor: the game folder %s: %s\n", folder.c_str(), why.c_str());
+    return false;
+}
+
+int GamePlayState()
+{
+    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0);
+}
+
+void GameEscapeQuits(bool quits)
+{
+    OverlaySetEscapeQuits(quits);
+}
+
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
 {
     Options opt;
@@ -443,6 +473,15 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         PrintUsage(stdout);
         return 0;
     }
+    if (opt.version) {
+        if (kGameCommit[0])
+            std::printf("quillmoor %s (commit %s)\n", kGameVersion, kGameCommit);
+        else
+            std::printf("quillmoor %s\n", kGameVersion);
+        return 0;
+    }
+    if (!EnterInstalledGameFolder(&opt))
+        return 1;
     CatchInterrupts(true);
     // Memory running out while loading (at start-up or a stage change) ends the game with
     // the reason; the loaders that know the file name it themselves.

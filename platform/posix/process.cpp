@@ -1,4 +1,5 @@
-// process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure
+// process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure, where the
+// content lies
 #include <chrono>
 #include <csignal>
 #include <signal.h>
@@ -11,6 +12,11 @@ bool IdentifyProgram(PathKey *key)
 {
     // The link names the file even when it was started through another link, or renamed.
     return IdentifyPath("/proc/self/exe", key);
+}
+
+std::string ContentLocation()
+{
+    return "the game runs from its game folder, beside XFile/, Texture/ and Sound/";
 }
 
 double Seconds()

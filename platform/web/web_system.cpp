@@ -5,6 +5,12 @@
 
 #include "platform/system.h"
 
+std::string ContentLocation()
+{
+    return "they come with the page, in its content package quillmoor.data; reload the page, "
+           "and if they are still broken, this site's copy of the game is damaged";
+}
+
 double Seconds()
 {
     return emscripten_get_now() / 1000.0;

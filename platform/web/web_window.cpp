@@ -230,3 +230,11 @@ Window *WebHeadlessWindow()
     static struct WebHeadlessWindow w;
     return &w;
 }
+
+// The page's touch controls hold the game's keys here (GameKey numbers, platform/keys.h),
+// between frames, as the keyboard does: a tap shorter than a frame still counts in the
+// next one, and the game (its trace, a recording) cannot tell a touch from a key.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchKey(int gameKey, int down)
+{
+    KeysHoldGameKey(gameKey, down != 0);
+}

@@ -15,6 +15,11 @@
 #include "platform/shared/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
+std::string ContentLocation()
+{
+    return "the game runs from its game folder, beside XFile/, Texture/ and Sound/";
+}
+
 double Seconds()
 {
     static LARGE_INTEGER frequency, start;
@@ -502,4 +507,28 @@ bool WriteKeptFile(const char *name, const void *data, size_t size, std::string 
     }
     RemoveStaleParts(dir, Utf8ToWide(name));
     return OutputWriteWhole(path.c_str(), data, size, why);
+}
+
+// The zip is played where it was unpacked, from its own folder: no installed one.
+std::string InstalledGameFolder()
+{
+    return "";
+}
+
+bool EnterFolder(const std::string &folder, std::string *why)
+{
+    if (SetCurrentDirectoryW(Utf8ToWide(folder.c_str()).c_str()))
+        return true;
+    *why = LastError("cannot enter it");
+    return false;
+}
+
+std::string AbsolutePath(const std::string &path)
+{
+    std::wstring w = Utf8ToWide(path.c_str());
+    wchar_t full[MAX_PATH * 4];
+    DWORD n = GetFullPathNameW(w.c_str(), sizeof full / sizeof full[0], full, nullptr);
+    if (n == 0 || n >= sizeof full / sizeof full[0])
+        return path;
+    return WideToUtf8(full);
 }

@@ -1,7 +1,9 @@
 // window_play_test.cpp -- the real game in a window, played with real X key events
 //
-// The game runs under the X display with --window, saving every tenth frame as a
-// PNG and tracing its scene and fade; xdotool focuses its window and presses the keys.
+// The game runs with --window on an X server of the test's own, saving every tenth frame
+// as a PNG and tracing its scene and fade; xdotool focuses its window and presses the keys.
+// Another test's window on a shared display could take the focus, and the player's own
+// play pauses when it goes.
 // Saved frames also tell how far the game has got, so the keys follow the game's
 // own frames and not a wall clock that a loaded machine would stretch.
 #include <cmath>
@@ -19,6 +21,7 @@
 
 #include "assets/texture.h"
 #include "platform/gfx.h"
+#include "tests/own_x.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -131,26 +134,28 @@ std::vector<TraceFrame> ReadTrace(const std::string &path)
 }
 
 struct WindowGame : ::testing::Test {
+    TempFolder scratch{"qm_e2e_"}; // QM_KEEP_TEST_FILES=1 keeps the frames and the trace
     std::string dir, tracePath, outPath, errPath;
     pid_t pid = -1;
     int status = -1; // the wait status once the game has ended
     std::string window;
     int seen = 0; // the last saved frame found
+    OwnX x;
 
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (DISPLAY is not set)";
-        if (!HaveCommand("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
+        for (const char *tool : {"Xvfb", "xdotool"})
+            if (!HaveCommand(tool))
+                GTEST_SKIP() << tool << " is not installed";
         if (access(QM_GAME_DIR "/Texture/title.png", R_OK) != 0)
             GTEST_SKIP() << "the game's content is not built yet";
-        char tmpl[] = "/tmp/qm_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch.path;
+        ASSERT_FALSE(dir.empty());
         tracePath = dir + "/trace.jsonl";
         outPath = dir + "/out.txt";
         errPath = dir + "/err.txt";
+        ASSERT_TRUE(StartOwnX(&x, 1024, 768, dir + "/xvfb.txt"))
+            << "Xvfb did not start: " << ReadFile(dir + "/xvfb.txt");
     }
 
     void TearDown() override
@@ -159,11 +164,11 @@ struct WindowGame : ::testing::Test {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-        if (!dir.empty() && !HasFailure())
-            std::system(("rm -rf '" + dir + "'").c_str());
-        else if (!dir.empty())
-            std::fprintf(stderr, "the game's frames and trace are kept in %s\n", dir.c_str());
+        StopOwnX(&x);
     }
+
+    // A command for the test's own X server.
+    std::string X(const std::string &cmd) const { return "DISPLAY=" + x.display + " " + cmd; }
 
     std::string Shot(int frame) const { return dir + "/f" + std::to_string(frame) + ".png"; }
 
@@ -196,6 +201,7 @@ struct WindowGame : ::testing::Test {
             // runs the tests.
             setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
             setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+            setenv("DISPLAY", x.display.c_str(), 1);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -213,8 +219,9 @@ struct WindowGame : ::testing::Test {
         return true;
     }
 
-    // Waits until the game has saved frame n (rounded up to a saved one).
-    bool WaitFrame(int n, double seconds = 60)
+    // Waits until the game has saved frame n (rounded up to a saved one). The time is only
+    // a bound for a game that hangs: two loaded cores draw a few frames a second.
+    bool WaitFrame(int n, double seconds = 300)
     {
         n = (n + kShotStep - 1) / kShotStep * kShotStep;
         for (double t = 0; t < seconds; t += 0.02) {
@@ -231,8 +238,8 @@ struct WindowGame : ::testing::Test {
 
     bool FindWindow()
     {
-        std::string cmd = "timeout 30 xdotool search --all --sync --pid " + std::to_string(pid) +
-                          " --name '^Quillmoor$' 2>/dev/null";
+        std::string cmd = X("timeout 120 xdotool search --all --sync --pid " + std::to_string(pid) +
+                            " --name '^Quillmoor$' 2>/dev/null");
         FILE *p = popen(cmd.c_str(), "r");
         if (!p)
             return false;
@@ -250,8 +257,8 @@ struct WindowGame : ::testing::Test {
     bool Key(const char *action, const char *key)
     {
         // A window opening elsewhere may take the focus meanwhile; then again.
-        std::string cmd = "timeout 10 xdotool windowfocus --sync " + window + " " + action + " " +
-                          key + " 2>/dev/null";
+        std::string cmd = X("timeout 30 xdotool windowfocus --sync " + window + " " + action + " " +
+                            key + " 2>/dev/null");
         for (int attempt = 0; attempt < 5; attempt++, usleep(100000))
             if (std::system(cmd.c_str()) == 0)
                 return true;
@@ -262,7 +269,7 @@ struct WindowGame : ::testing::Test {
     // left down on the display would be held in the next test's game.
     void Release(const char *key)
     {
-        std::system((std::string("timeout 10 xdotool keyup ") + key + " 2>/dev/null").c_str());
+        std::system(X(std::string("timeout 30 xdotool keyup ") + key + " 2>/dev/null").c_str());
     }
 
     // Holds the key for at least this many frames of the game. The last saved frame
@@ -319,7 +326,7 @@ TEST_F(WindowGame, TitleEnterStageWalkEscapeTwiceQuitsCleanly)
     Hold("Escape", 10);
     EXPECT_TRUE(WaitFrame(seen + 40)) << "the game stopped on the first Escape";
     ASSERT_TRUE(Key("keydown", "Escape"));
-    for (int i = 0; i < 1000 && Running(); i++)
+    for (int i = 0; i < 3000 && Running(); i++)
         usleep(20000);
     Release("Escape"); // the window may be gone already
     ASSERT_FALSE(Running()) << "the game did not quit on the second Escape";
@@ -417,7 +424,7 @@ TEST_F(WindowGame, EveryQuickTapIsSeenByAFrame)
         ASSERT_TRUE(WaitFrame(seen + kShotStep)) << "the game stopped";
     }
     ASSERT_TRUE(Key("keydown", "Escape"));
-    for (int i = 0; i < 1000 && Running(); i++)
+    for (int i = 0; i < 3000 && Running(); i++)
         usleep(20000);
     Release("Escape");
     ASSERT_FALSE(Running()) << "Escape did not quit";
@@ -461,22 +468,22 @@ TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork
     ASSERT_TRUE(WaitFrame(seen + 200)) << "the game stopped after Enter";
 
     ASSERT_TRUE(Key("key", "p"));
-    WaitFrame(seen + kShotStep, 1); // the frame that saw P, saved or not
+    WaitFrame(seen + kShotStep, 3); // the frame that saw P, saved or not
     EXPECT_TRUE(Holds(1.5)) << "frames ran while paused by P";
     ASSERT_TRUE(Key("key", "p"));
     EXPECT_TRUE(WaitFrame(seen + 30)) << "P did not go on";
 
     // The focus to the root window, then back: still paused, until P.
     std::string root;
-    if (FILE *p = popen("xdotool search --maxdepth 0 --name '' 2>/dev/null", "r")) {
+    if (FILE *p = popen(X("xdotool search --maxdepth 0 --name '' 2>/dev/null").c_str(), "r")) {
         char buf[64] = "";
         if (std::fgets(buf, sizeof buf, p))
             root.assign(buf, std::strspn(buf, "0123456789"));
         pclose(p);
     }
     ASSERT_FALSE(root.empty()) << "no root window";
-    ASSERT_EQ(std::system(("xdotool windowfocus " + root + " 2>/dev/null").c_str()), 0);
-    WaitFrame(seen + kShotStep, 1);
+    ASSERT_EQ(std::system(X("xdotool windowfocus " + root + " 2>/dev/null").c_str()), 0);
+    WaitFrame(seen + kShotStep, 3);
     EXPECT_TRUE(Holds(1.5)) << "frames ran without the focus";
     ASSERT_TRUE(Key("key", "minus key minus")); // the volume works while paused
     EXPECT_TRUE(Holds(1)) << "getting the focus back went on by itself";
@@ -496,7 +503,7 @@ TEST_F(WindowGame, POrALostFocusHoldsEveryFrameUntilPAndTheKeysAroundTheGameWork
     Hold("Escape", 5);
     EXPECT_TRUE(WaitFrame(seen + 20)) << "the game stopped on the first Escape";
     ASSERT_TRUE(Key("keydown", "Escape"));
-    for (int i = 0; i < 1000 && Running(); i++)
+    for (int i = 0; i < 3000 && Running(); i++)
         usleep(20000);
     Release("Escape"); // the window is gone: let go on the display, or the next game quits
     ASSERT_FALSE(Running()) << "the game did not quit";

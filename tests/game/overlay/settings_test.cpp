@@ -125,8 +125,8 @@ struct Store : ::testing::Test {
             hadXdg = true;
             oldXdg = x;
         }
-        char tmpl[] = "/tmp/qm_settings_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = testing::TempDir() + "qm_settings_XXXXXX";
+        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
         home = tmpl;
         dir = home + "/quillmoor";
         file = dir + "/settings";

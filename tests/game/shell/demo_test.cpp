@@ -87,8 +87,9 @@ TEST(Demo, ReplayGivesEachFramesKeysThenEnds)
 
 TEST(Demo, RecordingReadsBackAsTheSameFrames)
 {
-    char path[] = "/tmp/qm_demo_XXXXXX";
-    int fd = mkstemp(path);
+    std::string name = testing::TempDir() + "qm_demo_XXXXXX";
+    int fd = mkstemp(&name[0]);
+    const char *path = name.c_str();
     ASSERT_GE(fd, 0);
     close(fd);
     std::vector<DemoRun> played = {{3, 0}, {2, 0x001}, {1, 0x001}, {4, 0xC00}, {1, 0}};

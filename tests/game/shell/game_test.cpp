@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,10 +83,10 @@ TEST(Game, OutputFilesThatCannotBeWrittenStopTheStartWithTheirName)
 
 TEST(Game, MissingContentIsListedInOneMessage)
 {
-    char dir[] = "/tmp/qm_empty_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    GameRun r = RunGame("--headless --frames 1", dir);
-    rmdir(dir);
+    std::string dir = Temp("empty");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    GameRun r = RunGame("--headless --frames 1", dir.c_str());
+    rmdir(dir.c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("43 files are missing"), std::string::npos) << r.err;
     for (const char *f :

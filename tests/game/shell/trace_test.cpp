@@ -19,8 +19,8 @@
 
 static std::string TempPath()
 {
-    char path[] = "/tmp/qm_trace_XXXXXX";
-    int fd = mkstemp(path);
+    std::string path = testing::TempDir() + "qm_trace_XXXXXX";
+    int fd = mkstemp(&path[0]);
     close(fd);
     return path;
 }

@@ -1,5 +1,5 @@
-// window_test.cpp -- what the GL device's window shows, read from the X server (alone:
-// another test's window over it would show instead)
+// window_test.cpp -- what the GL device's window shows, read from an X server of the test's
+// own (on a shared one, another test's window over it would show instead)
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -10,14 +10,18 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/shared/texture.h"
 #include "platform/window.h"
+#include "tests/own_x.h"
 #include "tests/platform/gl/window_pixels.h"
 
 // Frames of sprites alone are shown by what changed since the last one; the window
 // must still show each frame whole, as one drawn from scratch does.
 TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no DISPLAY";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    OwnX x;
+    ASSERT_TRUE(StartOwnX(&x, 1024, 768, "/dev/null")) << "Xvfb did not start";
+    setenv("DISPLAY", x.display.c_str(), 1);
     SdlQuietMessageBoxes(true);
     ASSERT_TRUE(SdlWindowBackend()->Create(false, "Quillmoor GL window test"));
     std::string error;

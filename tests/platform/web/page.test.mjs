@@ -39,19 +39,21 @@ function decode(bytes) {
   return PNG.sync.read(Buffer.from(bytes));
 }
 
-// Largest and mean difference of two pictures' colour channels, in 1/255 steps; of their
-// top `share` only when given.
-function difference(a, b, share = 1) {
+// Largest and mean difference of two pictures' colour channels, in 1/255 steps, leaving
+// out the pixels for which skip(x, y) holds.
+function difference(a, b, skip = () => false) {
   assert.equal(a.width, b.width);
   assert.equal(a.height, b.height);
   let largest = 0, sum = 0, n = 0;
-  const end = Math.round(a.height * share) * a.width * 4;
-  for (let i = 0; i < end; i += 4)
+  for (let i = 0; i < a.data.length; i += 4) {
+    const p = i / 4;
+    if (skip(p % a.width, Math.floor(p / a.width))) continue;
     for (let c = 0; c < 3; c++, n++) {
       const d = Math.abs(a.data[i + c] - b.data[i + c]);
       sum += d;
       if (d > largest) largest = d;
     }
+  }
   return { largest, mean: sum / n };
 }
 
@@ -102,14 +104,17 @@ async function framesShown(page) {
   return page.evaluate(() => (window.Module && Module.framesPresented) || 0);
 }
 
+// The page's frames, not the clock, pace the tests: a loaded machine shows them slowly.
 async function waitFrames(page, count) {
   await page.waitForFunction(n => window.Module && Module.framesPresented >= n, count,
-                             { timeout: 30000, polling: 50 });
+                             { timeout: 120000, polling: 50 });
 }
 
+// A key held down over two of the page's frames.
 async function press(page, key) {
+  const shown = await framesShown(page);
   await page.keyboard.down(key);
-  await page.waitForTimeout(80);
+  await waitFrames(page, shown + 2);
   await page.keyboard.up(key);
 }
 
@@ -171,8 +176,12 @@ test('the page loads without errors and its title frame matches the desktop\'s',
                                     catch (e) { return false; } }, titleFrame, { timeout: 30000 });
   const bytes = await page.evaluate(f => Array.from(FS.readFile('/shot-' + f + '.png')), titleFrame);
   const native = nativeShot('title', `${titleFrame}\n`, titleFrame);
-  const d = difference(decode(bytes), native);
+  // The title's keys end with what Escape does there: in a page it starts the title again.
+  const escape = (x, y) => x >= 540 && y >= 440 && y < 472;
+  const d = difference(decode(bytes), native, (x, y) => escape(x, y));
   assert.ok(d.largest <= 1, `the title differs by up to ${d.largest}/255 from the desktop's`);
+  const word = difference(decode(bytes), native, (x, y) => !escape(x, y));
+  assert.ok(word.largest > 100, 'the title\'s keys say "Esc quit" in the page');
   assert.ok(firstFrame < 3000, `the first title frame came ${firstFrame} ms after opening the page`);
   assert.deepEqual(problems, []);
   await page.close();
@@ -201,7 +210,7 @@ test('a click and Enter start stage 1, and Escape twice comes back to the title'
   assert.ok(fromTitle.mean > 20, 'the stage is not the title');
 
   await press(page, 'Escape'); // back to the title
-  await page.waitForTimeout(500);
+  await waitFrames(page, (await framesShown(page)) + 30);
   await press(page, 'Escape'); // on a page this starts the game again at its title
   const restarted = await framesShown(page);
   await waitFrames(page, restarted + 60);
@@ -224,14 +233,18 @@ test('F11 and the page\'s button show the picture full screen, its aspect kept',
   for (const how of ['F11', 'button']) {
     if (how === 'F11') await press(page, 'F11');
     else await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 30000 });
+    // The canvas takes its full-screen size once the page has laid it out again.
+    await page.waitForFunction(() => {
+      const c = document.getElementById('canvas');
+      return c.clientWidth === innerWidth || c.clientHeight === innerHeight;
+    }, null, { timeout: 30000 });
     const f = await fullscreen();
     assert.equal(f.element, 'stage', how);
     assert.ok(Math.abs(f.width * 3 - f.height * 4) <= 4, `${how}: ${f.width} x ${f.height} is not 4:3`);
     assert.ok(f.width === f.screenW || f.height === f.screenH, `${how}: the picture fills one side`);
     await page.evaluate(() => document.exitFullscreen());
-    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 30000 });
   }
   assert.deepEqual(problems, []);
   await page.close();
@@ -282,7 +295,8 @@ test('a run kept in the page\'s storage is watched with R; a foreign one is name
       await waitFrames(page, back + 60);
       // The title above its keys: they say how to watch the kept run there.
       const again = await canvasPicture(page);
-      assert.ok(difference(again, scaled(title, again.width, again.height), 0.8).mean < 4,
+      const keys = y => y >= again.height * 0.8;
+      assert.ok(difference(again, scaled(title, again.width, again.height), (x, y) => keys(y)).mean < 4,
                 'Escape did not end the watched run on the title');
     } else {
       assert.ok(fromTitle.mean < 4, 'R did something without a kept run');
