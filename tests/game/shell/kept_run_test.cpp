@@ -21,6 +21,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/watch.h"
+#include "tests/temp_folder.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -119,14 +120,14 @@ struct Sitting {
 };
 
 struct KeptRuns : ::testing::Test {
+    TempFolder folder{"qm_kept_"};
     std::string home, data, config;
     char cwd[4096] = "";
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/qm_kept_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
+        ASSERT_FALSE(folder.path.empty());
+        home = folder.path;
         data = home + "/data";
         config = home + "/config";
         setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -139,7 +140,6 @@ struct KeptRuns : ::testing::Test {
         HeadlessWindowScript({});
         HeadlessWindowHoldKeys({});
         EXPECT_EQ(chdir(cwd), 0);
-        std::system(("rm -rf '" + home + "'").c_str());
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_CONFIG_HOME");
     }
