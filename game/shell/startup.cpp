@@ -19,6 +19,7 @@
 #include "platform/backends.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "render/ghost.h"
 #include "shell/fatal.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
@@ -134,6 +135,7 @@ static void ReleaseAll(bool keepOutputs)
 {
     InputClose(keepOutputs);
     TraceClose(keepOutputs);
+    GhostShow(nullptr); // drawn by no stage of a game to come
     ReleaseMeshes();
     SettingsSave(); // what the player changed and has not been written yet
     OverlayShutDown();
