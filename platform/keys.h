@@ -100,7 +100,16 @@ enum GameKey {
     GAME_EFFECTS_DOWN,            // -
     GAME_MUSIC_UP,                // ]
     GAME_MUSIC_DOWN,              // [
-    GAME_WATCH,                   // R: the best run played back, from the title
+    GAME_OPTIONS,                 // O, a controller's north: Options, on the title
+    GAME_WATCH,                   // V: the best run played back (viewed), from the title
+    // The menus' own keys, which no binding moves: the arrows and the d-pad or the left
+    // stick, Enter or the south button; the east button backs out (Escape is GAME_BACK).
+    GAME_MENU_UP,
+    GAME_MENU_DOWN,
+    GAME_MENU_LEFT,
+    GAME_MENU_RIGHT,
+    GAME_MENU_OK,
+    GAME_MENU_BACK,
     GAME_KEY_COUNT
 };
 
@@ -133,6 +142,12 @@ void KeysReportPadGone(int pad);                    // unplugged: it holds nothi
 void KeysReportFocus(bool focused);                 // lost: every key and touch is let go of
 // A touch control holds a game key, or lets it go (the page's controls on a touch screen).
 void KeysHoldGameKey(int gameKey, bool held);
+// The mouse, or a finger on a touch screen: where it is over the window's area of width x
+// height, in which the 640 x 480 picture is shown as large as it fits, aspect kept (the
+// bars around it are no place of the picture), and its button.
+void KeysReportPointer(int x, int y, int areaWidth, int areaHeight);
+void KeysReportPointerButton(bool down);
+void KeysReportPointerGone(); // it left the window
 
 // The game. Held now, or pressed since this game key was last sampled: a tap shorter than
 // a frame still counts once.
@@ -140,3 +155,15 @@ bool KeysSample(int gameKey);
 int KeysTakePresses(int gameKey); // presses since the last call for it, auto-repeat not counted
 void KeysDropTaps(int kept);      // forgets the taps not yet sampled, but those of game key kept
 bool KeysFocused();               // whether the window (in the browser, the page) has the keyboard
+// The last key or button pressed since asked (an input of the map, KEY_PAD + a PadInput for
+// a controller's), bound or not; KEY_NONE when none was. For the menu that binds keys.
+int KeysTakeLastPress();
+// The pointer in picture pixels (0..639, 0..479); over: it is over the picture now.
+struct PointerState {
+    bool over, held;
+    int x, y;
+};
+PointerState KeysPointer();
+// Where a point of an area as KeysReportPointer takes it lies in the picture (held: false).
+PointerState KeysPointerAt(int x, int y, int areaWidth, int areaHeight);
+int KeysTakeClicks(int *x, int *y); // presses since asked; where the last one was

@@ -94,9 +94,9 @@ bool InterruptPending(); // one came in the loop since CatchInterrupts(true)
 
 double PeakMemoryMB(); // the process's largest resident size so far; 0 when unknown
 
-// Where the game's content comes from, in the words of the message that lists what is
-// missing or broken there: its game folder on the desktop, its content package in a page.
-std::string ContentLocation();
+// Where the game's content comes from, for the message that lists what is missing or
+// broken there: its content package in a page (true), else its game folder.
+bool ContentFromPage();
 
 // What the whole process has met so far, for the timedemo's slow frames: page faults
 // (memory touched for the first time or paged back), those that had to read the disk,

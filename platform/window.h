@@ -9,6 +9,14 @@
 
 enum { MSG_YES = 6, MSG_NO = 7 };
 
+// The player's words for what a window may fail at, in the game's language; the backend
+// adds its own reason beneath.
+struct WindowTexts {
+    const char *error;     // the caption of an error: "ERROR"
+    const char *noDisplay; // no display to show a window on
+    const char *noWindow;  // a display, but no window could be made on it
+};
+
 struct Window {
     virtual ~Window() {}
 
@@ -22,6 +30,16 @@ struct Window {
     virtual int ControllerCount() = 0; // game controllers plugged in now
     virtual int AskYesNo(const char *caption, const char *text) = 0;   // MSG_YES or MSG_NO
     virtual void ShowError(const char *caption, const char *text) = 0; // message box and stderr
+    virtual void UseTexts(const WindowTexts &texts) = 0; // kept; for Create's own errors
+    // Full screen on and off from the game (as F11 does), where the platform has it to
+    // give: not the browser's page, whose full screen only a click or key of the player's
+    // own may ask for, nor the headless twin.
+    virtual bool CanSwitchScreen() = 0;
+    virtual bool Fullscreen() = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    // The language the player's system speaks, as "ja", "en", ...: two lower-case letters,
+    // "en" when it cannot be told (the headless twin always says "en").
+    virtual const char *Language() = 0;
 };
 
 extern Window *window; // the game's one window

@@ -25,6 +25,7 @@
 #include "platform/backends.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless.h"
+#include "platform/keys.h"
 #include "platform/openal/openal_sound.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_window.h"
@@ -123,10 +124,20 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
 }
 
 // What the page's touch controls offer follows the game: 1, a stage is being played (the
-// stick and buttons; elsewhere a tap is Enter); 2, the pause screen is up.
+// stick and buttons; elsewhere a tap is Enter); 2, the pause menu is up; 4, Options or
+// Keys are, over the title or the pause menu.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebGameState()
 {
     return GamePlayState();
+}
+
+// Whether a finger coming down at (x, y) of the canvas's box of width x height touches the
+// game's own screens (a menu, the title's Options label): then the page hands it to the
+// game as its pointer (WebTouchPointer), and not to its touch controls.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebTapWanted(int x, int y, int width, int height)
+{
+    PointerState at = KeysPointerAt(x, y, width, height);
+    return at.over && GameTakesTap(at.x, at.y);
 }
 
 int main()

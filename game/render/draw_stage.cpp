@@ -1,6 +1,8 @@
 // draw_stage.cpp -- drawing a stage frame in its fixed order
 #include "render/draw_stage.h"
 
+#include <cmath>
+
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "platform/gfx.h"
@@ -13,6 +15,7 @@
 #include "stage/ground.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
+#include "stage/stage_frame.h"
 #include "stage/wall.h"
 #include "stage/workshop.h"
 
@@ -43,25 +46,60 @@ static void DrawWorkshop()
     DrawAt(meshFallBlock, workshop.fallBlockWorld);
 }
 
-// The part matrices become world matrices here; the animation rebuilds them every frame.
-static void DrawPart(MeshAsset &mesh, Mat4 &part)
+// The dragon from its feet to the top of its head.
+static const float kDragonHeight = 3.85f;
+
+float DragonAlpha()
 {
-    part = part * dragon.bodyWorld;
-    DrawAt(mesh, part);
+    // How near the camera is to the dragon: to the nearest point of the line from its feet
+    // to the top of its head. A wall right behind lifts the camera over the dragon's head,
+    // so its middle would stay well away while the view fills with its back.
+    float top = dragon.pos.y + kDragonHeight;
+    float y = camera.eye.y < dragon.pos.y ? dragon.pos.y : camera.eye.y > top ? top : camera.eye.y;
+    Vec3 d = camera.eye - Vec3{dragon.pos.x, y, dragon.pos.z};
+    float dist = std::sqrt(Vec3Dot(d, d));
+    if (dist >= kDragonHeight)
+        return 1.0f;
+    // From a third of its height in, the dragon is a faint shape the view passes through.
+    float t = (dist - kDragonHeight / 3) / (kDragonHeight - kDragonHeight / 3);
+    return 0.2f + 0.8f * (t < 0 ? 0 : t);
 }
 
+static void DrawDragonPart(MeshAsset &mesh, const Mat4 &world, float alpha)
+{
+    device->SetTransform(TS_WORLD, world);
+    if (alpha < 1.0f)
+        DrawMeshAlpha(mesh, alpha);
+    else
+        DrawMesh(mesh);
+}
+
+// The part matrices become world matrices here; the animation rebuilds them every frame.
+static void DrawPart(MeshAsset &mesh, Mat4 &part, float alpha)
+{
+    part = part * dragon.bodyWorld;
+    DrawDragonPart(mesh, part, alpha);
+}
+
+// A camera pushed closer than the dragon is tall sees through it; what lies behind it is
+// drawn after it and must not be hidden by its depth.
 static void DrawDragon()
 {
-    DrawAt(meshBody, dragon.bodyWorld);
-    DrawPart(meshTail, dragon.tailMatrix);
-    DrawPart(meshLFoot, dragon.lFootMatrix);
-    DrawPart(meshRFoot, dragon.rFootMatrix);
-    DrawPart(meshLHand, dragon.lHandMatrix);
-    DrawPart(meshRHand, dragon.rHandMatrix);
-    DrawPart(meshRWing, dragon.rWingMatrix);
-    DrawPart(meshLWing, dragon.lWingMatrix);
-    DrawPart(meshHead, dragon.headMatrix);
-    DrawPart(meshJaw, dragon.jawMatrix);
+    float alpha = DragonAlpha();
+    if (alpha < 1.0f)
+        device->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawDragonPart(meshBody, dragon.bodyWorld, alpha);
+    DrawPart(meshTail, dragon.tailMatrix, alpha);
+    DrawPart(meshLFoot, dragon.lFootMatrix, alpha);
+    DrawPart(meshRFoot, dragon.rFootMatrix, alpha);
+    DrawPart(meshLHand, dragon.lHandMatrix, alpha);
+    DrawPart(meshRHand, dragon.rHandMatrix, alpha);
+    DrawPart(meshRWing, dragon.rWingMatrix, alpha);
+    DrawPart(meshLWing, dragon.lWingMatrix, alpha);
+    DrawPart(meshHead, dragon.headMatrix, alpha);
+    DrawPart(meshJaw, dragon.jawMatrix, alpha);
+    if (alpha < 1.0f)
+        device->SetRenderState(RS_ZWRITEENABLE, 1);
 }
 
 static void BuildShadePlane(QuadVertex q[4], int k)

@@ -26,6 +26,10 @@ struct PlayRun {
 static const long kMostPerRun = 0x7FFFFFFF;
 
 static uint16_t frameKeys; // the keys of the current frame
+static bool holdBack;
+// Held while a menu had them, or the key that ended something around the game: away from
+// the frames until let go of.
+static uint16_t heldBack;
 static std::vector<PlayRun> playRuns;
 static bool playing;
 static size_t playRun; // index of the current run
@@ -35,7 +39,6 @@ static long playTotal;
 static bool keepSession;
 static std::vector<PlayRun> sessionRuns;
 static long sessionFrames;
-static uint16_t heldBack; // the player's keys the frames do not see until let go of
 
 static OutputFile *recordFile;
 static std::string recordPath;
@@ -235,8 +238,11 @@ bool InputBeginFrame()
         for (int i = 0; i < GAME_FRAME_KEYS; i++)
             if (KeysSample(i))
                 keys |= (uint16_t)(1u << i);
-        heldBack &= keys; // let go of: the next press is the frames' again
-        frameKeys = keys & (uint16_t)~heldBack;
+        if (holdBack)
+            heldBack = keys;
+        else
+            heldBack &= keys;
+        frameKeys = holdBack ? 0 : keys & (uint16_t)~heldBack;
         if (keepSession) {
             if (sessionRuns.empty() || sessionRuns.back().keys != frameKeys ||
                 sessionRuns.back().count == kMostPerRun)
@@ -252,6 +258,11 @@ bool InputBeginFrame()
         recordCount++;
     }
     return true;
+}
+
+void InputHoldBack(bool on)
+{
+    holdBack = on;
 }
 
 void InputDropFrame()
@@ -297,7 +308,7 @@ void InputSessionRuns(std::vector<DemoRun> *runs)
         runs->push_back({(long)r.count, r.keys});
 }
 
-void InputHoldBack(int gameKey)
+void InputHoldBackKey(int gameKey)
 {
     if (gameKey >= 0 && gameKey < GAME_FRAME_KEYS)
         heldBack |= (uint16_t)(1u << gameKey);
@@ -317,6 +328,7 @@ void InputClose(bool keep)
         recordFile = nullptr;
     }
     InputStopReplay();
+    holdBack = false;
     heldBack = 0;
     InputKeepSession(false);
 }

@@ -34,7 +34,11 @@ void InputPlayRuns(const std::vector<DemoRun> &runs); // the same from runs in m
 bool InputRecord(const char *path, std::string *error);
 long InputDemoFrames(); // frames of the demo being replayed; 0 without one
 bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo has ended
-void InputDropFrame();  // the frame begun last never ended (the process stops in it): not recorded
+// While on, the player's keys reach no frame (a menu over the play has them); once off, a
+// key still held from then stays away from the frames until it is let go of. A replayed
+// demo is not held back.
+void InputHoldBack(bool on);
+void InputDropFrame(); // the frame begun last never ended (the process stops in it): not recorded
 void InputClose(bool keep = true); // ends replay and recording (kept: put in place, else dropped)
 void InputStopReplay();            // the keys come from the player again; a recording goes on
 bool InputRecording();             // --record is writing
@@ -47,4 +51,4 @@ long InputSessionFrames();        // frames in it so far
 void InputSessionRuns(std::vector<DemoRun> *runs); // all of it
 // The player's key that ended something around the game (Escape ending a watched run)
 // stays that thing's: the frames see it only once it has been let go of.
-void InputHoldBack(int gameKey);
+void InputHoldBackKey(int gameKey);

@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "core/image.h"
 #include "core/printable.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/gfx.h"
@@ -315,17 +316,19 @@ int RunLoop()
         bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
-        OverlayKeys();
-        watch = OverlayTakeWatchAsked() || watch; // R, or the Options item
+        // A menu over the title's frames: its keys stay its own in this frame.
+        bool menuShown = !paused && MenuShown() != MENU_NONE;
+        OverlayKeys(paused, escape);
+        // V on the title, or the Options item (which closed its menu); V in a menu is the
+        // menu's (a key being bound).
+        watch = OverlayTakeWatchAsked() || (watch && !menuShown);
         OverlayWatching(Watching(), WatchAvailable());
-        // A watched run: Escape ends it, paused or not, back to the title.
-        if (Watching() && escape) {
-            if (paused)
-                Resume(false);
+        // A watched run: Escape ends it, back to the title (paused, the menu says so).
+        if (Watching() && escape && !paused) {
             WatchEnd(true);
             continue;
         }
-        if (watch && !paused && WatchStart())
+        if (watch && !paused && MenuShown() == MENU_NONE && WatchStart())
             continue;
         if (WatchFramesToHide() > 0) {
             RunHiddenFrames();
@@ -333,17 +336,26 @@ int RunLoop()
         }
         bool pauseAfter = false;
         if (paused) {
-            // Escape goes on, and the frame then does what Escape does there.
-            if (!toggle && !escape) {
+            // The pause menu; P goes on from anywhere in it. Escape on it goes on, and the
+            // frame then does what Escape does there.
+            MenuAnswer a = toggle ? MENU_GO_ON : MenuKeys(escape);
+            if (a == MENU_STAY) {
                 DrawPausedFrame();
                 continue;
             }
-            Resume(escape);
-        } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
+            MenuClose();
+            Resume(a == MENU_BACK_TO_TITLE);
+            if (Watching() && a == MENU_BACK_TO_TITLE) { // out of a watched run: the title
+                WatchEnd(true);
+                continue;
+            }
+        } else if ((toggle && pauseByKey && !menuShown) || (focusLost && pauseByFocus)) {
             pauseAfter = true;
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
         }
 
+        // Options on the title have the keys, also the Escape that just closed them.
+        InputHoldBack(menuShown || (!paused && MenuShown() != MENU_NONE));
         if (!InputBeginFrame()) {
             if (Watching()) { // the run has been shown to its end
                 WatchEnd(false);
@@ -389,6 +401,7 @@ int RunLoop()
         if (pauseAfter) {
             paused = true;
             SoundPauseAll(true);
+            MenuOpen(MENU_PAUSE, OverlayInStage());
         }
     }
     paused = false; // the sounds held are released by the shutdown

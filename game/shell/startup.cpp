@@ -14,6 +14,9 @@
 #include "audio/sound.h"
 #include "core/printable.h"
 #include "game.h"
+#include "overlay/bindings.h"
+#include "overlay/lang.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/backends.h"
@@ -40,12 +43,6 @@
 Device *device;
 Window *window;
 
-static const char promptCaption[] = "ウインドウモード選択";
-// The question as it always was, and beneath it in English for players who read no Japanese.
-static const char promptText[] = "フルスクリーンで起動しますか？\nStart in full screen?";
-static const char deviceErrorText[] =
-    "DirectX9が初期化できません。\n未対応のパソコンと思われます。";
-
 // Every file the game reads in a whole run, from the tables of the modules that load
 // them, stages included, so that a broken install is reported at once and not in the
 // middle of stage 3. Each file once, in the order it is first needed.
@@ -67,20 +64,8 @@ static std::vector<const char *> ContentFiles()
     return files;
 }
 
-// What the start-up says of the content, in one place for the player's texts.
-static const char kCaptionError[] = "ERROR";
-static const char kCaptionWarning[] = "WARNING";
-static const char kContentFatal[] = "The game's content cannot be used: ";
-static const char kContentPartly[] = "Some of the game's content cannot be used: ";
-static const char kOneFile[] = " file is", kFiles[] = " files are";
-static const char kMissingOrBroken[] = " missing or broken ("; // then where the content lies
-static const char kPlaysOn[] = "\nThe game plays on without them: a sound stays silent, a "
-                               "picture is not drawn, a mesh is drawn untextured, and without "
-                               "its letters the game shows no keys, cards or HUD.";
-static const char kOutOfHandles[] =
-    "The game ran out of file handles while reading its content: the system lets it have too "
-    "few files open at once (see \"ulimit -n\"). Its files were not looked at, and may well "
-    "be fine.";
+// What the start-up says to the player is in the text table (overlay/lang.h), in the
+// player's language: the question (the same in both), the content's faults, no device.
 
 struct ContentReport {
     std::string text; // empty when all is well
@@ -116,16 +101,18 @@ static ContentReport CheckContent(const std::vector<const char *> &files)
     SoundProblems(sounds, &lines);
     OverlayProblems(&lines);
     if (OutOfFileHandles()) // "cannot open" then says nothing of the files
-        return {kOutOfHandles, true};
+        return {TextOf(TX_OUT_OF_HANDLES), true};
     if (lines.empty())
         return {std::string(), false};
-    std::string count = std::to_string(lines.size()) + (lines.size() == 1 ? kOneFile : kFiles);
-    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken +
-                       ContentLocation() + "):";
+    std::string count =
+        TextFill(lines.size() == 1 ? TX_ONE_FILE : TX_FILES, std::to_string(lines.size()));
+    std::string text =
+        TextFill(fatal ? TX_CONTENT_FATAL : TX_CONTENT_PARTLY, count,
+                 TextOf(ContentFromPage() ? TX_CONTENT_IN_PAGE : TX_CONTENT_IN_FOLDER));
     for (const std::string &l : lines)
         text += "\n  " + Printable(l);
     if (!fatal)
-        text += kPlaysOn;
+        text += TextOf(TX_PLAYS_ON);
     return {text, fatal};
 }
 
@@ -176,7 +163,7 @@ static void FatalRelease(const char *text)
     TraceClose(keep);
     SettingsSave();
     CatchInterrupts(false); // a kill must still work while the box waits
-    window->ShowError(kCaptionError, text);
+    window->ShowError(TextOf(TX_ERROR), text);
     ReleaseAll(keep);
 }
 
@@ -248,11 +235,15 @@ static void WarmUpDrawing()
 {
     device->BeginScene();
     // Meshes as the stages light them: untextured (the dragon), mipmapped (the stand),
-    // and see-through (a burning box).
+    // see-through (a burning box), and the dragon faded by a camera pushed close to it,
+    // which writes no depth.
     device->SetTransform(TS_WORLD, MatrixScaling(0.001f, 0.001f, 0.001f));
     DrawMesh(meshBody);
     DrawMesh(meshCandleStand);
     DrawMeshAlpha(meshCandleStand, 0.5f);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawMeshAlpha(meshBody, 0.5f);
+    device->SetRenderState(RS_ZWRITEENABLE, 1);
     // Quads as the shade planes, the shadow and the particles draw them.
     const QuadVertex speck[4] = {{0, 0, 0.5f, 0x01000000, 0, 0},
                                  {0.001f, 0, 0.5f, 0x01000000, 1, 0},
@@ -319,6 +310,19 @@ static int Failed(int code, const std::string &error)
 static int StartUpSteps(const Options &opt, const Backends &backends)
 {
     std::string error;
+    // The player's settings belong to the player's play; demos and tests keep the defaults
+    // and the game's own keys. The language is the settings' or the system's, from the
+    // first message on.
+    settings = Settings();
+    if (opt.live)
+        SettingsLoad();
+    UseLanguage(settings.language >= 0 ? settings.language : LanguageOfCode(window->Language()));
+    window->UseTexts({TextOf(TX_ERROR), TextOf(TX_NO_DISPLAY), TextOf(TX_NO_WINDOW)});
+    if (opt.live)
+        ApplyBindings();
+    else
+        UseDefaultBindings();
+
     std::vector<const char *> files = ContentFiles();
     if (OutputsCollide(opt, files, &error))
         return Failed(2, error);
@@ -351,21 +355,21 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         missing = missing || (mesh && !FileReadable(f)) || OutOfFileHandles();
     }
     if (missing) {
-        window->ShowError(kCaptionError, CheckContent(files).text.c_str());
+        window->ShowError(TextOf(TX_ERROR), CheckContent(files).text.c_str());
         return 1;
     }
 
     bool fullscreen = opt.display == DISPLAY_FULLSCREEN;
     if (!opt.headless && opt.display == DISPLAY_ASK)
-        fullscreen = window->AskYesNo(promptCaption, promptText) == MSG_YES;
+        fullscreen = window->AskYesNo(TextOf(TX_ASK_CAPTION), TextOf(TX_ASK_FULLSCREEN)) == MSG_YES;
     if (!window->Create(fullscreen, "Quillmoor"))
         return 1;
     device = backends.createDevice(&error);
     if (!device) {
         Failed(1, error);
         // The message as it always was, and beneath it why, for players who read no Japanese.
-        window->ShowError(kCaptionError,
-                          (std::string(deviceErrorText) + "\n\n" + Printable(error)).c_str());
+        window->ShowError(TextOf(TX_ERROR),
+                          (std::string(TextOf(TX_NO_DEVICE)) + "\n\n" + Printable(error)).c_str());
         return 1;
     }
     fatalHook = FatalRelease;
@@ -376,23 +380,19 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     // stops the game here with all the others, not at its stage change.
     ContentReport report = CheckContent(files);
     if (!report.text.empty())
-        window->ShowError(report.fatal ? kCaptionError : kCaptionWarning, report.text.c_str());
+        window->ShowError(TextOf(report.fatal ? TX_ERROR : TX_WARNING), report.text.c_str());
     if (report.fatal)
         return 1;
 
     SetDeviceStates();
     PlaceStandsAndLights();
     LoadTextures();
-    OverlayStartUp(opt.overlays);
+    OverlayStartUp(opt.overlays, opt.live);
     LoadMeshes();
     WarmUpDrawing();
     PlaceDragonAtRest();
 
-    // The player's settings belong to the player's play; demos and tests keep the defaults.
-    // So do the kept runs.
-    settings = Settings();
-    if (opt.live)
-        SettingsLoad();
+    // The kept runs belong to the player's play, as the settings do.
     KeptRunsStart(opt.live);
     SoundStartup(backends.openSound); // without a device the game runs silent; it says so
     LoadSounds();
@@ -454,7 +454,14 @@ static bool EnterInstalledGameFolder(Options *opt)
 
 int GamePlayState()
 {
-    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0);
+    int menu = MenuShown();
+    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0) |
+           (menu == MENU_OPTIONS || menu == MENU_KEYS ? GAME_IN_OPTIONS : 0);
+}
+
+bool GameTakesTap(int x, int y)
+{
+    return OverlayTakesTap(x, y);
 }
 
 void GameEscapeQuits(bool quits)

@@ -97,7 +97,7 @@ void WatchEnd(bool byEscape)
     InputSessionRestart();
     KeysDropTaps(-1);
     if (byEscape)
-        InputHoldBack(GAME_BACK);
+        InputHoldBackKey(GAME_BACK);
 }
 
 long WatchFramesToHide()

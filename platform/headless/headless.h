@@ -20,10 +20,15 @@ enum {
     HEADLESS_FOCUS_BACK = -2,
     HEADLESS_QUIT = -3,
     HEADLESS_PAD_START = -4, // a controller's Start, pressed and let go of
+    HEADLESS_CLICK = -5,     // a click of the mouse at (x, y) of the picture
+    HEADLESS_POINT = -6,     // the mouse moved to (x, y)
+    // HEADLESS_PAD - input: a controller's input (a PadInput) pressed and let go of
+    HEADLESS_PAD = -100,
 };
 struct HeadlessWindowEvent {
     long pass; // the PumpEvents call it comes in, 1 the first after the script is set
     int key;   // a key (platform/keys.h) pressed and let go of, or a HEADLESS_ event above
+    int x = 0, y = 0;
 };
 void HeadlessWindowScript(const std::vector<HeadlessWindowEvent> &events);
 // For tests: keys held as the player holds them, pass after pass: each run holds its keys

@@ -52,11 +52,26 @@ static void StepHolds()
 // A scripted press: down and up within the pass, as a tap shorter than a frame.
 static void Tap(int key)
 {
-    if (key == HEADLESS_PAD_START) {
+    if (key == HEADLESS_PAD_START)
+        key = HEADLESS_PAD - PAD_START;
+    if (key <= HEADLESS_PAD) {
+        // A controller of its own, plugged in for the press: its other inputs rest.
+        int input = HEADLESS_PAD - key;
         PadState pad = {};
-        pad.start = true;
-        KeysReportPad(0, pad);
-        KeysReportPadGone(0);
+        bool *buttons[] = {&pad.south, &pad.east,   &pad.west,     &pad.north,    &pad.start,
+                           &pad.back,  &pad.dpadUp, &pad.dpadDown, &pad.dpadLeft, &pad.dpadRight};
+        if (input < 10) {
+            *buttons[input] = true;
+        } else {
+            static const int lean[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0},
+                                           {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+            int *x = input < 14 ? &pad.leftX : &pad.rightX,
+                *y = input < 14 ? &pad.leftY : &pad.rightY;
+            *x = lean[input - 10][0] * 30000;
+            *y = lean[input - 10][1] * 30000;
+        }
+        KeysReportPad(kMaxPads - 1, pad);
+        KeysReportPadGone(kMaxPads - 1);
         return;
     }
     KeysReportKey(key, (uint32_t)key, true, false, false);
@@ -82,7 +97,14 @@ struct HeadlessWindow : Window {
                 KeysReportFocus(e.key == HEADLESS_FOCUS_BACK);
             else if (e.key == HEADLESS_QUIT)
                 quitInjected = true;
-            else if (e.key == HEADLESS_PAD_START || (e.key > 0 && e.key < KEY_COUNT))
+            else if (e.key == HEADLESS_CLICK || e.key == HEADLESS_POINT) {
+                KeysReportPointer(e.x, e.y, 640, 480);
+                if (e.key == HEADLESS_CLICK) {
+                    KeysReportPointerButton(true);
+                    KeysReportPointerButton(false);
+                }
+            } else if (e.key == HEADLESS_PAD_START || e.key <= HEADLESS_PAD ||
+                       (e.key > 0 && e.key < KEY_COUNT))
                 Tap(e.key);
         }
         return quitInjected;
@@ -98,6 +120,11 @@ struct HeadlessWindow : Window {
     {
         std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
     }
+    void UseTexts(const WindowTexts &) override {}
+    bool CanSwitchScreen() override { return false; }
+    bool Fullscreen() override { return false; }
+    void SetFullscreen(bool) override {}
+    const char *Language() override { return "en"; }
 };
 
 Window *HeadlessWindow()

@@ -14,9 +14,9 @@ bool IdentifyProgram(PathKey *key)
     return IdentifyPath("/proc/self/exe", key);
 }
 
-std::string ContentLocation()
+bool ContentFromPage()
 {
-    return "the game runs from its game folder, beside XFile/, Texture/ and Sound/";
+    return false;
 }
 
 double Seconds()

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/keys.h"
 #include "platform/sdl/box.h"
@@ -16,6 +18,7 @@ static bool videoStarted;
 static SDL_Window *sdlWindow;
 static bool fullscreen;
 static int windowedX, windowedY; // where the window was before full screen
+static WindowTexts texts = {"ERROR", "Cannot open a display", "Cannot create the window"};
 
 SDL_Window *SdlWindow()
 {
@@ -64,7 +67,7 @@ static bool StartVideo(char *why, size_t size)
     if (videoStarted)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::snprintf(why, size, "Cannot open a display: %s", SDL_GetError());
+        std::snprintf(why, size, "%s: %s", texts.noDisplay, SDL_GetError());
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; the player would
@@ -73,9 +76,8 @@ static bool StartVideo(char *why, size_t size)
     if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::snprintf(why, size,
-                      "Cannot open a display: no X11 or Wayland display is "
-                      "available (is DISPLAY set?)");
+        std::snprintf(why, size, "%s: no X11 or Wayland display is available (is DISPLAY set?)",
+                      texts.noDisplay);
         return false;
     }
     if (driver && SDL_strcmp(driver, "x11") == 0)
@@ -90,7 +92,7 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     KeysReset(false);
     char why[512];
     if (!StartVideo(why, sizeof why)) {
-        ShowError("ERROR", why);
+        ShowError(texts.error, why);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -120,8 +122,8 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     X11TrapErrors(false, sdlWindow);
     if (!sdlWindow) {
         char text[512];
-        std::snprintf(text, sizeof text, "Cannot create the window: %s", SDL_GetError());
-        ShowError("ERROR", text);
+        std::snprintf(text, sizeof text, "%s: %s", texts.noWindow, SDL_GetError());
+        ShowError(texts.error, text);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted = false;
         return false;
@@ -199,6 +201,14 @@ static void KeyEvent(const SDL_KeyboardEvent &k)
         SetFullscreen(!fullscreen);
 }
 
+// The mouse over the window, in the window's own units, as the picture is laid in it.
+static void PointerAt(int x, int y)
+{
+    int w = 640, h = 480;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    KeysReportPointer(x, y, w, h);
+}
+
 static bool PumpEvents()
 {
     if (!sdlWindow)
@@ -206,6 +216,15 @@ static bool PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
+        if (e.type == SDL_MOUSEMOTION)
+            PointerAt(e.motion.x, e.motion.y);
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            e.button.button == SDL_BUTTON_LEFT) {
+            PointerAt(e.button.x, e.button.y);
+            KeysReportPointerButton(e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE)
+            KeysReportPointerGone();
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
             KeyEvent(e.key);
         if (e.type == SDL_QUIT ||
@@ -249,6 +268,25 @@ static void ShowError(const char *caption, const char *text)
         SdlBox(false, caption, text, labels, 1, 0, 0);
 }
 
+// LC_ALL, LC_MESSAGES, then LANG, as the C library reads them: "ja_JP.UTF-8" is "ja".
+static const char *Language()
+{
+    static char code[3];
+    const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char *name : names) {
+        const char *v = std::getenv(name);
+        if (!v || !*v)
+            continue;
+        bool letters = v[0] >= 'a' && v[0] <= 'z' && v[1] >= 'a' && v[1] <= 'z';
+        if (!letters || (v[2] && std::strchr("_.@", v[2]) == nullptr))
+            return "en"; // C, POSIX and the like
+        code[0] = v[0];
+        code[1] = v[1];
+        return code;
+    }
+    return "en";
+}
+
 struct SdlWindowOps : Window {
     bool Create(bool fullscreen, const char *caption) override
     {
@@ -262,6 +300,11 @@ struct SdlWindowOps : Window {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
+    void UseTexts(const WindowTexts &t) override { texts = t; }
+    bool CanSwitchScreen() override { return true; }
+    bool Fullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override { ::SetFullscreen(on); }
+    const char *Language() override { return ::Language(); }
 };
 
 Window *SdlWindowBackend()

@@ -28,7 +28,6 @@ static const KeyBinding defaultMap[] = {
     {KEY_KEYPAD_MINUS, GAME_EFFECTS_DOWN},
     {']', GAME_MUSIC_UP},
     {'[', GAME_MUSIC_DOWN},
-    {'R', GAME_WATCH},
     // A controller: the left stick and the d-pad walk, the right stick moves the camera as
     // W, S, A and D do, south jumps, east and west fire; Start is Enter on the title and
     // pauses in a stage, Back is Escape.
@@ -50,6 +49,27 @@ static const KeyBinding defaultMap[] = {
     {KEY_PAD + PAD_START, GAME_START},
     {KEY_PAD + PAD_START, GAME_STAGE_PAUSE},
     {KEY_PAD + PAD_BACK, GAME_BACK},
+    {'O', GAME_OPTIONS},
+    {'V', GAME_WATCH},
+    {KEY_PAD + PAD_NORTH, GAME_OPTIONS},
+    // The menus': fixed, whatever the player binds the actions to.
+    {KEY_UP, GAME_MENU_UP},
+    {KEY_DOWN, GAME_MENU_DOWN},
+    {KEY_LEFT, GAME_MENU_LEFT},
+    {KEY_RIGHT, GAME_MENU_RIGHT},
+    {KEY_ENTER, GAME_MENU_OK},
+    {KEY_KEYPAD_ENTER, GAME_MENU_OK},
+    {' ', GAME_MENU_OK},
+    {KEY_PAD + PAD_DPAD_UP, GAME_MENU_UP},
+    {KEY_PAD + PAD_DPAD_DOWN, GAME_MENU_DOWN},
+    {KEY_PAD + PAD_DPAD_LEFT, GAME_MENU_LEFT},
+    {KEY_PAD + PAD_DPAD_RIGHT, GAME_MENU_RIGHT},
+    {KEY_PAD + PAD_LEFT_STICK_UP, GAME_MENU_UP},
+    {KEY_PAD + PAD_LEFT_STICK_DOWN, GAME_MENU_DOWN},
+    {KEY_PAD + PAD_LEFT_STICK_LEFT, GAME_MENU_LEFT},
+    {KEY_PAD + PAD_LEFT_STICK_RIGHT, GAME_MENU_RIGHT},
+    {KEY_PAD + PAD_SOUTH, GAME_MENU_OK},
+    {KEY_PAD + PAD_EAST, GAME_MENU_BACK},
 };
 static const int defaultMapSize = int(sizeof defaultMap / sizeof defaultMap[0]);
 
@@ -72,6 +92,10 @@ static bool touchHeld[GAME_KEY_COUNT];
 static bool tapped[GAME_KEY_COUNT]; // pressed since last sampled
 static int presses[GAME_KEY_COUNT];
 static bool focused = true;
+static int lastPress;
+
+static PointerState pointer;
+static int clicks, clickX, clickY;
 
 int KeyOfCharacter(int c)
 {
@@ -113,6 +137,7 @@ bool KeysSetMap(const KeyBinding *rows, int count)
 static bool Pressed(int input)
 {
     UseDefaultMap();
+    lastPress = input;
     bool bound = false;
     for (int i = 0; i < keyMapSize; i++)
         if (keyMap[i].input == input) {
@@ -140,6 +165,9 @@ void KeysReset(bool focus)
     std::memset(tapped, 0, sizeof tapped);
     std::memset(presses, 0, sizeof presses);
     focused = focus;
+    lastPress = KEY_NONE;
+    pointer = PointerState();
+    clicks = 0;
 }
 
 static HeldKey *FindHeld(uint32_t physical)
@@ -201,6 +229,7 @@ void KeysReportFocus(bool focus)
     // The keys let go of meanwhile send their release to the window that has the focus.
     heldCount = 0;
     std::memset(touchHeld, 0, sizeof touchHeld);
+    pointer.held = false;
 }
 
 void KeysHoldGameKey(int gameKey, bool on)
@@ -260,4 +289,72 @@ void KeysDropTaps(int kept)
 bool KeysFocused()
 {
     return focused;
+}
+
+int KeysTakeLastPress()
+{
+    int k = lastPress;
+    lastPress = KEY_NONE;
+    return k;
+}
+
+PointerState KeysPointerAt(int x, int y, int areaWidth, int areaHeight)
+{
+    PointerState at = {};
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return at;
+    // The picture's place in the area, as the devices letterbox it.
+    int64_t w = areaWidth, h = areaHeight, pw = w, ph = w * 480 / 640;
+    if (ph > h) {
+        ph = h;
+        pw = h * 640 / 480;
+    }
+    int64_t left = (w - pw) / 2, top = (h - ph) / 2;
+    int64_t px = ((int64_t)x - left) * 640 / pw, py = ((int64_t)y - top) * 480 / ph;
+    at.over = x >= left && x < left + pw && y >= top && y < top + ph;
+    at.x = (int)(px < 0 ? 0 : px > 639 ? 639 : px);
+    at.y = (int)(py < 0 ? 0 : py > 479 ? 479 : py);
+    return at;
+}
+
+void KeysReportPointer(int x, int y, int areaWidth, int areaHeight)
+{
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return;
+    PointerState at = KeysPointerAt(x, y, areaWidth, areaHeight);
+    pointer.over = at.over;
+    pointer.x = at.x;
+    pointer.y = at.y;
+}
+
+void KeysReportPointerButton(bool down)
+{
+    if (down && !pointer.held && pointer.over) {
+        clicks++;
+        clickX = pointer.x;
+        clickY = pointer.y;
+    }
+    pointer.held = down;
+}
+
+void KeysReportPointerGone()
+{
+    pointer.over = false;
+    pointer.held = false;
+}
+
+PointerState KeysPointer()
+{
+    return pointer;
+}
+
+int KeysTakeClicks(int *x, int *y)
+{
+    int n = clicks;
+    clicks = 0;
+    if (x)
+        *x = clickX;
+    if (y)
+        *y = clickY;
+    return n;
 }

@@ -5,10 +5,9 @@
 
 #include "platform/system.h"
 
-std::string ContentLocation()
+bool ContentFromPage()
 {
-    return "they come with the page, in its content package quillmoor.data; reload the page, "
-           "and if they are still broken, this site's copy of the game is damaged";
+    return true;
 }
 
 double Seconds()

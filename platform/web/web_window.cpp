@@ -124,6 +124,59 @@ static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *e, void 
     return EM_FALSE;
 }
 
+// The mouse over the canvas, and a finger on it: the canvas's box on the page is its area.
+static void PointerOnCanvas(double x, double y)
+{
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    KeysReportPointer((int)x, (int)y, (int)w, (int)h);
+}
+
+static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent *e, void *)
+{
+    PointerOnCanvas(e->targetX, e->targetY);
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+        KeysReportPointerButton(true);
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEUP)
+        KeysReportPointerButton(false);
+    if (type == EMSCRIPTEN_EVENT_MOUSELEAVE)
+        KeysReportPointerGone();
+    return EM_FALSE;
+}
+
+// A tap is the mouse's click; taken here, the browser makes no mouse events of it too.
+static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent *e, void *)
+{
+    if (e->numTouches < 1)
+        return EM_FALSE;
+    const EmscriptenTouchPoint &t = e->touches[0];
+    PointerOnCanvas(t.targetX, t.targetY);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+        KeysReportPointerButton(true);
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+        KeysReportPointerButton(false);
+        KeysReportPointerGone();
+    }
+    return EM_TRUE;
+}
+
+// clang-format off
+EM_JS(void, WebLanguageJs, (char *buf, int size), {
+    stringToUTF8(String(navigator.language || "en"), buf, size);
+});
+// clang-format on
+
+// navigator.language, "ja-JP" or "ja": two lower-case letters.
+static const char *Language()
+{
+    static char code[16];
+    WebLanguageJs(code, sizeof code);
+    if (code[0] < 'a' || code[0] > 'z' || code[1] < 'a' || code[1] > 'z')
+        return "en";
+    code[2] = 0;
+    return code;
+}
+
 static void SampleGamepads()
 {
     padCount = 0;
@@ -164,6 +217,14 @@ static bool Create()
     emscripten_set_blur_callback(kTarget, nullptr, EM_FALSE, OnBlur);
     emscripten_set_focus_callback(kTarget, nullptr, EM_FALSE, OnFocus);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseleave_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, OnTouch);
     listening = true;
     return true;
 }
@@ -187,6 +248,11 @@ struct WebWindow : Window {
         WebPageShowError(caption, text);
     }
     int ControllerCount() override { return padCount; }
+    void UseTexts(const WindowTexts &) override {} // the page never fails to be a window
+    bool CanSwitchScreen() override { return false; }
+    bool Fullscreen() override { return false; }
+    void SetFullscreen(bool) override {}
+    const char *Language() override { return ::Language(); }
 };
 
 // --headless in the page: the headless twin, but it hands the browser its turn now and
@@ -217,6 +283,11 @@ struct WebHeadlessWindow : Window {
     {
         twin->ShowError(caption, text);
     }
+    void UseTexts(const WindowTexts &t) override { twin->UseTexts(t); }
+    bool CanSwitchScreen() override { return false; }
+    bool Fullscreen() override { return false; }
+    void SetFullscreen(bool) override {}
+    const char *Language() override { return twin->Language(); }
 };
 
 Window *WebWindowBackend()
@@ -237,4 +308,18 @@ Window *WebHeadlessWindow()
 extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchKey(int gameKey, int down)
 {
     KeysHoldGameKey(gameKey, down != 0);
+}
+
+// A finger the page hands to the game's own screens: the pointer, as a finger on the canvas
+// itself is, at (x, y) of the canvas's box of width x height. phase: 1 it came down, 0 it
+// moved, -1 it was lifted (or lost).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchPointer(int x, int y, int width, int height, int phase)
+{
+    KeysReportPointer(x, y, width, height);
+    if (phase > 0)
+        KeysReportPointerButton(true);
+    if (phase < 0) {
+        KeysReportPointerButton(false);
+        KeysReportPointerGone();
+    }
 }

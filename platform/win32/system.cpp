@@ -15,9 +15,9 @@
 #include "platform/shared/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
-std::string ContentLocation()
+bool ContentFromPage()
 {
-    return "the game runs from its game folder, beside XFile/, Texture/ and Sound/";
+    return false;
 }
 
 double Seconds()

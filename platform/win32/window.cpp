@@ -22,6 +22,7 @@ static bool quitRequested;
 static bool quietBoxes;
 static bool fullscreen;
 static RECT windowedRect; // the window's place before full screen
+static WindowTexts texts = {"ERROR", "Cannot open a display", "Cannot create the window"};
 
 // The key a Windows key code stands for: letters and digits are their own codes, signs
 // are read from the layout, the others named.
@@ -168,6 +169,28 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SYSKEYUP:
         KeysReportKey(KeyOf(wParam, lParam), PhysicalOf(wParam, lParam), false, false, false);
         break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        RECT c;
+        GetClientRect(h, &c);
+        KeysReportPointer((short)LOWORD(lParam), (short)HIWORD(lParam), c.right - c.left,
+                          c.bottom - c.top);
+        if (message == WM_LBUTTONDOWN) {
+            SetCapture(h); // its release comes here even off the window
+            KeysReportPointerButton(true);
+        } else if (message == WM_LBUTTONUP) {
+            ReleaseCapture();
+            KeysReportPointerButton(false);
+        } else {
+            TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, h, 0};
+            TrackMouseEvent(&track); // for the WM_MOUSELEAVE below
+        }
+        break;
+    }
+    case WM_MOUSELEAVE:
+        KeysReportPointerGone();
+        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         KeysReportFocus(message == WM_SETFOCUS);
@@ -221,13 +244,13 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = kClassName;
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        ShowErrorBox("ERROR", "Cannot register the window class");
+        ShowErrorBox(texts.error, texts.noWindow);
         return false;
     }
     hwnd = CreateWindowExW(0, kClassName, Utf8ToWide(caption).c_str(), kWindowStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
-        ShowErrorBox("ERROR", "Cannot create the window");
+        ShowErrorBox(texts.error, texts.noWindow);
         return false;
     }
     ShowWindow(hwnd, SW_SHOW);
@@ -289,6 +312,22 @@ static int AskYesNo(const char *caption, const char *text)
     return MSG_NO;
 }
 
+// The user's language for the system's own texts: Japanese, or another.
+static const char *Language()
+{
+    static const struct {
+        int primary;
+        const char *code;
+    } known[] = {{LANG_JAPANESE, "ja"}, {LANG_ENGLISH, "en"}, {LANG_GERMAN, "de"},
+                 {LANG_FRENCH, "fr"},   {LANG_SPANISH, "es"}, {LANG_CHINESE, "zh"},
+                 {LANG_KOREAN, "ko"}};
+    int primary = PRIMARYLANGID(GetUserDefaultUILanguage());
+    for (const auto &k : known)
+        if (k.primary == primary)
+            return k.code;
+    return "en";
+}
+
 struct Win32Window : Window {
     bool Create(bool fs, const char *caption) override { return WindowCreate(fs, caption); }
     void Destroy() override { WindowDestroy(); }
@@ -299,6 +338,11 @@ struct Win32Window : Window {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ShowErrorBox(caption, text); }
+    void UseTexts(const WindowTexts &t) override { texts = t; }
+    bool CanSwitchScreen() override { return true; }
+    bool Fullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override { ::SetFullscreen(on); }
+    const char *Language() override { return ::Language(); }
 };
 
 Window *Win32WindowBackend()

@@ -17,13 +17,16 @@ trap 'rm -rf "$scratch"' EXIT
 problems=()
 [ -f "$help" ] || { echo "keys_test: no $help (the page's help, which needs cmark)" >&2; exit 1; }
 
-# What each game key's default key is called in the notes.
+# What each game key's default key is called in the notes. The menus' own back has only
+# the controller's east button: on the keyboard Escape (GAME_BACK) backs out of a menu.
 declare -A key_name=(
     [GAME_START]=Enter [GAME_BACK]=Escape [GAME_WALK_LEFT]=← [GAME_WALK_UP]=↑
     [GAME_WALK_RIGHT]=→ [GAME_WALK_DOWN]=↓ [GAME_CAMERA_LEFT]=A [GAME_CAMERA_RIGHT]=D
     [GAME_TILT_DOWN]=S [GAME_TILT_UP]=W [GAME_JUMP]=X [GAME_FIRE]=Z [GAME_PAUSE]=P
     [GAME_STAGE_PAUSE]=Start [GAME_HUD]=H [GAME_MUTE]=M [GAME_HELP]=F1 [GAME_EFFECTS_UP]=+
-    [GAME_EFFECTS_DOWN]=− [GAME_MUSIC_UP]=] [GAME_MUSIC_DOWN]=[ [GAME_WATCH]=R
+    [GAME_EFFECTS_DOWN]=− [GAME_MUSIC_UP]=] [GAME_MUSIC_DOWN]=[ [GAME_OPTIONS]=O [GAME_WATCH]=V
+    [GAME_MENU_UP]=↑ [GAME_MENU_DOWN]=↓ [GAME_MENU_LEFT]=← [GAME_MENU_RIGHT]=→
+    [GAME_MENU_OK]=Enter [GAME_MENU_BACK]=Escape
 )
 codes=$(sed -n '/^enum GameKey {/,/^};/p' "$src/platform/keys.h" | grep -oE '^\s*GAME_[A-Z0-9_]+' |
     tr -d ' ' | grep -vxE 'GAME_FRAME_KEYS|GAME_KEY_COUNT' | sort -u)

@@ -17,7 +17,8 @@ deb=$scratch/quillmoor_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "build-deb.sh wrote no $(basename "$deb")"
 
 # lintian: information only (see docs/platforms.md for what it says).
-lintian --pedantic "$deb" >"$scratch/lintian.txt" 2>/dev/null || true
+# Its own scratch files (an mldbm-elf-* it may leave behind) go with this test's.
+TMPDIR=$scratch lintian --pedantic "$deb" >"$scratch/lintian.txt" 2>/dev/null || true
 if grep -E '^(E|W): ' "$scratch/lintian.txt"; then
     fail "lintian found the errors or warnings above"
 fi

@@ -5,7 +5,8 @@
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+xvfb=
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "$*"; exit 1; }
@@ -39,12 +40,19 @@ for f in here.jsonl here.demo; do
 done
 
 # The settings: read from $XDG_CONFIG_HOME in the player's own play (a window), and a
-# broken file is named in the warning.
-if [ -n "${DISPLAY:-}" ]; then
+# broken file is named in the warning. The window is on an X server of the test's own:
+# the player's own play pauses when another window takes the focus, and would never end.
+if command -v Xvfb >/dev/null; then
+    mkfifo "$scratch/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" \
+        >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 120 display <"$scratch/display" || fail "Xvfb did not start"
     mkdir -p "$scratch/config/quillmoor"
     printf 'broken\n' >"$scratch/config/quillmoor/settings"
-    (cd "$scratch/elsewhere" && XDG_CONFIG_HOME="$scratch/config" "$prefix/bin/quillmoor" \
-        --window --frames 5 2>"$scratch/err.txt" >/dev/null) || { cat "$scratch/err.txt"; fail "no window"; }
+    (cd "$scratch/elsewhere" && DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/config" \
+        "$prefix/bin/quillmoor" --window --frames 5 2>"$scratch/err.txt" >/dev/null) ||
+        { cat "$scratch/err.txt"; fail "no window"; }
     grep -q "warning: $scratch/config/quillmoor/settings: " "$scratch/err.txt" ||
         { cat "$scratch/err.txt"; fail "the settings were not read from XDG_CONFIG_HOME"; }
 fi

@@ -139,12 +139,12 @@ struct Screens : ::testing::Test {
 TEST_F(Screens, TitleKeysLeaveTheArtAndThePromptAlone)
 {
     Image bare, keys;
-    OverlayStartUp(false);
+    OverlayStartUp(false, false);
     title.blinkAlpha = 255;
     title.blinkStep = -1;
     scenes.current = TitleFrame;
     Frames(1, &bare, "title-bare");
-    OverlayStartUp(true);
+    OverlayStartUp(true, false);
     title.blinkAlpha = 255;
     title.blinkStep = -1;
     Frames(1, &keys, "title-keys");
@@ -197,10 +197,10 @@ TEST_F(Screens, EachStageOpensWithItsCardAndTheHudShowsItsCandles)
 TEST_F(Screens, AfterStageThreeTheEndingCardShowsUntilEnter)
 {
     Image bare, ending, entered;
-    OverlayStartUp(false);
+    OverlayStartUp(false, false);
     scenes.current = TitleFrame;
     Frames(1, &bare, "title-bare");
-    OverlayStartUp(true);
+    OverlayStartUp(true, false);
     // The title's fade starts stage 1, stage 3 is set up, and the dragon stands past its door.
     scenes.startRequested = 1;
     scenes.fadeAlpha = 252;
@@ -231,7 +231,7 @@ TEST_F(Screens, AfterStageThreeTheEndingCardShowsUntilEnter)
 // the rope's red strand shows, on the swinging part and on the slanted one.
 TEST_F(Screens, TheRopeOfStageThreeIsPlainlyVisibleFromTheStart)
 {
-    OverlayStartUp(false);
+    OverlayStartUp(false, false);
     scenes.fadeAlpha = 0;
     LoadStage3();
     scenes.current = StageFrame;

@@ -70,10 +70,10 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
     Settings back;
     std::vector<std::string> problems;
     std::string others;
-    ParseSettings(FormatSettings(s, "language ja\n"), &back, &problems, &others);
+    ParseSettings(FormatSettings(s, "future_setting 1\n"), &back, &problems, &others);
     EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(others, "language ja\n");
-    EXPECT_EQ(FormatSettings(back, others), FormatSettings(s, "language ja\n"));
+    EXPECT_EQ(others, "future_setting 1\n");
+    EXPECT_EQ(FormatSettings(back, others), FormatSettings(s, "future_setting 1\n"));
 }
 
 // Two copies of the game, one file: each setting is the player's where they changed it
@@ -334,11 +334,12 @@ namespace {
 // The other copy of the game, as this one sees it: it writes the file whole meanwhile.
 TEST_F(Store, TwoCopiesOfTheGameKeepEachOthersChanges)
 {
-    Write("effects 6\nmusic 6\nbest_frames 5000\nlanguage ja\n");
+    Write("effects 6\nmusic 6\nbest_frames 5000\nfuture_setting 1\n");
     SettingsLoad();
     // The other copy sets a better best time and turns its music down.
     std::string why;
-    ASSERT_TRUE(WriteSettingsText("effects 6\nmusic 2\nbest_frames 4000\nlanguage ja\n", &why));
+    ASSERT_TRUE(
+        WriteSettingsText("effects 6\nmusic 2\nbest_frames 4000\nfuture_setting 1\n", &why));
     // This one's player turns the effects down, and finishes in a slower time.
     settings.effects = 3;
     settings.bestFrames = 4500;
@@ -351,7 +352,7 @@ TEST_F(Store, TwoCopiesOfTheGameKeepEachOthersChanges)
     EXPECT_EQ(s.effects, 3);
     EXPECT_EQ(s.music, 2) << "the other copy's music went";
     EXPECT_EQ(s.bestFrames, 4000) << "the better best time was undone";
-    EXPECT_EQ(others, "language ja\n") << "a newer game's setting was dropped";
+    EXPECT_EQ(others, "future_setting 1\n") << "a newer game's setting was dropped";
     // Later the other copy turns the effects up; this one saves its mute: the effects the
     // player here set once are no change of this save.
     ASSERT_TRUE(WriteSettingsText("effects 9\nmusic 2\nbest_frames 4000\n", &why));

@@ -1,6 +1,7 @@
 // hostile_test.cpp -- the game against broken content, outputs that cannot be written or
 // would overwrite its files, and being killed: what the player is told, what is left
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,16 @@
 #include "core/printable.h"
 #include "game_run.h"
 #include "shell/input.h"
+
+// The sanitized build: its allocator keeps freed memory back a while, and its shadow takes
+// terabytes of address space, which the memory figures and limits below must allow for.
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -429,6 +440,12 @@ TEST(Hostile, ADemoAtTheSizeLimitTakesASmallMultipleOfItsSize)
 {
     const size_t kLimit = 64u << 20;
     std::string demo = Temp("huge.demo");
+#ifdef QM_ASAN
+    // Kept back, the buffers a growing list left behind would count as the game's.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string before = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (before + ":quarantine_size_mb=0").c_str(), 1);
+#endif
     long base = PeakOfRun("--headless --frames 2");
     ASSERT_GT(base, 0);
     // Lines that merge into one run, and a run on every line.
@@ -445,6 +462,12 @@ TEST(Hostile, ADemoAtTheSizeLimitTakesASmallMultipleOfItsSize)
             << unit << ": " << (peak - base) / (1 << 20) << " MB for a 64 MB demo";
     }
     std::remove(demo.c_str());
+#ifdef QM_ASAN
+    if (asan)
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+#endif
 }
 
 // Only the meshes and the maps stop the game: without a sound, a picture or the letters
@@ -517,7 +540,11 @@ TEST(Hostile, NoUsableOpenGLIsSaidInTheGamesOwnWords)
 {
     if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    for (const char *limit : {"export LIBGL_DRIVERS_PATH=/nonexistent", "ulimit -v 300000"}) {
+    std::vector<const char *> limits = {"export LIBGL_DRIVERS_PATH=/nonexistent"};
+#ifndef QM_ASAN // the sanitizer's shadow alone needs more address space than this leaves
+    limits.push_back("ulimit -v 300000");
+#endif
+    for (const char *limit : limits) {
         char dir[] = "/tmp/qm_nogl_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         std::string d = dir;

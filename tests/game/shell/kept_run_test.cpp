@@ -442,22 +442,29 @@ TEST_F(KeptRuns, WatchingShowsTheKeptRunAndThePlayAfterItIsAsFromStartUp)
     std::vector<std::string> kept = Lines(Replay(Kept("best.demo")));
     std::string afterPath = home + "/after.demo";
 
-    const long R = 20; // the pass that taps R on the title
     long hiddenPasses = (run.shownFrom - 1 + kHiddenFramesPerPass - 1) / kHiddenFramesPerPass;
     long total = (long)kept.size();
+    // V on the title, or Options' row for it: up from the first row past Back.
+    const std::vector<HeadlessWindowEvent> byKey = {{20, 'V'}}, byOptions = {{20, 'O'},
+                                                                             {21, KEY_UP},
+                                                                             {22, KEY_UP},
+                                                                             {23, KEY_ENTER}};
     struct Case {
         const char *what;
-        long escapeAt; // the pass that presses Escape (held ten passes); 0: the run shown to
-                       // its end
+        std::vector<HeadlessWindowEvent> taps;
+        long start;    // the pass in which watching starts
+        long escapeAt; // the pass that presses Escape (held ten passes); 0: shown to its end
     } cases[] = {
-        {"shown to its end", 0},
-        {"Escape in stage 2", R + 1 + hiddenPasses + 2000},
+        {"V, shown to its end", byKey, 20, 0},
+        {"Options' row, shown to its end", byOptions, 23, 0},
+        {"V, Escape in stage 2", byKey, 20, 20 + 1 + hiddenPasses + 2000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        long tap = c.start;
         // The watch ends in this pass; the next plays the full game, after the frames the
         // Escape is still held.
-        long end = c.escapeAt ? c.escapeAt : R + hiddenPasses + (total - run.shownFrom + 1) + 1;
+        long end = c.escapeAt ? c.escapeAt : tap + hiddenPasses + (total - run.shownFrom + 1) + 1;
         long idle = c.escapeAt ? 9 : 0;
         std::vector<HeadlessKeyRun> held = {{end, {}}};
         if (c.escapeAt) {
@@ -465,22 +472,23 @@ TEST_F(KeptRuns, WatchingShowsTheKeptRunAndThePlayAfterItIsAsFromStartUp)
         }
         std::vector<HeadlessKeyRun> game = Held(FullGame());
         held.insert(held.end(), game.begin(), game.end());
-        Sitting s = Play(held, {{R, 'R'}});
+        Sitting s = Play(held, c.taps);
         std::vector<std::string> lines = Lines(s.trace);
         EXPECT_EQ(s.err, "");
 
         // The watch: every frame of the kept demo, the hidden ones too, as the demo replays.
-        long watched = c.escapeAt ? c.escapeAt - R - 1 - hiddenPasses + (run.shownFrom - 1) : total;
-        ASSERT_GE((long)lines.size(), R - 1 + watched);
-        ASSERT_EQ(WithoutSounds(lines[(size_t)(R - 1)]), WithoutSounds(kept[0]));
+        long watched =
+            c.escapeAt ? c.escapeAt - tap - 1 - hiddenPasses + (run.shownFrom - 1) : total;
+        ASSERT_GE((long)lines.size(), tap - 1 + watched);
+        ASSERT_EQ(WithoutSounds(lines[(size_t)(tap - 1)]), WithoutSounds(kept[0]));
         for (long f = 1; f < watched; f++)
-            ASSERT_EQ(lines[(size_t)(R - 1 + f)], kept[(size_t)f]) << "watched frame " << f + 1;
+            ASSERT_EQ(lines[(size_t)(tap - 1 + f)], kept[(size_t)f]) << "watched frame " << f + 1;
 
         // Then the game afresh: the full game as a fresh start plays it.
         WriteFile(afterPath, (idle ? std::to_string(idle) + "\n" : "") + FullGame());
         std::vector<std::string> fresh = Lines(Replay(afterPath));
-        ASSERT_EQ(lines.size(), (size_t)(R - 1 + watched) + fresh.size());
-        size_t after = (size_t)(R - 1 + watched);
+        ASSERT_EQ(lines.size(), (size_t)(tap - 1 + watched) + fresh.size());
+        size_t after = (size_t)(tap - 1 + watched);
         ASSERT_EQ(WithoutSounds(lines[after]), WithoutSounds(fresh[0]));
         for (size_t f = 1; f < fresh.size(); f++)
             ASSERT_EQ(lines[after + f], fresh[f]) << "frame " << f + 1 << " after watching";

@@ -360,3 +360,55 @@ TEST_F(Drawing, DoorTestFadesOutPastTheLineAndSwitchesAtFullBlack)
         }
     }
 }
+
+namespace {
+
+// A camera pushed closer than the dragon is tall sees through it: its ten parts drawn
+// translucent, without depth writes, and the states back for what follows.
+TEST_F(Drawing, TheDragonFadesOnlyWithTheCameraCloserThanItIsTall)
+{
+    struct Case {
+        Vec3 eye;
+        bool fades;
+    } cases[] = {
+        {{0, 5.65f, -13}, false}, // the camera at its arm's length
+        {{0, 4, -4.2f}, false},   // close, but farther than the dragon is tall
+        {{0, 6, -3.5f}, false},   // over its head, as far
+        {{0, 4.9f, -2.8f}, true}, // a wall right behind lifted it over the dragon's head
+        {{0, 3.5f, -2.2f}, true}, // and lower
+        {{0, 2, 0.5f}, true},     // inside the dragon
+    };
+    float last = 1.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.eye.z);
+        camera.eye = c.eye;
+        ResetParts();
+        Frame();
+        auto names = DrawNames();
+        int parts = 0;
+        for (size_t i = 0; i < names.size(); i++) {
+            const DrawRecord &d = testDevice->draws[i];
+            bool dragonPart = std::find(kDragon.begin(), kDragon.end(), names[i]) != kDragon.end();
+            if (!dragonPart) {
+                if (d.kind == DRAW_MESH) {
+                    EXPECT_EQ(d.zwrite, 1u) << names[i] << " drawn without depth";
+                }
+                continue;
+            }
+            parts++;
+            EXPECT_EQ(d.zwrite, c.fades ? 0u : 1u) << names[i];
+            if (c.fades) {
+                EXPECT_LT(d.material.Diffuse.a, 1.0f) << names[i];
+            } else {
+                EXPECT_EQ(d.material.Diffuse.a, 1.0f) << names[i];
+            }
+        }
+        EXPECT_GE(parts, 10);
+        float alpha = DragonAlpha();
+        EXPECT_LE(alpha, last) << "nearer, yet more opaque";
+        EXPECT_GT(alpha, 0.0f) << "the dragon vanished";
+        last = alpha;
+    }
+}
+
+} // namespace

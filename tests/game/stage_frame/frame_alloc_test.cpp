@@ -40,8 +40,8 @@ TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
     dragon.jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
-    candles[0].lit = candles[1].lit = 1; // flames, lights, crackles and the door all run
-    ASSERT_TRUE(OverlayStartUp(true));   // the stage's card and the candles drawn over it
+    candles[0].lit = candles[1].lit = 1;      // flames, lights, crackles and the door all run
+    ASSERT_TRUE(OverlayStartUp(true, false)); // the stage's card and the candles drawn over it
 
     // Walking (the wall probes), breathing (particles, sounds), turning and jumping.
     const uint16_t up = 1 << 3, left = 1 << 2, a = 1 << 6, x = 1 << 10, z = 1 << 11;

@@ -177,11 +177,15 @@ test('the page loads without errors and its title frame matches the desktop\'s',
   const bytes = await page.evaluate(f => Array.from(FS.readFile('/shot-' + f + '.png')), titleFrame);
   const native = nativeShot('title', `${titleFrame}\n`, titleFrame);
   // The title's keys end with what Escape does there: in a page it starts the title again.
+  // Above them the player's own play offers Options, which a demo replayed does not.
   const escape = (x, y) => x >= 540 && y >= 440 && y < 472;
-  const d = difference(decode(bytes), native, (x, y) => escape(x, y));
+  const options = (x, y) => x >= 500 && y >= 376 && y < 417;
+  const d = difference(decode(bytes), native, (x, y) => escape(x, y) || options(x, y));
   assert.ok(d.largest <= 1, `the title differs by up to ${d.largest}/255 from the desktop's`);
   const word = difference(decode(bytes), native, (x, y) => !escape(x, y));
   assert.ok(word.largest > 100, 'the title\'s keys say "Esc quit" in the page');
+  const label = difference(decode(bytes), native, (x, y) => !options(x, y));
+  assert.ok(label.largest > 100, 'the title offers no Options in the page');
   assert.ok(firstFrame < 3000, `the first title frame came ${firstFrame} ms after opening the page`);
   assert.deepEqual(problems, []);
   await page.close();
@@ -217,6 +221,27 @@ test('a click and Enter start stage 1, and Escape twice comes back to the title'
   const back = difference(await canvasPicture(page), title);
   assert.ok(back.mean < 4, `after Escape the canvas differs from the title by ${back.mean}/255`);
   assert.equal(await page.isVisible('#message'), false, 'the page shows no message');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// The mouse on the canvas: a click on the title's Options label opens them, and one on the
+// effects slider's left end sets it to 0, which Escape keeps in the page's storage.
+test('the mouse opens Options from the title and sets a slider', async () => {
+  const { page, problems } = await openPage();
+  await waitFrames(page, 10);
+  await page.click('#stage');
+  await waitFrames(page, (await framesShown(page)) + 10);
+  const b = await page.locator('#canvas').boundingBox();
+  const at = (x, y) => [b.x + x * b.width / 640, b.y + y * b.height / 480];
+  await page.mouse.click(...at(566, 397));
+  await page.waitForFunction(() => Module._WebGameState() === 4, null, { timeout: 30000 });
+  await page.mouse.click(...at(345, 140)); // the first row, Effects volume
+  await waitFrames(page, (await framesShown(page)) + 5);
+  await press(page, 'Escape');
+  await page.waitForFunction(() => Module._WebGameState() === 0, null, { timeout: 30000 });
+  const kept = await page.evaluate(() => localStorage.getItem('quillmoor/settings'));
+  assert.match(kept || '', /^effects 0$/m);
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -274,14 +299,14 @@ test('the full-game demo played in the page gives the desktop\'s trace byte for 
   await page.close();
 });
 
-test('a run kept in the page\'s storage is watched with R; a foreign one is named once', async () => {
+test('a run kept in the page\'s storage is watched with V; a foreign one is named once', async () => {
   const title = nativeShot('title-kept', '60\n', 60);
   for (const kind of ['kept', 'foreign']) {
     const storage = kind === 'kept' ? keptRun() : { 'quillmoor/best.demo': Buffer.from('30\n').toString('base64') };
     const { page, problems, warnings } = await openPage('', storage);
     await waitFrames(page, 10);
     await page.click('#stage');
-    await press(page, 'r');
+    await press(page, 'v');
     const pressed = await framesShown(page);
     await waitFrames(page, pressed + 240);
     const now = await canvasPicture(page);

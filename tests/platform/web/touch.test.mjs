@@ -213,3 +213,43 @@ test('keys or a controller fade the touch controls, and a touch brings them back
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// A tap at a point of the 640 x 480 picture, wherever the page shows it.
+async function tapPicture(page, x, y) {
+  const b = await page.locator('#canvas').boundingBox();
+  await page.touchscreen.tap(b.x + x * b.width / 640, b.y + y * b.height / 480);
+}
+
+test('taps drive the game\'s menus: the title\'s Options label opens Options, a tap on a row ' +
+     'of the pause menu chooses it, the page\'s pause buttons step aside for Options', async () => {
+  // On its side: black bars beside the picture, which the finger's place must allow for.
+  const context = await phone(browser, landscape);
+  const { page, problems } = await open(context, server.address);
+  await waitFrames(page, 20);
+  await page.locator('#no').tap();
+  await moreFrames(page, 10);
+  // The label sits above the right end of the title's keys; a tap there is no Enter.
+  await tapPicture(page, 566, 397);
+  await waitState(page, 4);
+  await moreFrames(page, 20);
+  assert.equal(await page.evaluate(() => Module._WebGameState()), 4, 'the tap also started the game');
+  await page.keyboard.press('Escape');
+  await waitState(page, 0);
+
+  // The pause menu's rows, 25 pixels each, from y 107: Go on, Options, Keys, Back to the title.
+  await page.touchscreen.tap(landscape.width / 2, 100); // on the title: Enter
+  await waitState(page, 1);
+  await page.locator('#pause').tap();
+  await waitState(page, 3);
+  await tapPicture(page, 320, 144);
+  await waitState(page, 7);
+  // The controls follow the game at the page's next animation frame.
+  await page.locator('#goon').waitFor({ state: 'hidden', timeout: 5000 }); // not over Options
+  await page.keyboard.press('Escape');
+  await waitState(page, 3);
+  await page.locator('#goon').waitFor({ state: 'visible', timeout: 5000 });
+  await tapPicture(page, 320, 119);
+  await waitState(page, 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
