@@ -50,14 +50,14 @@ void AddLetters(const std::string &text, size_t from, size_t to, std::vector<int
 }
 
 // Printable ASCII and the signs the game shows beside its texts (the key arrows, the
-// minus), then every letter of the text table: all of them in the body face, those of
+// minus, the splits' plus-minus), then every letter of the text table: all of them in the body face, those of
 // the rows set in the heading face in that one too.
 bool Codepoints(int face, std::vector<int> *cps)
 {
     cps->clear();
     for (int c = 32; c < 127; c++)
         cps->push_back(c);
-    for (int c : {0x00B7, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2212})
+    for (int c : {0x00B1, 0x00B7, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2212})
         cps->push_back(c);
     FILE *f = std::fopen(QM_TEXTS_FILE, "rb");
     if (!f) {

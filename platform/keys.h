@@ -101,6 +101,7 @@ enum GameKey {
     GAME_MUSIC_UP,                // ]
     GAME_MUSIC_DOWN,              // [
     GAME_OPTIONS,                 // O, a controller's north: Options, on the title
+    GAME_WATCH,                   // V: the best run played back (viewed), from the title
     // The menus' own keys, which no binding moves: the arrows and the d-pad or the left
     // stick, Enter or the south button; the east button backs out (Escape is GAME_BACK).
     GAME_MENU_UP,

@@ -123,3 +123,14 @@ SettingsResult ReadSettingsText(std::string *text, std::string *why);
 bool WriteSettingsText(const std::string &text, std::string *why);
 std::string SettingsLocation(); // where they are kept, for messages; empty when nowhere
 constexpr size_t kSettingsMaxBytes = 4096;
+
+// The player's kept files (the best run: best.demo, best.ghost), whole files by name in the
+// game's data folder: $XDG_DATA_HOME/quillmoor/ (~/.local/share/quillmoor/ without it) on
+// Linux, %APPDATA%\quillmoor\ on Windows, the page's storage in the browser. Read and
+// replaced whole, the way the settings are; a name is letters, digits and dots.
+// SETTINGS_NONE when there is no such file yet, SETTINGS_FAILED with the reason (more than
+// `limit` bytes, not a regular file, unreadable).
+SettingsResult ReadKeptFile(const char *name, size_t limit, std::vector<uint8_t> *data,
+                            std::string *why);
+bool WriteKeptFile(const char *name, const void *data, size_t size, std::string *why);
+std::string KeptFileLocation(const char *name); // for messages; empty when nowhere

@@ -164,6 +164,12 @@ void SoundPauseAll(bool pause)
     }
 }
 
+void SoundRewindAll()
+{
+    for (SoundSlot *slot : soundTable)
+        StopAndRewind(*slot);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 

@@ -65,6 +65,7 @@ void SoundFramePresented(); // lets 1/60 s of playback pass on the headless back
 // The player's controls around the game; neither is written to the trace.
 void SoundSetVolumes(float effects, float music); // gains 0..1: sndBgm is music, all else effects
 void SoundPauseAll(bool pause); // holds every sound where it is, or lets those held go on
+void SoundRewindAll();          // every slot stopped and rewound, as start-up leaves them
 
 // The trace's "sounds" field: the operations of the current frame, as JSON arrays.
 const char *SoundLogJson(); // e.g. [["Play","sndStart"],["SetPosition","sndFire[3]",[1,2,3]]]

@@ -46,6 +46,7 @@ static const TextRow rows[] = {
     {TX_STRIP_PAD_JUMP, FACE_BODY, {"jump", "ジャンプ"}},
     {TX_STRIP_PAD_FIRE, FACE_BODY, {"fire", "火"}},
     {TX_OPTIONS_LABEL, FACE_BODY, {"Options", "オプション"}},
+    {TX_STRIP_WATCH, FACE_BODY, {"watch your best run", "ベストランを見る"}},
 
     {TX_HELP_KEYS, FACE_HEADING, {"Keys", "キー"}},
     {TX_HELP_KEYBOARD, FACE_BODY, {"Keyboard", "キーボード"}},
@@ -65,6 +66,7 @@ static const TextRow rows[] = {
     {TX_HELP_MUTE, FACE_BODY, {"sound off and on", "音を消す・戻す"}},
     {TX_HELP_SCREEN, FACE_BODY, {"full screen and window", "フルスクリーンとウインドウ"}},
     {TX_HELP_OPTIONS, FACE_BODY, {"options, on the title", "タイトルでオプション"}},
+    {TX_HELP_WATCH, FACE_BODY, {"your best run, on the title", "タイトルでベストランを見る"}},
     {TX_HELP_BACK, FACE_BODY, {"back to the title; there, quit", "タイトルへ戻る、タイトルでは終了"}},
     {TX_HELP_BACK_PAGE, FACE_BODY, {"back to the title", "タイトルへ戻る"}},
     {TX_HELP_OR, FACE_BODY, {"%1 or %2", "%1 か %2"}},
@@ -79,6 +81,7 @@ static const TextRow rows[] = {
     {TX_GOAL_SECOND, FACE_BODY, {"Light the second candle to open the door", "二本目のろうそくを灯して扉を開けよう"}},
     {TX_FIRST_STAGE_HINT, FACE_BODY, {"%1 breathes fire · F1 shows every key", "%1 で火を吹く · F1 で全キー"}},
     {TX_THIRD_STAGE_HINT, FACE_BODY, {"Fire burns wood and rope", "火は木とロープを燃やす"}},
+    {TX_SPLIT, FACE_BODY, {"Stage %1 %2", "ステージ%1 %2"}},
 
     {TX_PAUSED, FACE_HEADING, {"Paused", "一時停止"}},
     {TX_GO_ON, FACE_BODY, {"Go on", "続ける"}},
@@ -98,6 +101,12 @@ static const TextRow rows[] = {
     {TX_BEST_TIME, FACE_BODY, {"Best time  %1", "ベストタイム  %1"}},
     {TX_NEW_BEST, FACE_BODY, {"  —  a new best!", "  —  新記録！"}},
     {TX_PLAY_AGAIN, FACE_BODY, {"Enter plays again", "Enter でもう一度"}},
+    {TX_END_STAGES, FACE_BODY, {"Stages  %1", "ステージ別  %1"}},
+    {TX_END_BEST_RUN, FACE_BODY, {"Best run  %1", "ベストラン  %1"}},
+
+    {TX_BEST_RUN, FACE_HEADING, {"Your best run", "ベストラン"}},
+    {TX_WATCH_AGAIN, FACE_BODY, {"Enter plays · V watches it again", "Enter でプレイ · V でもう一度見る"}},
+    {TX_FINDING_RUN, FACE_BODY, {"Finding where the run begins", "ランの始まりまで進めています"}},
 
     {TX_OPT_EFFECTS, FACE_BODY, {"Effects volume", "効果音の音量"}},
     {TX_OPT_MUSIC, FACE_BODY, {"Music volume", "音楽の音量"}},
@@ -105,6 +114,9 @@ static const TextRow rows[] = {
     {TX_OPT_FULLSCREEN, FACE_BODY, {"Full screen", "フルスクリーン"}},
     {TX_OPT_HUD, FACE_BODY, {"Candles shown", "ろうそくの表示"}},
     {TX_OPT_HINTS, FACE_BODY, {"Hints", "ヒント"}},
+    {TX_OPT_GHOST, FACE_BODY, {"Ghost of the best run", "ベストランのゴースト"}},
+    {TX_GHOST_AFTER, FACE_BODY, {"After a finished run", "一度クリアしてから"}},
+    {TX_OPT_WATCH, FACE_BODY, {"Watch your best run", "ベストランを見る"}},
     {TX_OPT_INVERT_TILT, FACE_BODY, {"Invert the tilt keys", "傾けるキーを逆に"}},
     {TX_OPT_LANGUAGE, FACE_BODY, {"Language", "言語"}},
     {TX_OPT_KEYS, FACE_BODY, {"Keys and buttons", "キーとボタン"}},

@@ -42,6 +42,7 @@ enum TextId {
     TX_STRIP_PAD_JUMP,
     TX_STRIP_PAD_FIRE,
     TX_OPTIONS_LABEL,
+    TX_STRIP_WATCH,
     // F1
     TX_HELP_KEYS,
     TX_HELP_KEYBOARD,
@@ -61,6 +62,7 @@ enum TextId {
     TX_HELP_MUTE,
     TX_HELP_SCREEN,
     TX_HELP_OPTIONS,
+    TX_HELP_WATCH,
     TX_HELP_BACK,
     TX_HELP_BACK_PAGE,
     TX_HELP_OR,
@@ -75,6 +77,7 @@ enum TextId {
     TX_GOAL_SECOND,
     TX_FIRST_STAGE_HINT,
     TX_THIRD_STAGE_HINT,
+    TX_SPLIT, // a stage's time under the candles, as its door leads on
     // pause and the volume
     TX_PAUSED,
     TX_GO_ON,
@@ -94,6 +97,12 @@ enum TextId {
     TX_BEST_TIME,
     TX_NEW_BEST,
     TX_PLAY_AGAIN,
+    TX_END_STAGES,
+    TX_END_BEST_RUN,
+    // the best run, watched
+    TX_BEST_RUN,
+    TX_WATCH_AGAIN,
+    TX_FINDING_RUN,
     // Options
     TX_OPT_EFFECTS,
     TX_OPT_MUSIC,
@@ -101,6 +110,9 @@ enum TextId {
     TX_OPT_FULLSCREEN,
     TX_OPT_HUD,
     TX_OPT_HINTS,
+    TX_OPT_GHOST,
+    TX_GHOST_AFTER,
+    TX_OPT_WATCH,
     TX_OPT_INVERT_TILT,
     TX_OPT_LANGUAGE,
     TX_OPT_KEYS,

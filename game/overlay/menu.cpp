@@ -46,6 +46,7 @@ static void Changed(bool sound)
 // The rows
 
 static const int languageNames[] = {TX_ENGLISH, TX_JAPANESE, -1};
+static const int ghostNames[] = {TX_OFF, TX_ON, TX_GHOST_AFTER, -1}; // by GhostMode
 
 static const MenuRowDef optionRows[] = {
     {TX_OPT_EFFECTS, ROW_SLIDER, nullptr, [] { return settings.effects; },
@@ -100,6 +101,19 @@ static const MenuRowDef optionRows[] = {
      },
      nullptr},
     {TX_OPT_KEYS, ROW_ACTION, nullptr, nullptr, [](int) { Push(MENU_KEYS); }, nullptr},
+    {TX_OPT_GHOST, ROW_CHOICE, ghostNames, [] { return settings.ghost; },
+     [](int v) {
+         settings.ghost = v;
+         Changed(false);
+     },
+     nullptr},
+    // Watching starts the game afresh from the title: the menu closes for it.
+    {TX_OPT_WATCH, ROW_ACTION, nullptr, nullptr,
+     [](int) {
+         MenuClose();
+         OverlayAskToWatch();
+     },
+     [] { return OverlayCanWatch(); }},
     {TX_OPT_BACK, ROW_ACTION, nullptr, nullptr, [](int) { Pop(); }, nullptr},
 };
 
@@ -195,6 +209,8 @@ static Sprite valueNames[TEXT_COUNT]; // the names of values (On, Off, a choice'
 static Sprite keyNames[ACTION_COUNT], padNames[ACTION_COUNT];
 static Sprite prompt, noteSprite;
 static int cardHeight[MENU_KEYS + 1];
+static const MenuRowDef *cardRows[MENU_KEYS + 1][16]; // the rows each card was set with
+static int cardRowCount[MENU_KEYS + 1];
 
 static int Width(int screen)
 {
@@ -294,14 +310,33 @@ void MenuRelease()
     ReleaseSprite(noteSprite);
 }
 
+static void BuildCard(int s)
+{
+    ReleaseSprite(cards[s]);
+    Image img = ScreenCard(s);
+    cardHeight[s] = img.height;
+    cards[s] = MakeSprite(img);
+    cardRowCount[s] = ShownRows(s, cardRows[s], 16);
+}
+
+// A screen whose rows differ from those its card was set with (the pause menu's last row
+// in a stage and on the title, Options' rows that show only sometimes) is set again.
+static void CardUpToDate(int s)
+{
+    const MenuRowDef *rows[16];
+    int n = ShownRows(s, rows, 16);
+    bool same = n == cardRowCount[s];
+    for (int i = 0; same && i < n; i++)
+        same = rows[i] == cardRows[s][i];
+    if (!same && cards[s].texture)
+        BuildCard(s);
+}
+
 void MenuBuild()
 {
     MenuRelease();
-    for (int s = MENU_PAUSE; s <= MENU_KEYS; s++) {
-        Image img = ScreenCard(s);
-        cardHeight[s] = img.height;
-        cards[s] = MakeSprite(img);
-    }
+    for (int s = MENU_PAUSE; s <= MENU_KEYS; s++)
+        BuildCard(s);
     for (int i = 0; i <= kVolumeSteps; i++)
         numbers[i] = TextSprite(FACE_BODY, std::to_string(i), kKeyColor);
     BuildKeyNames();
@@ -344,8 +379,20 @@ static void Forget()
     lastPointer = KeysPointer();
 }
 
+int MenuRowLabel(int index)
+{
+    int s = MenuShown();
+    if (s < MENU_PAUSE || s > MENU_KEYS)
+        return -1;
+    if (s == MENU_KEYS)
+        index -= ACTION_COUNT;
+    return index >= 0 && index < cardRowCount[s] ? cardRows[s][index]->label : -1;
+}
+
 static void Push(int screen)
 {
+    if (screen >= MENU_PAUSE && screen <= MENU_KEYS)
+        CardUpToDate(screen);
     if (depth < 4)
         stack[depth++] = screen;
     row = 0;

@@ -27,6 +27,7 @@ int MenuRow();      // the row chosen on it
 bool MenuWaiting(); // the Keys screen waits for a key or button to bind
 // Where a row of the screen on top is drawn, in picture pixels; false for no such row.
 bool MenuRowRect(int index, int *x, int *y, int *w, int *h);
+int MenuRowLabel(int index); // the name (overlay/lang.h) it is shown with; -1: none
 // Once a pass while a menu shows; escape: Escape (or a controller's Back) was pressed.
 MenuAnswer MenuKeys(bool escape);
 void DrawMenu(); // between SpriteBegin and SpriteEnd

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/image.h"
 #include "core/math.h"
@@ -35,21 +36,33 @@ static const int kVolumeFrames = 120; // the volume after a change
 static const int kSaveDelay = 90;     // a change is written once the keys rest this long
 static const int kFadeOutFrames = 30; // cards fade out over their last half second
 static const int kHintFrames = 2400;  // 40 s without a candle lit: the compass shows the way
+static const int kSplitFrames = 300;  // a stage's time, from the next stage's fade-in on
 static const uint32_t kVersionColor = 0x9A94AE; // the release, on the keys panel
+static const uint32_t kAheadColor = 0x8CF08C;   // a stage faster than the best run's
+static const uint32_t kBehindColor = 0xFF8C70;  // slower
 
 static bool ready;     // the letters and the screens are there
 static bool cardsOn;   // the player's play, or --overlays
 static bool helpShown; // F1
 static bool escapeQuits = true;
-static Sprite titleKeys, titlePad, optionsLabel, help, cards[3][2], volumePanel, mutedPanel,
-    hudPlate, compassPlate, ending;
+static Sprite titleKeys, titleKeysWatch, titlePad, optionsLabel, help, cards[3][2], volumePanel,
+    mutedPanel, hudPlate, compassPlate, ending, split, watchCard;
 
 static OverlayScene lastScene = OVERLAY_TITLE;
 static int cardStage, cardLeft, cardLit;
 static bool playing; // from the start of stage 1 to the title
 static long playFrames;
 static int breaths, lastBreathing;
-static int endingLeft;
+static int endingLeft, endingTop;
+static int splitLeft;
+static std::string splitText; // the split shown, for tests
+static long stageFrames[3];   // the play's frames in each stage so far
+static long raceStages[3];    // the kept run's stage times, 0: none kept
+static long raced[3];         // those the play races, taken as it began
+static bool watchingRun;      // the play is the kept run being watched
+static bool watchKey;         // the title shows how to watch the kept run
+static bool watchAsked;       // a screen asked to watch it
+static PlayFollowed followed; // what the last frame did of the play
 static int volumeLeft, saveLeft;
 static bool holdNext;
 static Texture *held; // the last game picture, for the pause screen
@@ -162,6 +175,7 @@ static Sprite HelpPanel()
         {"−  +", TX_HELP_EFFECTS, ""},
         {"[  ]", TX_HELP_MUSIC, ""},
         {"M", TX_HELP_MUTE, ""},
+        {"V", TX_HELP_WATCH, ""},
         {"Esc", escapeQuits ? TX_HELP_BACK : TX_HELP_BACK_PAGE, "Back"},
     };
     const int width = 610, keyRight = 128, actionLeft = 142, padLeft = 418;
@@ -205,6 +219,14 @@ static void BuildScreens()
         {"", ""},
     };
     titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
+    // With a run kept, one line more: how to watch it.
+    KeyPair withWatch[sizeof keys / sizeof keys[0] + 2];
+    int n = 0;
+    for (const KeyPair &k : keys)
+        withWatch[n++] = k;
+    withWatch[n++] = {"V", TextOf(TX_STRIP_WATCH)};
+    withWatch[n++] = {"", ""};
+    titleKeysWatch = KeyStrip(withWatch, n, 600);
     const KeyPair pad[] = {
         {TextOf(TX_STRIP_CONTROLLER), TextOf(TX_STRIP_STICKS)},
         {PadLabel(settings.pads[ACT_JUMP]), TextOf(TX_STRIP_PAD_JUMP)},
@@ -250,13 +272,18 @@ static void BuildScreens()
     compassPlate = MakeSprite(Plate(44, 48));
     CardLine muted[] = {{FACE_BODY, kTextColor, TextOf(TX_SOUND_OFF)}};
     mutedPanel = MakeSprite(Card(muted, 1, 240));
+    CardLine finding[] = {{FACE_HEADING, 0xFFFFFF, TextOf(TX_BEST_RUN)},
+                          {FACE_BODY, kTextColor, TextOf(TX_FINDING_RUN)},
+                          {FACE_BODY, kTextColor, ""}}; // the progress bar's room
+    watchCard = MakeSprite(Card(finding, 3, 360));
 }
 
 static void ReleaseScreens()
 {
-    Sprite *all[] = {&titleKeys,   &titlePad,    &optionsLabel, &help,        &cards[0][0],
-                     &cards[0][1], &cards[1][0], &cards[1][1],  &cards[2][0], &cards[2][1],
-                     &volumePanel, &mutedPanel,  &hudPlate,     &compassPlate};
+    Sprite *all[] = {&titleKeys,   &titleKeysWatch, &titlePad,     &optionsLabel,
+                     &help,        &cards[0][0],    &cards[0][1],  &cards[1][0],
+                     &cards[1][1], &cards[2][0],    &cards[2][1],  &volumePanel,
+                     &mutedPanel,  &hudPlate,       &compassPlate, &watchCard};
     for (Sprite *sp : all)
         ReleaseSprite(*sp);
 }
@@ -323,6 +350,7 @@ void OverlayShutDown()
 {
     ReleaseScreens();
     ReleaseSprite(ending);
+    ReleaseSprite(split);
     MenuRelease();
     MenuClose();
     if (held && device)
@@ -333,7 +361,11 @@ void OverlayShutDown()
     ready = false;
     cardsOn = helpShown = playing = holdNext = false;
     lastScene = OVERLAY_TITLE;
-    cardStage = cardLeft = cardLit = endingLeft = volumeLeft = saveLeft = 0;
+    cardStage = cardLeft = cardLit = endingLeft = volumeLeft = saveLeft = splitLeft = 0;
+    splitText.clear();
+    watchingRun = watchKey = watchAsked = false;
+    followed = PlayFollowed();
+    OverlayRaceStages(nullptr);
     playFrames = 0;
     breaths = lastBreathing = 0;
     hintStage = hintLit = 0;
@@ -344,22 +376,68 @@ void OverlayShutDown()
 // ---------------------------------------------------------------------------
 // The play, followed from the outside
 
+std::string RunTime(long frames, int decimals)
+{
+    long long unit = decimals == 1 ? 10 : 100; // parts of a second
+    long long t = (long long)frames * unit / 60;
+    long long h = t / (3600 * unit), m = t / (60 * unit) % 60, s = t / unit % 60, f = t % unit;
+    char text[48];
+    if (h)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%0*lld", h, m, s, decimals, f);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%0*lld", m, s, decimals, f);
+    return text;
+}
+
 // m:ss.cc, or h:mm:ss.cc past an hour.
 static std::string PlayTime(long frames)
 {
-    long cs = frames * 100 / 60;
-    char text[32];
-    long h = cs / 360000, m = cs / 6000 % 60, s = cs / 100 % 60, c = cs % 100;
-    if (h)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", h, m, s, c);
+    return RunTime(frames, 2);
+}
+
+std::string SplitLine(int stage, long frames, long bestFrames, uint32_t *diffColor)
+{
+    std::string line = TextFill(TX_SPLIT, std::to_string(stage), RunTime(frames, 1));
+    if (diffColor)
+        *diffColor = kTextColor;
+    if (bestFrames <= 0)
+        return line;
+    // The difference of the times as shown, so that it adds up with them.
+    long d = frames * 10 / 60 - bestFrames * 10 / 60, a = d < 0 ? -d : d;
+    const char *sign = d < 0 ? "\xE2\x88\x92" : d > 0 ? "+" : "\xC2\xB1"; // − + ±
+    if (diffColor)
+        *diffColor = d < 0 ? kAheadColor : d > 0 ? kBehindColor : kTextColor;
+    char diff[40];
+    if (a >= 600)
+        std::snprintf(diff, sizeof diff, "%s%ld:%02ld.%ld", sign, a / 600, a / 10 % 60, a % 10);
     else
-        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", m, s, c);
-    return text;
+        std::snprintf(diff, sizeof diff, "%s%ld.%ld", sign, a / 10, a % 10);
+    return line + "  " + diff;
+}
+
+// A stage's split, under the candles from the next stage's fade-in on.
+static void ShowSplit(int s)
+{
+    uint32_t color;
+    std::string line = SplitLine(s, stageFrames[s - 1], raced[s - 1], &color);
+    std::string timePart = SplitLine(s, stageFrames[s - 1], 0, nullptr);
+    int width = TextWidth(FACE_BODY, line.c_str()) + 20;
+    Image img = Plate(width, TextLineHeight(FACE_BODY) + 12);
+    int baseline = 6 + TextAscent(FACE_BODY) + 2;
+    ComposeText(&img, FACE_BODY, timePart.c_str(), 10, baseline, kTextColor);
+    if (line.size() > timePart.size())
+        ComposeText(&img, FACE_BODY, line.c_str() + timePart.size(),
+                    10 + TextWidth(FACE_BODY, timePart.c_str()), baseline, color);
+    ReleaseSprite(split);
+    split = MakeSprite(img);
+    splitLeft = kSplitFrames;
+    splitText = line;
 }
 
 static void FinishPlay()
 {
-    bool best = settings.bestFrames == 0 || playFrames < settings.bestFrames;
+    bool watched = watchingRun;
+    bool best = !watched && (settings.bestFrames == 0 || playFrames < settings.bestFrames);
     if (best) {
         settings.bestFrames = playFrames;
         SettingsChanged();
@@ -367,23 +445,37 @@ static void FinishPlay()
     }
     std::string breathText =
         TextFill(breaths == 1 ? TX_ONE_BREATH : TX_BREATHS, std::to_string(breaths));
-    CardLine lines[] = {
-        {FACE_HEADING, 0xFFFFFF, TextOf(TX_WELL_DONE)},
+    std::vector<CardLine> lines = {
+        {FACE_HEADING, 0xFFFFFF, TextOf(watched ? TX_BEST_RUN : TX_WELL_DONE)},
         {FACE_BODY, kTextColor, TextOf(TX_ALL_THREE)},
         {FACE_BODY, kTextColor, TextFill(TX_TIME_AND_FIRE, PlayTime(playFrames), breathText)},
-        {FACE_BODY, kHintColor,
-         TextFill(TX_BEST_TIME, PlayTime(settings.bestFrames)) + (best ? TextOf(TX_NEW_BEST) : "")},
-        {FACE_BODY, kKeyColor, TextOf(TX_PLAY_AGAIN)},
     };
+    // Each stage's time, and beneath them the best run's.
+    std::string stages, bestStages;
+    for (int s = 0; s < 3; s++) {
+        stages += (s ? "  ·  " : "") + PlayTime(stageFrames[s]);
+        bestStages += (s ? "  ·  " : "") + PlayTime(raced[s]);
+    }
+    lines.push_back({FACE_BODY, kTextColor, TextFill(TX_END_STAGES, stages)});
+    if (raced[0] > 0)
+        lines.push_back({FACE_BODY, kTextColor, TextFill(TX_END_BEST_RUN, bestStages)});
+    if (!watched)
+        lines.push_back({FACE_BODY, kHintColor,
+                         TextFill(TX_BEST_TIME, PlayTime(settings.bestFrames)) +
+                             (best ? TextOf(TX_NEW_BEST) : "")});
+    lines.push_back({FACE_BODY, kKeyColor, TextOf(watched ? TX_WATCH_AGAIN : TX_PLAY_AGAIN)});
     ReleaseSprite(ending);
-    ending = MakeSprite(Card(lines, (int)(sizeof lines / sizeof lines[0]), 520));
+    ending = MakeSprite(Card(lines.data(), (int)lines.size(), 520));
     endingLeft = kEndingFrames;
+    // Its foot where the card of four lines had it, clear of the title's prompt.
+    endingTop = 188 + TextLineHeight(FACE_BODY) * (4 - ((int)lines.size() - 1));
 }
 
 static void FollowPlay(OverlayScene scene)
 {
     bool stageNow = scenes.current == StageFrame;
     if (scene == OVERLAY_TITLE) {
+        followed.title = true;
         if (stageNow) { // this frame's fade ended and set up stage 1
             playing = true;
             playFrames = 0;
@@ -391,8 +483,13 @@ static void FollowPlay(OverlayScene scene)
             cardStage = 1;
             cardLeft = kCardFrames;
             cardLit = candles[0].lit + candles[1].lit > 0;
-            endingLeft = 0;
+            endingLeft = splitLeft = 0;
             hintStage = 0; // the clock starts with the stage's first frame
+            for (int s = 0; s < 3; s++) {
+                stageFrames[s] = 0;
+                raced[s] = watchingRun ? 0 : raceStages[s];
+            }
+            followed.started = true;
         } else {
             playing = false; // an Escape left the stage, or none was played
         }
@@ -400,18 +497,26 @@ static void FollowPlay(OverlayScene scene)
     }
     if (playing) {
         playFrames++;
+        if (stage.number >= 1 && stage.number <= 3)
+            stageFrames[stage.number - 1]++;
+        followed.stage = stage.number;
         if (fire.breathing && !lastBreathing)
             breaths++;
         lastBreathing = fire.breathing;
     }
     if (!stageNow) { // the stage drawing went back to the title: stage 3 is done
-        if (playing)
+        if (playing) {
             FinishPlay();
+            followed.finished = true;
+            followed.frames = playFrames;
+        }
         playing = false;
-        cardLeft = 0;
+        cardLeft = splitLeft = 0;
         return;
     }
     if (stage.number != cardStage) { // the door led on
+        if (playing && ready && cardStage >= 1 && cardStage < stage.number)
+            ShowSplit(cardStage);
         cardStage = stage.number;
         cardLeft = kCardFrames;
     }
@@ -425,6 +530,54 @@ static void FollowPlay(OverlayScene scene)
     hintStage = stage.number;
     hintLit = lit;
     hintFrames++;
+}
+
+PlayFollowed OverlayTakeFollowed()
+{
+    PlayFollowed f = followed;
+    followed = PlayFollowed();
+    return f;
+}
+
+void OverlayRaceStages(const long stages[3])
+{
+    for (int s = 0; s < 3; s++)
+        raceStages[s] = stages ? stages[s] : 0;
+}
+
+void OverlayWatching(bool watching, bool canWatch)
+{
+    watchingRun = watching;
+    watchKey = canWatch;
+}
+
+bool OverlayCanWatch()
+{
+    return watchKey;
+}
+
+void OverlayAskToWatch()
+{
+    watchAsked = watchKey;
+}
+
+bool OverlayTakeWatchAsked()
+{
+    bool asked = watchAsked;
+    watchAsked = false;
+    return asked;
+}
+
+void OverlayAfresh(bool keepEnding)
+{
+    playing = holdNext = false;
+    lastScene = OVERLAY_TITLE;
+    cardStage = cardLeft = splitLeft = 0;
+    breaths = lastBreathing = 0;
+    hintStage = hintLit = 0;
+    hintFrames = 0;
+    if (!keepEnding)
+        endingLeft = playFrames = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -532,10 +685,19 @@ void DrawOverlays(OverlayScene scene)
     if (scene == OVERLAY_STAGE && scenes.current == StageFrame) {
         if (cardsOn)
             DrawHud(shown);
+        // The stage's card moves down below a split shown under the candles.
+        int cardTop = 64;
+        if (cardsOn && splitLeft > 0) {
+            int top = settings.hud ? 58 : 6;
+            DrawSprite(split, 6, top, LeftAlpha(splitLeft) * shown / 255);
+            splitLeft--;
+            if (top + split.height + 6 > cardTop)
+                cardTop = top + split.height + 6;
+        }
         if (cardsOn && cardLeft > 0) {
             const Sprite &c = cards[cardStage - 1][cardLit];
             if (!helpShown)
-                DrawSprite(c, (640 - c.width) / 2, 64, LeftAlpha(cardLeft));
+                DrawSprite(c, (640 - c.width) / 2, cardTop, LeftAlpha(cardLeft));
             cardLeft--;
         }
         if (helpShown)
@@ -545,19 +707,21 @@ void DrawOverlays(OverlayScene scene)
         if (MenuShown() != MENU_NONE) {
             DrawMenu();
         } else if (endingShown) {
-            DrawSprite(ending, (640 - ending.width) / 2, 188, LeftAlpha(endingLeft) * shown / 255);
+            DrawSprite(ending, (640 - ending.width) / 2, endingTop,
+                       LeftAlpha(endingLeft) * shown / 255);
             endingLeft--;
         } else if (helpShown) {
             DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, shown);
         } else if (cardsOn) {
-            int y = 480 - titleKeys.height - 8;
+            const Sprite &keys = watchKey ? titleKeysWatch : titleKeys;
+            int y = 480 - keys.height - 8;
             if (window->ControllerCount() > 0) {
                 y -= titlePad.height + 4;
-                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + titleKeys.height + 4, shown);
+                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + keys.height + 4, shown);
             }
-            DrawSprite(titleKeys, (640 - titleKeys.width) / 2, y, shown);
-            if (live) {
-                optionsX = (640 + titleKeys.width) / 2 - optionsLabel.width;
+            DrawSprite(keys, (640 - keys.width) / 2, y, shown);
+            if (live && !watchingRun) {
+                optionsX = (640 + keys.width) / 2 - optionsLabel.width;
                 optionsY = y - optionsLabel.height - 4;
                 DrawSprite(optionsLabel, optionsX, optionsY, shown);
                 optionsLabelShown = shown == 255;
@@ -568,6 +732,25 @@ void DrawOverlays(OverlayScene scene)
     if (volumeLeft > 0)
         volumeLeft--;
     device->SpriteEnd();
+}
+
+void DrawWatchCard(double share)
+{
+    device->BeginScene();
+    device->Clear(0xFF000000, 1.0f);
+    device->SpriteSetTransform(MatrixIdentity());
+    device->SpriteBegin();
+    if (ready) {
+        int x = (640 - watchCard.width) / 2, y = (480 - watchCard.height) / 2;
+        DrawSprite(watchCard, x, y, 255);
+        int barTop = y + watchCard.height - 22, barWidth = watchCard.width - 80;
+        double done = share < 0 ? 0 : share > 1 ? 1 : share;
+        DrawBox(x + 40, barTop, barWidth, 8, 0xDC323232);
+        DrawBox(x + 40, barTop, (int)(barWidth * done), 8, 0xFFFFC860);
+    }
+    device->SpriteEnd();
+    device->EndScene();
+    device->Present();
 }
 
 void DrawPausedFrame()
@@ -649,7 +832,7 @@ void OverlayKeys(bool paused, bool escape)
     bool onTitle = lastScene == OVERLAY_TITLE && scenes.startRequested == 0;
     if (MenuShown() == MENU_NONE) {
         bool clicked = KeysTakeClicks(&cx, &cy) > 0 && OnOptionsLabel(cx, cy);
-        if (ready && live && onTitle && (options > 0 || clicked)) {
+        if (ready && live && onTitle && !watchingRun && (options > 0 || clicked)) {
             helpShown = false;
             MenuOpen(MENU_OPTIONS, false);
         }
@@ -697,5 +880,6 @@ OverlayState OverlayNow()
     s.volume = ready && volumeLeft > 0;
     s.playFrames = playFrames;
     s.breaths = breaths;
+    s.split = ready && cardsOn && stage && splitLeft > 0 ? splitText : std::string();
     return s;
 }

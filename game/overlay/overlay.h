@@ -5,6 +5,7 @@
 // state and change none of it, and call no traced sound operation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,38 @@ bool OverlayTakesTap(int x, int y);
 // The next DrawOverlays keeps its frame's picture, before any overlay, for the pause screen.
 void OverlayHoldFrame();
 void DrawPausedFrame(); // a whole presented frame: the held picture dimmed, "Paused", the keys
+// A whole presented frame while a watched demo's frames before its run go by: how far.
+void DrawWatchCard(double share);
+// The game started afresh (watching a run begins or ends): no play followed, no card; the
+// ending card stays when kept (a watched run shown to its end).
+void OverlayAfresh(bool keepEnding);
+// What the last frame did of the play, as the screens followed it; taken once. The kept
+// runs follow the play from here.
+struct PlayFollowed {
+    bool title;    // a title frame
+    bool started;  // its fade ended: the play began, stage 1 set up
+    int stage;     // a frame of the play, counted for this stage; 0: none
+    bool finished; // the last frame of the play, after stage 3
+    long frames;   // then, the play's frames
+};
+PlayFollowed OverlayTakeFollowed();
+// The kept run's stage times, which the splits and the ending card show the play's beside
+// (null: none kept); taken as a play begins.
+void OverlayRaceStages(const long stages[3]);
+// The play is the kept run being watched (its splits and ending are the run's own, no best
+// time is set); canWatch: the title says how to watch it.
+void OverlayWatching(bool watching, bool canWatch);
+// For a screen of the overlays that offers to watch the kept run (an item in Options): it
+// asks, as V does, when canWatch says it can; the loop takes the ask at its next pass.
+bool OverlayCanWatch(); // a run is kept, and it can be watched from here
+void OverlayAskToWatch();
+bool OverlayTakeWatchAsked();
+// A time of a run in its frames, m:ss with `decimals` (1 or 2) digits of the second; h:mm:ss
+// past an hour. Cut, not rounded, like a stopwatch.
+std::string RunTime(long frames, int decimals);
+// A stage's split: "Stage 1 0:31.4  −2.1", its time and the difference from the best run's
+// stage (none when bestFrames is 0), and the difference's colour.
+std::string SplitLine(int stage, long frames, long bestFrames, uint32_t *diffColor);
 
 // For tests: what is on screen now.
 struct OverlayState {
@@ -59,5 +92,6 @@ struct OverlayState {
     bool menuWaiting;
     bool optionsLabel; // the title's Options label, and its middle
     int optionsX, optionsY;
+    std::string split; // the stage's split under the candles, empty: none
 };
 OverlayState OverlayNow();

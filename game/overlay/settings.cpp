@@ -30,8 +30,9 @@ enum Merge { MERGE_CHANGED, MERGE_SHORTEST_SET };
 
 // What a value is written as: a whole number, a key by its name ("J", "Left"), a
 // controller's input by its name ("south", "dpad_up"), a language ("en", "ja"; a
-// setting left to the system is not written).
-enum Kind { KIND_NUMBER, KIND_KEY, KIND_PAD, KIND_LANGUAGE };
+// setting left to the system is not written), the ghost's mode ("off", "on", "after").
+enum Kind { KIND_NUMBER, KIND_KEY, KIND_PAD, KIND_LANGUAGE, KIND_GHOST };
+static const char *const ghostWords[] = {"off", "on", "after"}; // by GhostMode
 
 struct Field {
     const char *name;
@@ -77,6 +78,8 @@ static const Field fields[] = {
     Number("music", &Settings::music, 0, kVolumeSteps),
     Number("muted", &Settings::muted, 0, 1),
     Number("hud", &Settings::hud, 0, 1),
+    {"ghost", KIND_GHOST, GHOST_OFF, GHOST_AFTER, nullptr, &Settings::ghost, nullptr, 0,
+     MERGE_CHANGED},
     // Ten days of play at most: a larger figure is no time anyone took.
     {"best_frames", KIND_NUMBER, 0, 60L * 60 * 60 * 24 * 10, &Settings::bestFrames, nullptr,
      nullptr, 0, MERGE_SHORTEST_SET},
@@ -136,6 +139,14 @@ static std::string ParseValue(const Field &f, const std::string &value, long *n)
         *n = value == "ja" ? 1 : 0;
         return "";
     }
+    if (f.kind == KIND_GHOST) {
+        for (long g = GHOST_OFF; g <= GHOST_AFTER; g++)
+            if (value == ghostWords[g]) {
+                *n = g;
+                return "";
+            }
+        return name + " must be off, on or after, not \"" + value + "\"";
+    }
     errno = 0;
     char *stop = nullptr;
     long v = value.empty() || value[0] == '+' || value[0] == '-'
@@ -156,6 +167,8 @@ static std::string FormatValue(const Field &f, long v)
         return PadFileName((int)v);
     if (f.kind == KIND_LANGUAGE)
         return v == 1 ? "ja" : "en";
+    if (f.kind == KIND_GHOST)
+        return ghostWords[v >= GHOST_OFF && v <= GHOST_AFTER ? v : (long)GHOST_ON];
     return std::to_string(v);
 }
 

@@ -1,5 +1,5 @@
-// settings.h -- the player's settings: volume, the HUD, the best time, the keys and
-// buttons, the language, kept between plays
+// settings.h -- the player's settings: volume, the HUD, the ghost, the best time, the keys
+// and buttons, the language, kept between plays
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ struct Settings {
     int music = 10;
     int muted = 0;       // 1: no sound at all
     int hud = 1;         // 1: the candles are shown
+    int ghost = 1;       // a GhostMode: the best run's dragon beside the player's
     long bestFrames = 0; // the shortest whole play, in frames; 0: none yet
     // Each action's key (a Key) and controller input (a PadInput).
     int keys[ACTION_COUNT] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, 'X', 'Z', 'A', 'D', 'W', 'S'};
@@ -44,6 +45,10 @@ struct Settings {
     int invertTilt = 0; // 1: the tilt keys swap their ways
     int hints = 1;      // 1: the compass shows the way after a while
 };
+
+// The file says "ghost off", "ghost on" or "ghost after": after, once a run has been
+// finished in this sitting.
+enum GhostMode { GHOST_OFF, GHOST_ON, GHOST_AFTER };
 
 enum { kVolumeSteps = 10 };
 

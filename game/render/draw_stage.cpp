@@ -6,6 +6,7 @@
 #include "assets/mesh_asset.h"
 #include "assets/texture.h"
 #include "platform/gfx.h"
+#include "render/ghost.h"
 #include "render/particles.h"
 #include "shell/scene.h"
 #include "stage/animate.h"
@@ -144,6 +145,7 @@ void DrawStage()
     DrawAt(meshCandleStand, candles[0].stand);
     DrawAt(meshCandleStand, candles[1].stand);
     DrawAt(meshDoor, DoorWorld());
+    DrawGhost(); // see-through, so after everything solid
 
     // The shade planes are plain black: drawn untextured, only their alpha shows.
     device->SetRenderState(RS_LIGHTING, 0);

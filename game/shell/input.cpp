@@ -27,12 +27,18 @@ static const long kMostPerRun = 0x7FFFFFFF;
 
 static uint16_t frameKeys; // the keys of the current frame
 static bool holdBack;
-static uint16_t heldBack; // held while a menu had them: away from the frames until let go of
+// Held while a menu had them, or the key that ended something around the game: away from
+// the frames until let go of.
+static uint16_t heldBack;
 static std::vector<PlayRun> playRuns;
 static bool playing;
 static size_t playRun; // index of the current run
 static long playLeft;  // frames left in it
 static long playTotal;
+
+static bool keepSession;
+static std::vector<PlayRun> sessionRuns;
+static long sessionFrames;
 
 static OutputFile *recordFile;
 static std::string recordPath;
@@ -237,6 +243,13 @@ bool InputBeginFrame()
         else
             heldBack &= keys;
         frameKeys = holdBack ? 0 : keys & (uint16_t)~heldBack;
+        if (keepSession) {
+            if (sessionRuns.empty() || sessionRuns.back().keys != frameKeys ||
+                sessionRuns.back().count == kMostPerRun)
+                sessionRuns.push_back({0, frameKeys});
+            sessionRuns.back().count++;
+            sessionFrames++;
+        }
     }
     if (recordFile) {
         if (recordCount > 0 && (recordKeys != frameKeys || recordCount == maxRunFrames))
@@ -258,6 +271,49 @@ void InputDropFrame()
         recordCount--;
 }
 
+void InputStopReplay()
+{
+    playing = false;
+    playRuns.clear();
+    frameKeys = 0;
+}
+
+bool InputRecording()
+{
+    return recordFile != nullptr;
+}
+
+void InputKeepSession(bool keep)
+{
+    keepSession = keep;
+    InputSessionRestart();
+}
+
+void InputSessionRestart()
+{
+    sessionRuns.clear();
+    sessionRuns.reserve(keepSession ? 1 << 14 : 0); // hours of key changes, 8 bytes each
+    sessionFrames = 0;
+}
+
+long InputSessionFrames()
+{
+    return sessionFrames;
+}
+
+void InputSessionRuns(std::vector<DemoRun> *runs)
+{
+    runs->clear();
+    for (const PlayRun &r : sessionRuns)
+        runs->push_back({(long)r.count, r.keys});
+}
+
+void InputHoldBackKey(int gameKey)
+{
+    if (gameKey >= 0 && gameKey < GAME_FRAME_KEYS)
+        heldBack |= (uint16_t)(1u << gameKey);
+}
+
 void InputClose(bool keep)
 {
     if (recordFile && !keep) {
@@ -271,9 +327,8 @@ void InputClose(bool keep)
             OutputError(recordPath, "cannot write the demo", why);
         recordFile = nullptr;
     }
-    playing = false;
-    playRuns.clear();
-    frameKeys = 0;
+    InputStopReplay();
     holdBack = false;
     heldBack = 0;
+    InputKeepSession(false);
 }

@@ -40,3 +40,15 @@ bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo 
 void InputHoldBack(bool on);
 void InputDropFrame(); // the frame begun last never ended (the process stops in it): not recorded
 void InputClose(bool keep = true); // ends replay and recording (kept: put in place, else dropped)
+void InputStopReplay();            // the keys come from the player again; a recording goes on
+bool InputRecording();             // --record is writing
+
+// The session: every frame's keys the player held since the game last started afresh, for
+// the kept runs (a demo of them replays the frames exactly). Only while kept.
+void InputKeepSession(bool keep); // from now on, or no more; either way the session starts anew
+void InputSessionRestart();       // the game starts afresh: nothing before this counts
+long InputSessionFrames();        // frames in it so far
+void InputSessionRuns(std::vector<DemoRun> *runs); // all of it
+// The player's key that ended something around the game (Escape ending a watched run)
+// stays that thing's: the frames see it only once it has been let go of.
+void InputHoldBackKey(int gameKey);

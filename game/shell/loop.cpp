@@ -11,12 +11,15 @@
 #include "core/spread.h"
 #include "overlay/menu.h"
 #include "overlay/overlay.h"
+#include "overlay/settings.h"
 #include "platform/gfx.h"
 #include "platform/keys.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
+#include "shell/kept_run.h"
 #include "shell/trace.h"
+#include "shell/watch.h"
 
 SceneState scenes;
 
@@ -269,6 +272,32 @@ static void Resume(bool byEscape)
     KeysDropTaps(byEscape ? GAME_BACK : -1);
 }
 
+// The frames of a watched demo before its run: run as fast as they go, so many a pass,
+// nothing of them drawn or heard, and a card over them.
+static void RunHiddenFrames()
+{
+    Device *shown = device;
+    device = WatchHidingDevice(shown);
+    SoundSetVolumes(0, 0);
+    for (long n = 0; n < kHiddenFramesPerPass && WatchFramesToHide() > 0 &&
+                     !(frameLimit > 0 && frameCount >= frameLimit);
+         n++) {
+        if (!InputBeginFrame())
+            break;
+        inFrame = true;
+        scenes.current();
+        frameCount++;
+        TraceFrame((int)frameCount);
+        inFrame = false;
+        SoundFramePresented();
+        KeptRunAfterFrame();
+        WatchFrameHidden();
+    }
+    device = shown;
+    SettingsApplyVolume();
+    DrawWatchCard(WatchHiddenShare());
+}
+
 int RunLoop()
 {
     // Ctrl-C or a kill in the loop quits like the close button, so traces and recordings
@@ -276,12 +305,13 @@ int RunLoop()
     InterruptsInLoop(true);
     double loopStart = Seconds();
     for (;;) {
+        // The last frame asked for has run: no more events are taken for a frame to come.
+        if (frameLimit > 0 && frameCount >= frameLimit)
+            break;
         // Waiting events first; a frame runs only when none is left.
         if (window->PumpEvents() || InterruptPending())
             LoopQuit(0); // the window was closed, or a signal came
         if (quitPosted)
-            break;
-        if (frameLimit > 0 && frameCount >= frameLimit)
             break;
 
         // The player's keys around the game, read in every pass, paused or not.
@@ -291,12 +321,28 @@ int RunLoop()
         if (KeysTakePresses(GAME_STAGE_PAUSE) > 0 && (paused || OverlayInStage()))
             toggle = true;
         bool escape = KeysTakePresses(GAME_BACK) > 0;
+        bool watch = KeysTakePresses(GAME_WATCH) > 0;
         bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
         // A menu over the title's frames: its keys stay its own in this frame.
         bool menuShown = !paused && MenuShown() != MENU_NONE;
         OverlayKeys(paused, escape);
+        // V on the title, or the Options item (which closed its menu); V in a menu is the
+        // menu's (a key being bound).
+        watch = OverlayTakeWatchAsked() || (watch && !menuShown);
+        OverlayWatching(Watching(), WatchAvailable());
+        // A watched run: Escape ends it, back to the title (paused, the menu says so).
+        if (Watching() && escape && !paused) {
+            WatchEnd(true);
+            continue;
+        }
+        if (watch && !paused && MenuShown() == MENU_NONE && WatchStart())
+            continue;
+        if (WatchFramesToHide() > 0) {
+            RunHiddenFrames();
+            continue;
+        }
         bool pauseAfter = false;
         if (paused) {
             // The pause menu; P goes on from anywhere in it. Escape on it goes on, and the
@@ -308,6 +354,10 @@ int RunLoop()
             }
             MenuClose();
             Resume(a == MENU_BACK_TO_TITLE);
+            if (Watching() && a == MENU_BACK_TO_TITLE) { // out of a watched run: the title
+                WatchEnd(true);
+                continue;
+            }
         } else if ((toggle && pauseByKey && !menuShown) || (focusLost && pauseByFocus)) {
             pauseAfter = true;
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
@@ -315,8 +365,13 @@ int RunLoop()
 
         // Options on the title have the keys, also the Escape that just closed them.
         InputHoldBack(menuShown || (!paused && MenuShown() != MENU_NONE));
-        if (!InputBeginFrame())
+        if (!InputBeginFrame()) {
+            if (Watching()) { // the run has been shown to its end
+                WatchEnd(false);
+                continue;
+            }
             break; // the demo being replayed has ended
+        }
         inFrame = true;
         double start = 0;
         ProcessCounters before = {0, 0, 0};
@@ -326,6 +381,7 @@ int RunLoop()
             start = Seconds();
         }
 
+        KeptRunBeforeFrame();
         scenes.current();
 
         double sceneDone = timing ? Seconds() : 0;
@@ -335,6 +391,7 @@ int RunLoop()
         if (!screenshots.empty())
             TakeScreenshots();
         SoundFramePresented();
+        KeptRunAfterFrame();
         if (timing) {
             double done = Seconds();
             if (frameCount == 1)

@@ -22,13 +22,16 @@
 #include "platform/backends.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "render/ghost.h"
 #include "shell/fatal.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
+#include "shell/kept_run.h"
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/trace.h"
 #include "shell/version.h"
+#include "shell/watch.h"
 #include "stage/animate.h"
 #include "stage/candles.h"
 #include "stage/lights.h"
@@ -119,6 +122,7 @@ static void ReleaseAll(bool keepOutputs)
 {
     InputClose(keepOutputs);
     TraceClose(keepOutputs);
+    GhostShow(nullptr); // drawn by no stage of a game to come
     ReleaseMeshes();
     SettingsSave(); // what the player changed and has not been written yet
     OverlayShutDown();
@@ -266,6 +270,35 @@ static void WarmUpDrawing()
     device->EndScene();
 }
 
+// What start-up sets of the game's state beyond the owners' fresh structs.
+static void PlaceStandsAndLights()
+{
+    candles[0].stand = MatrixTranslation(12, 0, 40);
+    candles[1].stand = MatrixTranslation(-12, 0, 40);
+    SetUpLights();
+}
+
+static void PlaceDragonAtRest()
+{
+    dragon.headingMatrix = MatrixIdentity();
+    for (Mat4 &m : camera.rootHistory)
+        m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
+    dragon.rootMatrix = MatrixTranslation(0, 0, 0);
+}
+
+void StartGameAfresh()
+{
+    if (scenes.current != TitleFrame)
+        ReturnToTitle(); // the title's music back in its slot
+    ResetGameState();
+    SetDeviceStates();
+    PlaceStandsAndLights();
+    PlaceDragonAtRest();
+    SoundRewindAll();
+    SoundLogClear(); // none of it is a frame's
+    scenes.current = TitleFrame;
+}
+
 static int Failed(int code, const std::string &error)
 {
     std::fprintf(stderr, "quillmoor: %s\n", Printable(error).c_str());
@@ -352,19 +385,15 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         return 1;
 
     SetDeviceStates();
-    candles[0].stand = MatrixTranslation(12, 0, 40);
-    candles[1].stand = MatrixTranslation(-12, 0, 40);
-    SetUpLights();
+    PlaceStandsAndLights();
     LoadTextures();
     OverlayStartUp(opt.overlays, opt.live);
     LoadMeshes();
     WarmUpDrawing();
+    PlaceDragonAtRest();
 
-    dragon.headingMatrix = MatrixIdentity();
-    for (Mat4 &m : camera.rootHistory)
-        m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
-    dragon.rootMatrix = MatrixTranslation(0, 0, 0);
-
+    // The kept runs belong to the player's play, as the settings do.
+    KeptRunsStart(opt.live);
     SoundStartup(backends.openSound); // without a device the game runs silent; it says so
     LoadSounds();
     KeepStageMusic();
@@ -376,7 +405,8 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
 int StartUp(const Options &opt, const Backends &backends)
 {
     double startTime = Seconds();
-    ResetGameState();         // a second game in the same process starts as the first did
+    ResetGameState(); // a second game in the same process starts as the first did
+    WatchReset();
     window = backends.window; // message boxes from here on: headless ones only print
     outputsLive = false;
     if (int code = StartUpSteps(opt, backends)) {

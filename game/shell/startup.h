@@ -6,3 +6,6 @@ struct Options;
 
 int StartUp(const Options &opt, const Backends &backends); // 0, or the exit code of a failure
 bool ShutDown(); // the release sequence after the loop; false when an output failed
+// The game as start-up leaves it, on the title: every owner's state fresh, the stands, the
+// lights and the dragon placed, every sound stopped and rewound. Between frames only.
+void StartGameAfresh();

@@ -88,35 +88,50 @@ static void Oscillate(bool moving)
     }
 }
 
+void PoseDragon(const DragonPose &pose, DragonParts *parts)
+{
+    float b = pose.bow;
+    float leg = (float)pose.leg * kDegToRad;
+    Mat4 sway = MatrixRotationY((float)pose.sway * kDegToRad);
+    parts->body =
+        sway * MatrixRotationX(b * kDegToRad) * pose.heading * MatrixTranslation(pose.pos);
+
+    parts->tail = MatrixRotationY((float)pose.tail * kDegToRad) * MatrixTranslation(0, 0, -0.95f);
+    parts->rWing = MatrixRotationY(pose.wing * kDegToRad) * MatrixTranslation(0.25f, 2.0f, 0.2f);
+    parts->lWing = MatrixRotationY(-pose.wing * kDegToRad) * MatrixTranslation(-0.25f, 2.0f, 0.2f);
+    // A diagonal gait: the right foot swings with the left hand.
+    parts->rFoot =
+        MatrixRotationX(-leg) * MatrixRotationY(kLimbTurn) * MatrixTranslation(0.75f, 0.7f, 0);
+    parts->lHand =
+        MatrixRotationX(-leg) * MatrixRotationY(kLimbTurn) * MatrixTranslation(-0.65f, 1.5f, 0.7f);
+    parts->lFoot =
+        MatrixRotationX(leg) * MatrixRotationY(-kLimbTurn) * MatrixTranslation(-0.75f, 0.7f, 0);
+    parts->rHand =
+        MatrixRotationX(leg) * MatrixRotationY(-kLimbTurn) * MatrixTranslation(0.65f, 1.5f, 0.8f);
+    // The head rises against the bow; the jaw, turned back, keeps the body's line.
+    parts->head = MatrixRotationX(-1.5f * b * kDegToRad) * MatrixTranslation(0, 2.5f, 0.6f);
+    parts->jaw =
+        MatrixRotationX(1.5f * b * kDegToRad) * MatrixTranslation(0, 0.15f, 0.7f) * parts->head;
+}
+
 void AnimateDragon()
 {
     Oscillate(dragon.arrowDown == 1 && fire.breathing == 0);
 
-    float b = fire.pose;
-    float leg = (float)dragon.legSwing * kDegToRad;
-    Mat4 sway = MatrixRotationY((float)dragon.bodySway * kDegToRad);
+    DragonPose pose = {dragon.pos,      dragon.headingMatrix, fire.pose,       dragon.tailAngle,
+                       dragon.legSwing, dragon.bodySway,      dragon.wingAngle};
+    DragonParts p;
+    PoseDragon(pose, &p);
     dragon.translation = MatrixTranslation(dragon.pos);
-    dragon.bodyWorld =
-        sway * MatrixRotationX(b * kDegToRad) * dragon.headingMatrix * dragon.translation;
+    dragon.bodyWorld = p.body;
     dragon.rootMatrix = dragon.headingMatrix * dragon.translation;
-
-    dragon.tailMatrix =
-        MatrixRotationY((float)dragon.tailAngle * kDegToRad) * MatrixTranslation(0, 0, -0.95f);
-    dragon.rWingMatrix =
-        MatrixRotationY(dragon.wingAngle * kDegToRad) * MatrixTranslation(0.25f, 2.0f, 0.2f);
-    dragon.lWingMatrix =
-        MatrixRotationY(-dragon.wingAngle * kDegToRad) * MatrixTranslation(-0.25f, 2.0f, 0.2f);
-    // A diagonal gait: the right foot swings with the left hand.
-    dragon.rFootMatrix =
-        MatrixRotationX(-leg) * MatrixRotationY(kLimbTurn) * MatrixTranslation(0.75f, 0.7f, 0);
-    dragon.lHandMatrix =
-        MatrixRotationX(-leg) * MatrixRotationY(kLimbTurn) * MatrixTranslation(-0.65f, 1.5f, 0.7f);
-    dragon.lFootMatrix =
-        MatrixRotationX(leg) * MatrixRotationY(-kLimbTurn) * MatrixTranslation(-0.75f, 0.7f, 0);
-    dragon.rHandMatrix =
-        MatrixRotationX(leg) * MatrixRotationY(-kLimbTurn) * MatrixTranslation(0.65f, 1.5f, 0.8f);
-    // The head rises against the bow; the jaw, turned back, keeps the body's line.
-    dragon.headMatrix = MatrixRotationX(-1.5f * b * kDegToRad) * MatrixTranslation(0, 2.5f, 0.6f);
-    dragon.jawMatrix = MatrixRotationX(1.5f * b * kDegToRad) * MatrixTranslation(0, 0.15f, 0.7f) *
-                       dragon.headMatrix;
+    dragon.tailMatrix = p.tail;
+    dragon.rWingMatrix = p.rWing;
+    dragon.lWingMatrix = p.lWing;
+    dragon.rFootMatrix = p.rFoot;
+    dragon.lHandMatrix = p.lHand;
+    dragon.lFootMatrix = p.lFoot;
+    dragon.rHandMatrix = p.rHand;
+    dragon.headMatrix = p.head;
+    dragon.jawMatrix = p.jaw;
 }

@@ -31,3 +31,11 @@ struct HeadlessWindowEvent {
     int x = 0, y = 0;
 };
 void HeadlessWindowScript(const std::vector<HeadlessWindowEvent> &events);
+// For tests: keys held as the player holds them, pass after pass: each run holds its keys
+// (platform/keys.h) through `passes` passes of the frame loop, the first from the next
+// PumpEvents on; the last run's keys are let go of after it. With the script above.
+struct HeadlessKeyRun {
+    long passes;
+    std::vector<int> keys;
+};
+void HeadlessWindowHoldKeys(const std::vector<HeadlessKeyRun> &runs);

@@ -9,6 +9,45 @@
 static bool quitInjected;
 static std::vector<HeadlessWindowEvent> script;
 static long pumps; // PumpEvents calls since the script was set
+static std::vector<HeadlessKeyRun> holds;
+static size_t holdRun; // the run holding keys now
+static long holdLeft;  // its passes still to come
+static std::vector<int> heldNow;
+
+static void SetHeld(const std::vector<int> &keys)
+{
+    for (int k : heldNow) {
+        bool still = false;
+        for (int n : keys)
+            still = still || n == k;
+        if (!still)
+            KeysReportKey(k, (uint32_t)k, false, false, false);
+    }
+    for (int k : keys) {
+        bool already = false;
+        for (int h : heldNow)
+            already = already || h == k;
+        if (!already)
+            KeysReportKey(k, (uint32_t)k, true, false, false);
+    }
+    heldNow = keys;
+}
+
+// The keys of this pass: the current run's, until its passes are used up.
+static void StepHolds()
+{
+    if (holdRun >= holds.size())
+        return;
+    while (holdRun < holds.size() && holdLeft == 0)
+        if (++holdRun < holds.size())
+            holdLeft = holds[holdRun].passes;
+    if (holdRun >= holds.size()) {
+        SetHeld({});
+        return;
+    }
+    SetHeld(holds[holdRun].keys);
+    holdLeft--;
+}
 
 // A scripted press: down and up within the pass, as a tap shorter than a frame.
 static void Tap(int key)
@@ -50,6 +89,7 @@ struct HeadlessWindow : Window {
     bool PumpEvents() override
     {
         pumps++;
+        StepHolds();
         for (const HeadlessWindowEvent &e : script) {
             if (e.pass != pumps)
                 continue;
@@ -102,6 +142,15 @@ void HeadlessWindowScript(const std::vector<HeadlessWindowEvent> &events)
 {
     script = events;
     pumps = 0;
+    KeysReset(true);
+}
+
+void HeadlessWindowHoldKeys(const std::vector<HeadlessKeyRun> &runs)
+{
+    holds = runs;
+    holdRun = 0;
+    holdLeft = runs.empty() ? 0 : runs[0].passes;
+    heldNow.clear();
     KeysReset(true);
 }
 

@@ -50,6 +50,7 @@ static const KeyBinding defaultMap[] = {
     {KEY_PAD + PAD_START, GAME_STAGE_PAUSE},
     {KEY_PAD + PAD_BACK, GAME_BACK},
     {'O', GAME_OPTIONS},
+    {'V', GAME_WATCH},
     {KEY_PAD + PAD_NORTH, GAME_OPTIONS},
     // The menus': fixed, whatever the player binds the actions to.
     {KEY_UP, GAME_MENU_UP},

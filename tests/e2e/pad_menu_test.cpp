@@ -112,6 +112,7 @@ TEST(PadMenu, AButtonReboundThroughOptionsIsKeptAndAfterARestartItJumpsAndTheOld
         << "Xvfb did not start: " << ReadFile(home + "/xvfb.txt");
     setenv("DISPLAY", x.display.c_str(), 1);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SdlQuietMessageBoxes(true);
     char cwd[4096];
@@ -147,6 +148,7 @@ TEST(PadMenu, AButtonReboundThroughOptionsIsKeptAndAfterARestartItJumpsAndTheOld
 
     EXPECT_EQ(chdir(cwd), 0);
     unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

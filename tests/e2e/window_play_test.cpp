@@ -208,8 +208,10 @@ struct WindowGame : ::testing::Test {
             setenv("LANG", "C.UTF-8", 1); // the game's language is the settings', not the machine's
             unsetenv("LC_ALL");
             unsetenv("LC_MESSAGES");
-            // The player's settings of this run only, never those of whoever runs the tests.
+            // The player's settings and kept runs of this run only, never those of whoever
+            // runs the tests.
             setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
             setenv("DISPLAY", x.display.c_str(), 1);
             execv(argv[0], argv.data());
             _exit(127);

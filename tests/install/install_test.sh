@@ -50,7 +50,7 @@ if command -v Xvfb >/dev/null; then
     read -r -t 120 display <"$scratch/display" || fail "Xvfb did not start"
     mkdir -p "$scratch/config/quillmoor"
     printf 'broken\n' >"$scratch/config/quillmoor/settings"
-    (cd "$scratch/elsewhere" && DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" \
+    (cd "$scratch/elsewhere" && DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/config" \
         "$prefix/bin/quillmoor" --window --frames 5 2>"$scratch/err.txt" >/dev/null) ||
         { cat "$scratch/err.txt"; fail "no window"; }
     grep -q "warning: $scratch/config/quillmoor/settings: " "$scratch/err.txt" ||

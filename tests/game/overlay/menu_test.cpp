@@ -46,6 +46,7 @@ struct LiveGame : ::testing::Test {
         home = tmpl;
         trace = home + "/trace.jsonl";
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", home.c_str(), 1); // no kept run of whoever runs the tests
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         ASSERT_EQ(chdir(QM_GAME_DIR), 0);
         Options opt;
@@ -62,6 +63,7 @@ struct LiveGame : ::testing::Test {
         HeadlessWindowScript({});
         EXPECT_EQ(chdir(cwd), 0);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
         std::system(("rm -rf '" + home + "'").c_str());
         settings = Settings();
         UseLanguage(LANGUAGE_EN);
@@ -155,6 +157,21 @@ TEST_F(LiveGame, AKeyAndAButtonReboundInKeysAreKeptAndPlayTheAction)
     EXPECT_TRUE(jumpsAfter('J'));
     EXPECT_FALSE(jumpsAfter(Pad(PAD_SOUTH)));
     EXPECT_TRUE(jumpsAfter(Pad(PAD_WEST)));
+}
+
+// The pause menu's last row says what it does there: quit on the title, back to it in a
+// stage, though its card was first set on the title.
+TEST_F(LiveGame, ThePauseMenuNamesItsLastRowForWhereItIs)
+{
+    const struct {
+        bool inStage;
+        int label;
+    } cases[] = {{false, TX_QUIT_GAME}, {true, TX_BACK_TO_TITLE}, {false, TX_QUIT_GAME}};
+    for (const auto &c : cases) {
+        MenuOpen(MENU_PAUSE, c.inStage);
+        EXPECT_EQ(MenuRowLabel(3), c.label) << (c.inStage ? "in a stage" : "on the title");
+        MenuClose();
+    }
 }
 
 TEST_F(LiveGame, TheMouseOpensOptionsFromTheLabelAndSetsTheRowsItClicks)

@@ -242,4 +242,47 @@ TEST_F(Screens, TheRopeOfStageThreeIsPlainlyVisibleFromTheStart)
     EXPECT_GT(Count(img, {0, 0, 640, 480}, RopeRed), 150u);
 }
 
+// At the door of stage 1, faster than the best run: the split under the candles, its
+// difference in green, the next stage's card moved below it. Watching a run, the frames
+// before it go by under a card that shows how far.
+TEST_F(Screens, TheSplitShowsUnderTheCandlesAndTheWatchCardHowFar)
+{
+    const long best[3] = {600, 600, 600};
+    OverlayRaceStages(best);
+    scenes.startRequested = 1;
+    scenes.fadeAlpha = 252;
+    Image img;
+    Frames(1, &img, "split-start"); // the fade ends: the play begins
+    ASSERT_EQ(scenes.current, StageFrame);
+    scenes.fadeAlpha = 0;
+    Frames(30, &img, "split-stage1");
+    LoadStage2();
+    Frames(1, &img, "split");
+    EXPECT_EQ(OverlayNow().split.substr(0, 16), "Stage 1 0:00.5  ") << OverlayNow().split;
+    const Rect splitLine = {6, 58, 200, 30};
+    auto ahead = [](int r, int g, int b) { return g > 200 && r < 180 && b < 180; };
+    EXPECT_GT(Count(img, splitLine, Bright), 80u) << "no time under the candles";
+    EXPECT_GT(Count(img, splitLine, ahead), 30u) << "no difference in green";
+    const Rect below = {90, 100, 460, 40};
+    EXPECT_GT(Count(img, below, Gold), 600u) << "the card is not below the split";
+
+    const Rect bar = {160, 250, 320, 30}; // below the card's words
+    auto barGold = [](int r, int g, int b) { return r > 240 && g > 180 && g < 215 && b < 120; };
+    Image none, half;
+    DrawWatchCard(0);
+    ASSERT_TRUE(device->ReadBackBuffer(&none));
+    DrawWatchCard(0.5);
+    ASSERT_TRUE(device->ReadBackBuffer(&half));
+    std::vector<uint8_t> png;
+    if (EncodePng(half, &png))
+        if (FILE *f = std::fopen((out + "/watch-card.png").c_str(), "wb")) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+    EXPECT_GT(Count(half, {0, 0, 640, 480}, Gold), 300u) << "no heading on the card";
+    size_t filled = Count(half, bar, barGold);
+    EXPECT_GT(filled, 400u) << "no bar";
+    EXPECT_LT(Count(none, bar, barGold), filled / 10) << "the bar does not follow the share";
+}
+
 } // namespace

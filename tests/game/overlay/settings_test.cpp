@@ -20,6 +20,7 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
         const char *problem; // part of the one reason given; empty: none
         int effects, music;
         long best;
+        int ghost = GHOST_ON;
     } cases[] = {
         {"", "", 10, 10, 0},
         {"# nothing\n\n   \n", "", 10, 10, 0},
@@ -39,6 +40,8 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
         {"best_frames 100000000\nmusic 3\n", "best_frames", 10, 3, 0},
         {std::string("effects 5\n\0\x01\x02\nbest_frames 9\n", 28), "line 2: not a text file", 5,
          10, 9},
+        {"ghost after\nmusic 4\n", "", 10, 4, 0, GHOST_AFTER},
+        {"ghost 0\n", "\"ghost\" must be off, on or after, not \"0\"", 10, 10, 0, GHOST_ON},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -54,6 +57,7 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
         EXPECT_EQ(s.effects, c.effects);
         EXPECT_EQ(s.music, c.music);
         EXPECT_EQ(s.bestFrames, c.best);
+        EXPECT_EQ(s.ghost, c.ghost);
     }
     // What the game writes it reads back as it was, a newer game's lines with it.
     Settings s;
@@ -61,6 +65,7 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
     s.music = 9;
     s.muted = 1;
     s.hud = 0;
+    s.ghost = GHOST_OFF;
     s.bestFrames = 5465;
     Settings back;
     std::vector<std::string> problems;
@@ -248,6 +253,62 @@ TEST_F(Store, ChangesAreWrittenWholeBesideThenRenamedAndAFailureSaysWhy)
     n = std::fread(names, 1, sizeof names - 1, f);
     std::fclose(f);
     EXPECT_EQ(std::string(names, n), "settings\n");
+}
+
+// The kept runs: under the XDG data home, written whole the same way.
+TEST_F(Store, KeptFilesLiveInTheDataFolderAndAreWrittenWhole)
+{
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char *xdgWas = std::getenv("XDG_DATA_HOME");
+    std::string oldXdgData = xdgWas ? xdgWas : "";
+    struct Case {
+        const char *xdg; // null: unset
+        bool home;
+        std::string folder; // empty: none
+    } cases[] = {
+        {"/data", true, home + "/data/quillmoor"},
+        {"relative/data", true, home + "/.local/share/quillmoor"}, // ignored, as XDG says
+        {nullptr, true, home + "/.local/share/quillmoor"},
+        {nullptr, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", (c.xdg[0] == '/' ? home + c.xdg : c.xdg).c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (c.home)
+            setenv("HOME", home.c_str(), 1);
+        else
+            unsetenv("HOME");
+        std::vector<uint8_t> bytes = {'q', 0, 0xff, '\n'}, back;
+        std::string why;
+        EXPECT_EQ(KeptFileLocation("best.demo"), c.folder.empty() ? "" : c.folder + "/best.demo");
+        EXPECT_EQ(ReadKeptFile("best.demo", 100, &back, &why), SETTINGS_NONE);
+        EXPECT_EQ(WriteKeptFile("best.demo", bytes.data(), bytes.size(), &why), !c.folder.empty())
+            << why;
+        if (c.folder.empty())
+            continue;
+        EXPECT_EQ(ReadKeptFile("best.demo", 100, &back, &why), SETTINGS_READ) << why;
+        EXPECT_EQ(back, bytes);
+        EXPECT_EQ(ReadKeptFile("best.demo", 3, &back, &why), SETTINGS_FAILED);
+        EXPECT_NE(why.find("too large"), std::string::npos) << why;
+        // A part a game no longer running left goes with the next write of its file only.
+        long pidMax = std::atol(ReadFile("/proc/sys/kernel/pid_max").c_str());
+        std::string gone = c.folder + "/best.demo." + std::to_string(pidMax + 1) + ".part";
+        std::string ghostPart = c.folder + "/best.ghost." + std::to_string(pidMax + 1) + ".part";
+        WriteFile(gone, "1\n");
+        WriteFile(ghostPart, "1\n");
+        ASSERT_TRUE(WriteKeptFile("best.demo", bytes.data(), bytes.size(), &why)) << why;
+        EXPECT_NE(access(gone.c_str(), F_OK), 0);
+        EXPECT_EQ(access(ghostPart.c_str(), F_OK), 0);
+        std::system(("rm -rf '" + c.folder + "'").c_str());
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (xdgWas)
+        setenv("XDG_DATA_HOME", oldXdgData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Store, NoUsableHomeMeansNoSettingsAndNoWrite)

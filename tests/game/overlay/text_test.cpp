@@ -67,7 +67,7 @@ TEST(TextMetrics, TheBuiltLettersHaveEverySignTheScreensUse)
     // No device: the letters are read and parsed, the picture is not uploaded.
     EXPECT_FALSE(TextLoad("Texture/font.txt", "Texture/font.png", &error));
     EXPECT_NE(error.find("the device refused"), std::string::npos) << error;
-    const char *signs = "Stage 1 · The Hall — ← ↑ → ↓ − + [ ] 0:07.25";
+    const char *signs = "Stage 1 · The Hall — ← ↑ → ↓ − + ± [ ] 0:07.25";
     EXPECT_GT(TextWidth(FACE_HEADING, signs), TextWidth(FACE_BODY, signs));
     EXPECT_EQ(TextMissingLetters(), 0);
     TextWidth(FACE_BODY, "\xE2\x98\x83"); // a snowman: not among them

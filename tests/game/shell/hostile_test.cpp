@@ -349,7 +349,8 @@ TEST(Hostile, AMapBrokenWhileTheGameRunsEndsItWithStatusOneAndNothingLost)
             "{ head -n 1 >/dev/null; rm XFile/map1-00.x; echo garbage >XFile/map1-00.x; "
             "touch broken; cat >/dev/null; } <trace.fifo & ";
         std::string game = "'" QM_GAME_BINARY "' --trace trace.fifo --record rec.demo ";
-        std::string cmd = "cd '" + g.dir + "' && export XDG_CONFIG_HOME='" + g.dir + "/cfg'; ";
+        std::string cmd = "cd '" + g.dir + "' && export XDG_CONFIG_HOME='" + g.dir +
+                          "/cfg' XDG_DATA_HOME='" + g.dir + "/cfg'; ";
         if (!c.window) {
             cmd += game + "--headless --playdemo start.demo 2>err.txt & g=$! ; " + breakMap +
                    "wait $g; echo $? >status";

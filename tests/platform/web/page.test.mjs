@@ -1,6 +1,7 @@
 // page.test.mjs -- the browser build in Debian's Chromium, headless with software WebGL 2,
 // driven through the DevTools protocol: the page, the title and a stage against the
-// desktop's OpenGL pictures, the keys, and the full-game trace against the desktop's.
+// desktop's OpenGL pictures, the keys, the full-game trace against the desktop's, and a
+// kept run read from the page's storage.
 //
 // Run by test.sh: QM_BUILD (the native build, for the desktop's pictures and trace) and
 // QM_BUILD_WEB (the page) name the build folders; the desktop program needs a display.
@@ -56,14 +57,22 @@ function difference(a, b, skip = () => false) {
   return { largest, mean: sum / n };
 }
 
-async function openPage(query = '') {
+// storage: items the page's storage holds before the game starts.
+async function openPage(query = '', storage = null) {
   const page = await browser.newPage({ viewport: { width: 1100, height: 640 } });
-  const problems = [];
-  page.on('console', m => { if (m.type() === 'error') problems.push(m.text()); });
+  if (storage)
+    await page.addInitScript(items => {
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, storage);
+  const problems = [], warnings = [];
+  page.on('console', m => {
+    if (m.type() === 'error') problems.push(m.text());
+    if (m.type() === 'warning') warnings.push(m.text());
+  });
   page.on('pageerror', e => problems.push(e.message));
   const opened = Date.now();
   await page.goto(address + query);
-  return { page, problems, opened };
+  return { page, problems, warnings, opened };
 }
 
 // What the page shows of the canvas now, as the browser scaled it into the page.
@@ -107,6 +116,35 @@ async function press(page, key) {
   await page.keyboard.down(key);
   await waitFrames(page, shown + 2);
   await page.keyboard.up(key);
+}
+
+// The full-game demo's play as the game keeps a run, best.demo and best.ghost, each in
+// base64 as the page's storage holds them.
+function keptRun() {
+  const demoPath = path.join(root, 'demos/full-game.demo');
+  const trace = path.join(tmp, 'kept.jsonl');
+  execFileSync('./quillmoor', ['--headless', '--playdemo', demoPath, '--trace', trace, '--trace-only',
+                               'stageNo,dragonPos,headingMatrix,tailAngle,wingAngle,legSwing,bodySway,breathPose'],
+               { cwd: path.join(build, 'game') });
+  const run = fs.readFileSync(trace, 'utf8').trim().split('\n').map(l => JSON.parse(l)).slice(85);
+  const stages = [0, 0, 0];
+  for (const f of run) stages[f.stageNo - 1]++;
+  const text = `# run from frame 86, ${run.length} frames\n# watched from frame 1\n` +
+    stages.map((n, i) => `# stage ${i + 1}: ${n} frames\n`).join('') + fs.readFileSync(demoPath, 'utf8');
+  const bytes = Buffer.from(text, 'utf8');
+  let hash = 0xcbf29ce484222325n;
+  for (const b of bytes) hash = ((hash ^ BigInt(b)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  const ghost = Buffer.alloc(28 + 25 * run.length);
+  ghost.write('qmghost1', 0, 'latin1');
+  ghost.writeBigUInt64LE(hash, 8);
+  stages.forEach((n, i) => ghost.writeUInt32LE(n, 16 + 4 * i));
+  run.forEach((f, i) => {
+    const at = 28 + 25 * i;
+    [...f.dragonPos, f.headingMatrix[0], f.headingMatrix[8]].forEach((v, k) => ghost.writeFloatLE(v, at + 4 * k));
+    [f.tailAngle, f.wingAngle * 2, f.legSwing, f.bodySway].forEach((v, k) => ghost.writeInt8(v, at + 20 + k));
+    ghost.writeUInt8(f.breathPose * 2, at + 24);
+  });
+  return { 'quillmoor/best.demo': bytes.toString('base64'), 'quillmoor/best.ghost': ghost.toString('base64') };
 }
 
 before(async () => {
@@ -259,4 +297,38 @@ test('the full-game demo played in the page gives the desktop\'s trace byte for 
   }
   assert.deepEqual(problems, []);
   await page.close();
+});
+
+test('a run kept in the page\'s storage is watched with V; a foreign one is named once', async () => {
+  const title = nativeShot('title-kept', '60\n', 60);
+  for (const kind of ['kept', 'foreign']) {
+    const storage = kind === 'kept' ? keptRun() : { 'quillmoor/best.demo': Buffer.from('30\n').toString('base64') };
+    const { page, problems, warnings } = await openPage('', storage);
+    await waitFrames(page, 10);
+    await page.click('#stage');
+    await press(page, 'v');
+    const pressed = await framesShown(page);
+    await waitFrames(page, pressed + 240);
+    const now = await canvasPicture(page);
+    const fromTitle = difference(now, scaled(title, now.width, now.height));
+    const named = warnings.filter(w => w.includes('quillmoor/best.demo'));
+    if (kind === 'kept') {
+      assert.ok(fromTitle.mean > 20, 'R did not play the kept run');
+      assert.deepEqual(named, [], 'the kept run was not read');
+      await press(page, 'Escape');
+      const back = await framesShown(page);
+      await waitFrames(page, back + 60);
+      // The title above its keys: they say how to watch the kept run there.
+      const again = await canvasPicture(page);
+      const keys = y => y >= again.height * 0.8;
+      assert.ok(difference(again, scaled(title, again.width, again.height), (x, y) => keys(y)).mean < 4,
+                'Escape did not end the watched run on the title');
+    } else {
+      assert.ok(fromTitle.mean < 4, 'R did something without a kept run');
+      assert.equal(named.length, 1, named.join('\n'));
+      assert.ok(named[0].includes('not a run the game kept'), named[0]);
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
 });
