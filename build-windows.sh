@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # build-windows.sh -- cross-compiles the Windows build (installing the cross-compiler when
-# it is missing) and packs dist/quillmoor-windows.zip: quillmoor.exe, XFile/, Texture/,
-# Sound/ and README.txt. The content and the icon come from the native content builder.
+# it is missing) and packs dist/quillmoor-VERSION-windows.zip: quillmoor.exe, XFile/,
+# Texture/, Sound/ and README.txt (the README's Playing section). The content and the
+# icon come from the native content builder.
 #
 # Folders: build-windows/native (the content builder; QM_NATIVE_BUILD names another
 # native build folder to take them from instead), build-windows/win (the program).
@@ -47,8 +48,14 @@ rm -rf "$pkg"
 mkdir -p "$pkg" dist
 x86_64-w64-mingw32-strip -o "$pkg/quillmoor.exe" "$exe"
 cp -r "$native/game/XFile" "$native/game/Texture" "$native/game/Sound" "$pkg/"
-sed 's/$/\r/' dist/windows-README.txt >"$pkg/README.txt"
-rm -f dist/quillmoor-windows.zip
-(cd "$pkg" && cmake -E tar cf ../../dist/quillmoor-windows.zip --format=zip \
-    quillmoor.exe README.txt XFile Texture Sound)
-echo "build-windows.sh: dist/quillmoor-windows.zip ($(du -k dist/quillmoor-windows.zip | cut -f1) kB)" >&2
+version=$(qm_version)
+# The notes for players, with Windows' line ends.
+cmake -DREADME=README.md -DFORMAT=text -DOUTPUT="$pkg/README.md.txt" "-DTITLE=Quillmoor $version" \
+    -P dist/player_notes.cmake
+sed 's/$/\r/' "$pkg/README.md.txt" >"$pkg/README.txt"
+rm "$pkg/README.md.txt"
+sed 's/$/\r/' LICENSE >"$pkg/LICENSE.txt"
+zip=dist/quillmoor-$version-windows.zip
+rm -f "$zip"
+(cd "$pkg" && cmake -E tar cf "../../$zip" --format=zip quillmoor.exe README.txt LICENSE.txt XFile Texture Sound)
+echo "build-windows.sh: $zip ($(du -k "$zip" | cut -f1) kB)" >&2

@@ -14,9 +14,7 @@ int main(int argc, char **argv)
     std::string dir = argv[1];
     for (const char *sub : {"", "/XFile", "/Texture", "/Sound"})
         mkdir((dir + sub).c_str(), 0755);
-    bool ok = BuildMeshes(dir) && BuildTextures(dir) && BuildSounds(dir) &&
-              BuildIcon(dir + "/../quillmoor.png") &&
-              BuildIconIco(dir + "/../quillmoor.png", dir + "/../quillmoor.ico");
+    bool ok = BuildMeshes(dir) && BuildTextures(dir) && BuildSounds(dir) && BuildIcons(dir + "/..");
     if (!ok) {
         std::fprintf(stderr, "qm_content: failed to write the game's content into %s\n",
                      dir.c_str());

@@ -8,7 +8,8 @@ bool BuildMeshes(const std::string &gameDir);
 bool BuildTextures(const std::string &gameDir);
 bool BuildSounds(const std::string &gameDir);
 
-// The desktop icon, a 128 x 128 PNG at path (installed beside the menu entry).
-bool BuildIcon(const std::string &path);
-// The same picture as a Windows icon file (one 128 x 128 image, stored as PNG).
-bool BuildIconIco(const std::string &pngPath, const std::string &icoPath);
+// The desktop icon under dir: icons/NxN/apps/quillmoor.png in each of the icon theme's
+// sizes (installed under share/icons/hicolor), quillmoor-192.png and quillmoor-512.png for
+// the page's manifest, and quillmoor.ico with the sizes Windows picks from, built into
+// quillmoor.exe.
+bool BuildIcons(const std::string &dir);

@@ -1,4 +1,4 @@
-// font.cpp -- reading DejaVu with stb_truetype and drawing lines of text into masks
+// font.cpp -- reading DejaVu (and VL Gothic) with stb_truetype and drawing lines of text into masks
 #include "builder/font.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ Mask NewMask(int width, int height)
 
 bool LoadFont(const char *fileName, int slot)
 {
-    std::string path = std::string(QM_FONT_DIR) + "/" + fileName;
+    std::string path = fileName[0] == '/' ? fileName : std::string(QM_FONT_DIR) + "/" + fileName;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         std::fprintf(stderr, "qm_content: cannot open the font %s\n", path.c_str());

@@ -15,7 +15,8 @@ struct Mask {
 };
 Mask NewMask(int width, int height);
 
-// Loads a font file from the font folder; false (with a message) when it cannot be read.
+// Loads a font file from the font folder (or a whole path); false (with a message) when it
+// cannot be read.
 bool LoadFont(const char *fileName, int slot);
 // Width in pixels of a line of text at a pixel height (ascent to descent).
 float TextWidth(int slot, const char *text, float pixelHeight);
@@ -33,4 +34,4 @@ void DrawGlyph(Mask &mask, int slot, int codepoint, float pixelHeight, float x, 
 Mask DilateMask(const Mask &m, float radius);
 Mask BlurMask(const Mask &m, int radius);
 
-enum { FONT_SERIF_BOLD, FONT_SANS_BOLD, FONT_SERIF_ITALIC, FONT_SLOTS };
+enum { FONT_SERIF_BOLD, FONT_SANS_BOLD, FONT_SERIF_ITALIC, FONT_JAPANESE, FONT_SLOTS };

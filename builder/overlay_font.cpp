@@ -3,6 +3,9 @@
 // Texture/font.png holds every letter of two faces, light with a dark outline so they
 // read over any picture, and the HUD's icons; Texture/font.txt says where each lies and
 // how far the pen moves after it. The game composes its texts from these at start-up.
+// The letters are those of the game's texts: printable ASCII, and every other letter of
+// its text table (game/overlay/lang.cpp, read here), which VL Gothic gives where DejaVu
+// has none (the Japanese ones). Only those: the picture stays small.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,29 +19,67 @@
 
 namespace {
 
-const int kAtlasW = 512, kAtlasH = 256;
+const int kAtlasW = 512, kMaxAtlasH = 2048;
 
 struct Face {
     int slot;          // the DejaVu font
     float size;        // pixel height, ascent to descent
+    float otherSize;   // the same for the letters from VL Gothic, whose em fills less
     float outline;     // radius of the dark edge
     Color top, bottom; // the fill, from the top of the letters to the baseline
 };
 
 const Face kFaces[] = {
-    {FONT_SANS_BOLD, 16.0f, 1.6f, Hex(0xffffff), Hex(0xffffff)},  // body; the game tints it
-    {FONT_SERIF_BOLD, 30.0f, 2.5f, Hex(0xfff4c8), Hex(0xf0a040)}, // headings, gold
+    {FONT_SANS_BOLD, 16.0f, 17.0f, 1.6f, Hex(0xffffff), Hex(0xffffff)},  // body; tinted
+    {FONT_SERIF_BOLD, 30.0f, 28.0f, 2.5f, Hex(0xfff4c8), Hex(0xf0a040)}, // headings, gold
 };
 
-// Printable ASCII and the few signs the game's texts use.
-std::vector<int> Codepoints()
+// The code points of a UTF-8 text beyond ASCII, added to the set once each.
+void AddLetters(const std::string &text, size_t from, size_t to, std::vector<int> *set)
 {
-    std::vector<int> cps;
+    for (size_t i = from; i < to;) {
+        unsigned char c = (unsigned char)text[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        int cp = len == 1 ? c : c & (0x7F >> len);
+        for (int k = 1; k < len && i + k < to; k++)
+            cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
+        i += len;
+        if (cp >= 0x80 && std::find(set->begin(), set->end(), cp) == set->end())
+            set->push_back(cp);
+    }
+}
+
+// Printable ASCII and the signs the game shows beside its texts (the key arrows, the
+// minus, the splits' plus-minus), then every letter of the text table: all of them in the body face, those of
+// the rows set in the heading face in that one too.
+bool Codepoints(int face, std::vector<int> *cps)
+{
+    cps->clear();
     for (int c = 32; c < 127; c++)
-        cps.push_back(c);
-    for (int c : {0x00B7, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2212})
-        cps.push_back(c);
-    return cps;
+        cps->push_back(c);
+    for (int c : {0x00B1, 0x00B7, 0x2014, 0x2190, 0x2191, 0x2192, 0x2193, 0x2212})
+        cps->push_back(c);
+    FILE *f = std::fopen(QM_TEXTS_FILE, "rb");
+    if (!f) {
+        std::fprintf(stderr, "qm_content: cannot read the game's texts %s\n", QM_TEXTS_FILE);
+        return false;
+    }
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        bool heading = text.substr(at, end - at).find("FACE_HEADING") != std::string::npos;
+        if (face == 0 || heading)
+            AddLetters(text, at, end, cps);
+        at = end + 1;
+    }
+    return true;
 }
 
 // Shelf packing, row by row.
@@ -51,7 +92,7 @@ struct Packer {
             y += rowHeight + 1;
             rowHeight = 0;
         }
-        if (y + h + 1 > kAtlasH || w + 2 > kAtlasW)
+        if (y + h + 1 > kMaxAtlasH || w + 2 > kAtlasW)
             return false;
         *px = x;
         *py = y;
@@ -104,6 +145,24 @@ void Candle(Image &icon, bool lit)
     }
 }
 
+// The hint compass's needle, 28 x 28, pointing up: a warm tip, a pale tail, a dark rim.
+void Needle(Image &icon)
+{
+    for (int y = 0; y < icon.height; y++)
+        for (int x = 0; x < icon.width; x++) {
+            float px = x + 0.5f - 14.0f, py = y + 0.5f - 14.0f;
+            // A diamond 6 wide and 26 tall: its half width at this height.
+            float half = 5.0f * (1.0f - std::fabs(py) / 13.0f);
+            float d = std::fabs(px) - half; // < 0 inside
+            float cover = Clamp01(0.5f - d) * (std::fabs(py) < 13.0f ? 1.0f : 0.0f);
+            if (cover <= 0.0f)
+                continue;
+            Color c =
+                py < 0 ? Mix(Hex(0xffd070), Hex(0xff5a1e), Clamp01(-py / 12.0f)) : Hex(0xd8d0c0);
+            SetPixel(icon, x, y, c, cover);
+        }
+}
+
 bool WriteText(const std::string &path, const std::string &text)
 {
     FILE *f = std::fopen(path.c_str(), "wb");
@@ -122,32 +181,43 @@ bool WriteText(const std::string &path, const std::string &text)
 
 bool BuildOverlayFont(const std::string &dir)
 {
-    Image atlas = NewImage(kAtlasW, kAtlasH, {0, 0, 0}, 0.0f);
+    if (!LoadFont(QM_JAPANESE_FONT, FONT_JAPANESE))
+        return false;
+    Image atlas = NewImage(kAtlasW, kMaxAtlasH, {0, 0, 0}, 0.0f);
     Packer pack;
     std::string metrics = "# font.txt -- where each letter and icon of font.png lies\n"
                           "# face N line HEIGHT ascent PIXELS\n"
                           "# glyph FACE CODEPOINT X Y W H LEFT TOP ADVANCE (1/64 pixel)\n"
                           "# icon NAME X Y W H\n";
-    metrics += "size " + std::to_string(kAtlasW) + " " + std::to_string(kAtlasH) + "\n";
+    std::string glyphs;
     char line[160];
     for (int fi = 0; fi < (int)(sizeof kFaces / sizeof kFaces[0]); fi++) {
         const Face &face = kFaces[fi];
         int ascent = (int)std::lround(TextAscent(face.slot, face.size));
         int lineHeight = (int)std::lround(face.size * 1.3f);
         std::snprintf(line, sizeof line, "face %d line %d ascent %d\n", fi, lineHeight, ascent);
-        metrics += line;
+        glyphs += line;
         int pad = (int)std::ceil(face.outline) + 1;
         int cellW = (int)std::ceil(face.size * 1.6f) + 2 * pad;
         int cellH = (int)std::ceil(face.size * 1.5f) + 2 * pad;
         int base = pad + ascent + 1; // baseline inside the cell
-        for (int cp : Codepoints()) {
-            if (!HasGlyph(face.slot, cp) && cp != ' ') {
-                std::fprintf(stderr, "qm_content: the font has no letter U+%04X\n", cp);
+        std::vector<int> cps;
+        if (!Codepoints(fi, &cps))
+            return false;
+        for (int cp : cps) {
+            int slot = face.slot;
+            float size = face.size;
+            if (!HasGlyph(slot, cp) && cp != ' ') {
+                slot = FONT_JAPANESE;
+                size = face.otherSize;
+            }
+            if (!HasGlyph(slot, cp) && cp != ' ') {
+                std::fprintf(stderr, "qm_content: no font has the letter U+%04X\n", cp);
                 return false;
             }
-            int advance64 = (int)std::lround(GlyphAdvance(face.slot, cp, face.size) * 64.0f);
+            int advance64 = (int)std::lround(GlyphAdvance(slot, cp, size) * 64.0f);
             Mask fill = NewMask(cellW, cellH);
-            DrawGlyph(fill, face.slot, cp, face.size, (float)pad, (float)base);
+            DrawGlyph(fill, slot, cp, size, (float)pad, (float)base);
             Mask edge = DilateMask(fill, face.outline);
             // The covered part only.
             int x0 = cellW, y0 = cellH, x1 = -1, y1 = -1;
@@ -178,7 +248,7 @@ bool BuildOverlayFont(const std::string &dir)
                 x0 = pad, y0 = base; // nothing to draw: a space
             std::snprintf(line, sizeof line, "glyph %d %d %d %d %d %d %d %d %d\n", fi, cp, ax, ay,
                           w, h, x0 - pad, y0 - base, advance64);
-            metrics += line;
+            glyphs += line;
         }
         pack.x = kAtlasW; // the next face starts on a row of its own
     }
@@ -186,10 +256,12 @@ bool BuildOverlayFont(const std::string &dir)
     struct IconDef {
         const char *name;
         int w, h;
-        int kind; // 0 candle lit, 1 candle out, 2 white
+        int kind; // 0 candle lit, 1 candle out, 2 white, 3 the compass needle
     };
-    const IconDef icons[] = {
-        {"candle_lit", 26, 40, 0}, {"candle_out", 26, 40, 1}, {"white", 8, 8, 2}};
+    const IconDef icons[] = {{"candle_lit", 26, 40, 0},
+                             {"candle_out", 26, 40, 1},
+                             {"white", 8, 8, 2},
+                             {"compass", 28, 28, 3}};
     for (const IconDef &d : icons) {
         int ax, ay;
         if (!pack.Place(d.w, d.h, &ax, &ay)) {
@@ -200,7 +272,10 @@ bool BuildOverlayFont(const std::string &dir)
         if (d.kind == 2) {
             icon = NewImage(d.w, d.h, {1, 1, 1}, 1.0f);
         } else {
-            Candle(icon, d.kind == 0);
+            if (d.kind == 3)
+                Needle(icon);
+            else
+                Candle(icon, d.kind == 0);
             // A dark rim, as the letters have.
             Mask cover = NewMask(d.w, d.h);
             for (int y = 0; y < d.h; y++)
@@ -223,7 +298,16 @@ bool BuildOverlayFont(const std::string &dir)
                 SetPixel(atlas, ax + x, ay + y, {p[0], p[1], p[2]}, p[3]);
             }
         std::snprintf(line, sizeof line, "icon %s %d %d %d %d\n", d.name, ax, ay, d.w, d.h);
-        metrics += line;
+        glyphs += line;
     }
-    return WritePng(dir + "font.png", atlas) && WriteText(dir + "font.txt", metrics);
+    // As tall as the letters need, in steps of 16 rows.
+    int height = (pack.y + pack.rowHeight + 1 + 15) / 16 * 16;
+    Image used = NewImage(kAtlasW, height, {0, 0, 0}, 0.0f);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < kAtlasW; x++) {
+            const float *p = atlas.At(x, y);
+            SetPixel(used, x, y, {p[0], p[1], p[2]}, p[3]);
+        }
+    metrics += "size " + std::to_string(kAtlasW) + " " + std::to_string(height) + "\n" + glyphs;
+    return WritePng(dir + "font.png", used) && WriteText(dir + "font.txt", metrics);
 }

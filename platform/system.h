@@ -12,6 +12,15 @@
 
 double Seconds(); // monotonic clock, from an arbitrary start
 
+// The game reads its content (XFile/, Texture/, Sound/) from the working directory: the
+// build's game folder, an unpacked zip, a test's own folder. An installed game is started
+// from anywhere, so when the working directory is no game folder (all three folders), this
+// is the installed game folder beside the program (/usr/share/games/quillmoor for
+// /usr/games/quillmoor), if there is one; empty otherwise.
+std::string InstalledGameFolder();
+bool EnterFolder(const std::string &folder, std::string *why); // the working directory
+std::string AbsolutePath(const std::string &path); // from the working directory as it is now
+
 // Files the game reads: its content and the demo it replays. Only regular files are
 // read, and they are opened without waiting, so a FIFO, a device or a folder is refused
 // by name ("not a regular file (a FIFO)") and never hangs the game. More than `limit`
@@ -88,6 +97,10 @@ double PeakMemoryMB(); // the process's largest resident size so far; 0 when unk
 // nothing where the heap cannot.
 void ReturnFreedMemory();
 
+// Where the game's content comes from, for the message that lists what is missing or
+// broken there: its content package in a page (true), else its game folder.
+bool ContentFromPage();
+
 // What the whole process has met so far, for the timedemo's slow frames: page faults
 // (memory touched for the first time or paged back), those that had to read the disk,
 // and the times one of its threads was made to give the CPU to another program.
@@ -113,3 +126,14 @@ SettingsResult ReadSettingsText(std::string *text, std::string *why);
 bool WriteSettingsText(const std::string &text, std::string *why);
 std::string SettingsLocation(); // where they are kept, for messages; empty when nowhere
 constexpr size_t kSettingsMaxBytes = 4096;
+
+// The player's kept files (the best run: best.demo, best.ghost), whole files by name in the
+// game's data folder: $XDG_DATA_HOME/quillmoor/ (~/.local/share/quillmoor/ without it) on
+// Linux, %APPDATA%\quillmoor\ on Windows, the page's storage in the browser. Read and
+// replaced whole, the way the settings are; a name is letters, digits and dots.
+// SETTINGS_NONE when there is no such file yet, SETTINGS_FAILED with the reason (more than
+// `limit` bytes, not a regular file, unreadable).
+SettingsResult ReadKeptFile(const char *name, size_t limit, std::vector<uint8_t> *data,
+                            std::string *why);
+bool WriteKeptFile(const char *name, const void *data, size_t size, std::string *why);
+std::string KeptFileLocation(const char *name); // for messages; empty when nowhere

@@ -7,27 +7,33 @@
 //                    ends; the game then runs headless (no picture, the silent sound
 //                    twin, nothing paced), as --headless --trace does on the desktop, so
 //                    the traces compare
+//   ?record=1        the player's own play (keys, touch, controller), recorded as a demo
+//                    and traced; both are printed to the console when the run ends
+//                    (Escape on the title ends it then), the recording's lines as
+//                    "demo: LINE", so that a test replays what was played
 //   ?frames=N        stop after N frames
 //   ?screenshot=N    keep frame N as /shot-N.png in the page's file system
 //
 // The game never quits in a page: Escape on the title starts it again at the title.
 #include <cctype>
 #include <cstdio>
+#include <emscripten.h>
 #include <string>
 #include <vector>
 
-#include "assets/content_cache.h"
+#include "game/game.h"
 #include "platform/backends.h"
 #include "platform/gl/gl_device.h"
 #include "platform/headless/headless.h"
+#include "platform/keys.h"
 #include "platform/openal/openal_sound.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_window.h"
-#include "shell/startup.h"
 
 // Written to the page's memory and printed at the end: line by line through the C
 // library's stdout would cost a call into the page per character.
 static const char kTracePath[] = "/trace.jsonl";
+static const char kRecordPath[] = "/record.demo";
 
 static std::string Decode(const std::string &s)
 {
@@ -97,6 +103,13 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
                 args->push_back("--trace");
                 args->push_back(kTracePath);
             }
+        } else if (key == "record") {
+            if (value != "0") {
+                args->push_back("--record");
+                args->push_back(kRecordPath);
+                args->push_back("--trace");
+                args->push_back(kTracePath);
+            }
         } else if (key == "frames" || key == "screenshot") {
             if (!GoodNumber(value)) {
                 *error = "?" + key + "= wants a frame number";
@@ -110,6 +123,23 @@ static bool ParseQuery(const std::string &query, std::vector<std::string> *args,
     return true;
 }
 
+// What the page's touch controls offer follows the game: 1, a stage is being played (the
+// stick and buttons; elsewhere a tap is Enter); 2, the pause menu is up; 4, Options or
+// Keys are, over the title or the pause menu.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebGameState()
+{
+    return GamePlayState();
+}
+
+// Whether a finger coming down at (x, y) of the canvas's box of width x height touches the
+// game's own screens (a menu, the title's Options label): then the page hands it to the
+// game as its pointer (WebTouchPointer), and not to its touch controls.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebTapWanted(int x, int y, int width, int height)
+{
+    PointerState at = KeysPointerAt(x, y, width, height);
+    return at.over && GameTakesTap(at.x, at.y);
+}
+
 int main()
 {
     std::vector<std::string> args = {"quillmoor", "--window"};
@@ -120,6 +150,7 @@ int main()
         return 2;
     }
     bool once = args.size() > 2; // a demo, a trace or a frame count ends the page's game
+    GameEscapeQuits(false);
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
@@ -134,7 +165,8 @@ int main()
         code = GameMain((int)args.size(), argv.data(), page, headless);
         std::fflush(stdout);
     } while (code == 0 && !once);
-    WebPagePrintLines(kTracePath);
+    WebPagePrintLines(kTracePath, "");
+    WebPagePrintLines(kRecordPath, "demo: ");
     WebPageGameEnded(code);
     return code;
 }

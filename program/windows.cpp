@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "platform/backends.h"
 #include "platform/d3d9/d3d9_device.h"
 #include "platform/dsound/dsound_sound.h"
 #include "platform/headless/headless.h"
 #include "platform/win32/win32_window.h"
-#include "shell/startup.h"
 
 // A program without a console of its own: started from one, its messages go there.
 static void AttachParentConsole()

@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/temp_folder.h"
+
 // The file's bytes; empty when it cannot be read.
 inline std::string ReadFile(const std::string &path)
 {
@@ -29,8 +31,10 @@ inline void WriteFile(const std::string &path, const std::string &bytes)
     std::fclose(f);
 }
 
-// A file name of this test process: tests run side by side, also from other build folders.
+// A file name of this test process, in a folder of its own that goes when the process
+// ends: tests run side by side, also from other build folders.
 inline std::string Temp(const std::string &name)
 {
-    return ::testing::TempDir() + "qm_" + std::to_string(getpid()) + "_" + name;
+    static TempFolder folder("qm_" + std::to_string(getpid()) + "_");
+    return (folder.path.empty() ? ::testing::TempDir() + "qm_" : folder.path + "/") + name;
 }

@@ -12,21 +12,33 @@ QM_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libepoxy-dev lib
 # The Windows build (build-windows.sh): Debian's MinGW-w64 cross-compiler, and dpkg-dev to
 # unpack the libpng and zlib sources it compiles; its tests run it under Wine.
 QM_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev"
+# The Debian package (build-deb.sh): dpkg-dev's dpkg-shlibdeps and dpkg-buildflags, and
+# file, with which CPack finds the programs whose libraries it asks dpkg-shlibdeps for.
+QM_DEB_PACKAGES="dpkg-dev file"
+# Its tests, and those of the other release files: lintian, AppStream's and the desktop
+# entry's validators, man and groff for the manual page, cmark for the page's help.
+QM_RELEASE_TEST_PACKAGES="$QM_DEB_PACKAGES lintian appstream desktop-file-utils man-db groff-base cmark"
 # What the tests and benchmarks add: their libraries, an X server with a window manager and
 # the tools that drive and inspect its windows, clang for the sanitized pass, dpkg-dev to
 # unpack the libpng and zlib sources that pass builds with its sanitizers, and the Windows
-# build with Wine.
+# build with Wine, and the checks of the package and the other release files.
 QM_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev xvfb xauth xdotool x11-utils
-  openbox clang libclang-rt-14-dev dpkg-dev $QM_WINDOWS_PACKAGES wine wine64"
+  openbox clang libclang-rt-14-dev dpkg-dev $QM_WINDOWS_PACKAGES wine wine64 $QM_RELEASE_TEST_PACKAGES"
 # The browser build: Debian's Emscripten with its JavaScript parser and wasm tools, the
 # Ogg Vorbis encoder for the music, Python for the small web server, and dpkg-dev for the
-# libpng and zlib sources. Its tests drive Debian's Chromium (and npm fetches the driver,
+# libpng and zlib sources, and cmark for the page's help (the README's Playing section as
+# HTML). Its tests drive Debian's Chromium (and npm fetches the driver,
 # playwright-core, which downloads no browser of its own).
-QM_WEB_PACKAGES="emscripten node-acorn binaryen vorbis-tools python3 dpkg-dev"
+QM_WEB_PACKAGES="emscripten node-acorn binaryen vorbis-tools python3 dpkg-dev cmark"
 QM_WEB_TEST_PACKAGES="chromium"
 # What tools/figures.sh measures the game's memory beside: a peer small 3-D game at its
 # menu (the figure is left out without it).
 QM_FIGURES_PACKAGES="neverball"
+
+# The game's version, as the top-level project() gives it.
+qm_version() {
+    sed -n 's/^project(quillmoor VERSION \([0-9][0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
+}
 
 # qm_step "what it does" command...: one line, and the command's output only if it fails.
 qm_step() {

@@ -17,6 +17,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".data": "application/octet-stream",
         ".ogg": "audio/ogg",
+        ".webmanifest": "application/manifest+json",
     }
 
     def send_head(self):

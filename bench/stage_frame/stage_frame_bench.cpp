@@ -46,16 +46,16 @@ static void BM_WorkshopFrame(benchmark::State &state)
     device = CreateHeadlessDevice();
     SoundStartup(HeadlessSoundOpen);
     LoadWholeRunMeshes();
-    walkDivisor = 5.2f; // as the Enter on the title leaves them
-    jumpPower = 0.6f;
+    dragon.walkDivisor = 5.2f; // as the Enter on the title leaves them
+    dragon.jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
-    fadeAlpha = 0;
+    scenes.fadeAlpha = 0;
     for (auto _ : state) {
         StageFrame();
         SoundLogClear();
     }
-    if (stageNo != 3)
+    if (stage.number != 3)
         state.SkipWithError("left the workshop");
 }
 BENCHMARK(BM_WorkshopFrame)->Repetitions(5)->ReportAggregatesOnly(true);

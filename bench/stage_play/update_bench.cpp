@@ -25,23 +25,20 @@ static void BM_WorkshopUpdateWalking(benchmark::State &state)
     LoadMesh(meshDoor, "XFile/door.x");
     CloneForProbe(meshDoor);
     LoadMesh(meshRope, "XFile/rope.x");
-    walkDivisor = 5.2f; // as the Enter on the title leaves them
-    jumpPower = 0.6f;
+    dragon.walkDivisor = 5.2f; // as the Enter on the title leaves them
+    dragon.jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
     // Up and Left held for ever: the dragon walks and turns, so all five wall groups
     // (67 probes in the workshop) run in every update.
-    uint16_t keys = 0;
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == VK_UP || demoKeyCodes[i] == VK_LEFT)
-            keys |= (uint16_t)(1u << i);
+    uint16_t keys = (1u << GAME_WALK_UP) | (1u << GAME_WALK_LEFT);
     InputPlayRuns({{1L << 40, keys}});
     for (auto _ : state) {
         InputBeginFrame();
         UpdateStage();
         SoundLogClear();
     }
-    if (walkSpeed <= 0)
+    if (dragon.walkSpeed <= 0)
         state.SkipWithError("the dragon did not walk");
 }
 BENCHMARK(BM_WorkshopUpdateWalking)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -11,6 +11,7 @@
 
 #include "assets/mesh_file.h"
 #include "assets/texture.h"
+#include "game.h"
 #include "platform/system.h"
 
 namespace {

@@ -49,9 +49,5 @@ bool TakeCachedImage(const char *path, Image *out, std::vector<Image> *mips);
 // handed over as for TakeCachedImage; null when the cache does not hold it.
 Mesh *TakeCachedMesh(const char *path, std::vector<XMaterial> *materials);
 
-// Where there is no reader thread: reads the next queued file now, on the calling thread,
-// and says whether there was one. The browser calls it in the time its paced frames leave.
-bool ContentReadAheadStep();
-
 // Stops the reader and empties the cache (tests; the program's exit does it too).
 void ContentCacheClear();

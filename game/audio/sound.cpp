@@ -164,6 +164,12 @@ void SoundPauseAll(bool pause)
     }
 }
 
+void SoundRewindAll()
+{
+    for (SoundSlot *slot : soundTable)
+        StopAndRewind(*slot);
+}
+
 // ---------------------------------------------------------------------------
 // Loading
 
@@ -527,7 +533,7 @@ uint32_t GetStatus(SoundSlot &slot)
 {
     LogOpen("GetStatus", slot.name);
     LogClose();
-    return slot.buffer && soundDevice->IsPlaying(slot.buffer) ? DSBSTATUS_PLAYING : 0;
+    return slot.buffer && soundDevice->IsPlaying(slot.buffer) ? SOUND_PLAYING : 0;
 }
 
 void SetPosition(SoundSlot &slot, Vec3 p)

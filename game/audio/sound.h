@@ -23,7 +23,7 @@ struct SoundSlot {
     FileIdentity loadedId = {}; // that file as it was then
 };
 
-enum { DSBSTATUS_PLAYING = 1 };
+enum { SOUND_PLAYING = 1 };
 
 extern SoundSlot sndBgm, sndStart;
 extern SoundSlot sndFire1A, sndFire1B, sndWalk1, sndWalk2, sndDoor1, sndDoor2, sndBfall, sndJump;
@@ -53,7 +53,7 @@ void Play(SoundSlot &slot); // once from the current position; no-op if playing
 void Stop(SoundSlot &slot); // keeps the position
 void SetCurrentPosition(SoundSlot &slot, uint32_t pos); // 0 rewinds
 void StopAndRewind(SoundSlot &slot);                    // Stop, then SetCurrentPosition 0
-uint32_t GetStatus(SoundSlot &slot);                    // DSBSTATUS_PLAYING while it plays
+uint32_t GetStatus(SoundSlot &slot);                    // SOUND_PLAYING while it plays
 void SetPosition(SoundSlot &slot, Vec3 p);              // world units, positioned slots only
 
 void ListenerSetPosition(Vec3 p);
@@ -65,6 +65,7 @@ void SoundFramePresented(); // lets 1/60 s of playback pass on the headless back
 // The player's controls around the game; neither is written to the trace.
 void SoundSetVolumes(float effects, float music); // gains 0..1: sndBgm is music, all else effects
 void SoundPauseAll(bool pause); // holds every sound where it is, or lets those held go on
+void SoundRewindAll();          // every slot stopped and rewound, as start-up leaves them
 
 // The trace's "sounds" field: the operations of the current frame, as JSON arrays.
 const char *SoundLogJson(); // e.g. [["Play","sndStart"],["SetPosition","sndFire[3]",[1,2,3]]]

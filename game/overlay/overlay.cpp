@@ -4,19 +4,30 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/image.h"
 #include "core/math.h"
 #include "core/printable.h"
+#include "overlay/bindings.h"
+#include "overlay/lang.h"
+#include "overlay/menu.h"
+#include "overlay/panels.h"
 #include "overlay/settings.h"
 #include "overlay/text.h"
 #include "platform/gfx.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 #include "shell/scene.h"
+#include "shell/version.h"
 #include "stage/breath.h"
 #include "stage/candles.h"
+#include "stage/door.h"
+#include "stage/dragon.h"
 #include "stage/setup.h"
+#include "stage/stage_frame.h"
 
 // How long things stay, in frames at 60 a second.
 static const int kCardFrames = 270;   // a stage's card: over the fade-in and a little after
@@ -24,100 +35,65 @@ static const int kEndingFrames = 600; // the ending card, unless Enter comes fir
 static const int kVolumeFrames = 120; // the volume after a change
 static const int kSaveDelay = 90;     // a change is written once the keys rest this long
 static const int kFadeOutFrames = 30; // cards fade out over their last half second
-
-static const uint32_t kKeyColor = 0xFFD98A;  // key names
-static const uint32_t kTextColor = 0xEEEAF6; // everything else
-static const uint32_t kHintColor = 0xFFB070; // the stage's extra hint
-
-struct Sprite {
-    Texture *texture = nullptr;
-    int width = 0, height = 0;
-};
+static const int kHintFrames = 2400;  // 40 s without a candle lit: the compass shows the way
+static const int kSplitFrames = 300;  // a stage's time, from the next stage's fade-in on
+static const uint32_t kVersionColor = 0x9A94AE; // the release, on the keys panel
+static const uint32_t kAheadColor = 0x8CF08C;   // a stage faster than the best run's
+static const uint32_t kBehindColor = 0xFF8C70;  // slower
 
 static bool ready;     // the letters and the screens are there
 static bool cardsOn;   // the player's play, or --overlays
 static bool helpShown; // F1
-static Sprite titleKeys, titlePad, help, cards[3], pausedStage, pausedTitle, volumePanel,
-    mutedPanel, hudPlate, ending;
+static bool escapeQuits = true;
+static Sprite titleKeys, titleKeysWatch, titlePad, optionsLabel, help, cards[3][2], volumePanel,
+    mutedPanel, hudPlate, compassPlate, ending, split, watchCard;
 
 static OverlayScene lastScene = OVERLAY_TITLE;
-static int cardStage, cardLeft;
+static int cardStage, cardLeft, cardLit;
 static bool playing; // from the start of stage 1 to the title
 static long playFrames;
 static int breaths, lastBreathing;
-static int endingLeft;
+static int endingLeft, endingTop;
+static int splitLeft;
+static std::string splitText; // the split shown, for tests
+static long stageFrames[3];   // the play's frames in each stage so far
+static long raceStages[3];    // the kept run's stage times, 0: none kept
+static long raced[3];         // those the play races, taken as it began
+static bool watchingRun;      // the play is the kept run being watched
+static bool watchKey;         // the title shows how to watch the kept run
+static bool watchAsked;       // a screen asked to watch it
+static PlayFollowed followed; // what the last frame did of the play
 static int volumeLeft, saveLeft;
 static bool holdNext;
 static Texture *held; // the last game picture, for the pause screen
 static Image heldImage;
+static bool live;
+static int hintStage, hintLit;
+static long hintFrames; // stage frames since the stage began or a candle was lit
+static bool optionsLabelShown;
+static int optionsX, optionsY; // where the title's "Options" label was drawn last
+
+// A picture point on the title's Options label, as last drawn.
+static bool OnOptionsLabel(int x, int y)
+{
+    return optionsLabelShown && x >= optionsX && x < optionsX + optionsLabel.width &&
+           y >= optionsY && y < optionsY + optionsLabel.height;
+}
 
 // ---------------------------------------------------------------------------
 // Composing
 
-// At the picture's own size: every device the game runs on takes textures of any size
-// (OpenGL 3.3, WebGL 2, Direct3D 9 on Windows 10 and 11), and powers of two held the
-// panels in up to twice the memory.
-static Sprite MakeSprite(const Image &img)
-{
-    Sprite s;
-    s.width = img.width;
-    s.height = img.height;
-    s.texture = device->CreateTexture(img, img.width, img.height, FILTER_NONE, 0);
-    return s;
-}
-
-static void ReleaseSprite(Sprite &s)
-{
-    if (s.texture && device)
-        device->ReleaseTexture(s.texture);
-    s = Sprite();
-}
-
-// A dark translucent plate with rounded corners and a thin warm rim. Only the band along
-// the border needs the rounded box's distance; inside, every pixel is the same.
-static Image Plate(int width, int height)
-{
-    Image img;
-    img.width = width;
-    img.height = height;
-    img.rgba.resize((size_t)width * height * 4);
-    const float r = 7.0f;
-    const int band = 10; // wider than the corner's radius and the rim
-    const uint8_t inside[4] = {14, 11, 26, (uint8_t)(255 * 0.66f)};
-    for (int y = 0; y < height; y++) {
-        bool edgeRow = y < band || y >= height - band;
-        for (int x = 0; x < width; x++) {
-            uint8_t *p = &img.rgba[((size_t)y * width + x) * 4];
-            if (!edgeRow && x >= band && x < width - band) {
-                std::memcpy(p, inside, 4);
-                continue;
-            }
-            // Distance outside the rounded box, negative inside.
-            float dx = std::fmax(std::fabs(x + 0.5f - width / 2.0f) - (width / 2.0f - r), 0.0f);
-            float dy = std::fmax(std::fabs(y + 0.5f - height / 2.0f) - (height / 2.0f - r), 0.0f);
-            float d = std::sqrt(dx * dx + dy * dy) - r;
-            float cover = std::fmin(1.0f, std::fmax(0.0f, 0.5f - d));
-            float rim = std::fmin(1.0f, std::fmax(0.0f, 1.0f - std::fabs(d + 1.5f)));
-            float k = rim * 0.8f; // the rim's share of the colour
-            p[0] = (uint8_t)(14 + k * (200 - 14));
-            p[1] = (uint8_t)(11 + k * (160 - 11));
-            p[2] = (uint8_t)(26 + k * (90 - 26));
-            p[3] = (uint8_t)(255 * std::fmin(1.0f, cover * 0.66f + rim * cover * 0.3f));
-        }
-    }
-    return img;
-}
-
-// Lines of "key, what it does" pairs, each line centred; a null key ends a line.
+// Lines of "key, what it does" pairs, each line centred; an empty key ends a line.
 struct KeyPair {
-    const char *key, *action;
+    std::string key, action;
 };
 
 static int PairsWidth(const KeyPair *p, int n)
 {
     int w = 0;
     for (int i = 0; i < n; i++)
-        w += (i ? 22 : 0) + TextWidth(FACE_BODY, p[i].key) + 7 + TextWidth(FACE_BODY, p[i].action);
+        w += (i ? 22 : 0) + TextWidth(FACE_BODY, p[i].key.c_str()) + 7 +
+             TextWidth(FACE_BODY, p[i].action.c_str());
     return w;
 }
 
@@ -125,19 +101,19 @@ static Sprite KeyStrip(const KeyPair *pairs, int count, int width)
 {
     int lineH = TextLineHeight(FACE_BODY), lines = 0;
     for (int i = 0; i < count; i++)
-        lines += pairs[i].key == nullptr;
+        lines += pairs[i].key.empty();
     Image img = Plate(width, lines * lineH + 12);
     int line = 0, start = 0;
     for (int i = 0; i < count; i++) {
-        if (pairs[i].key)
+        if (!pairs[i].key.empty())
             continue;
         int x = (width - PairsWidth(pairs + start, i - start)) / 2;
         int baseline = 6 + line * lineH + TextAscent(FACE_BODY) + 2;
         for (int k = start; k < i; k++) {
-            ComposeText(&img, FACE_BODY, pairs[k].key, x, baseline, kKeyColor);
-            x += TextWidth(FACE_BODY, pairs[k].key) + 7;
-            ComposeText(&img, FACE_BODY, pairs[k].action, x, baseline, kTextColor);
-            x += TextWidth(FACE_BODY, pairs[k].action) + 22;
+            ComposeText(&img, FACE_BODY, pairs[k].key.c_str(), x, baseline, kKeyColor);
+            x += TextWidth(FACE_BODY, pairs[k].key.c_str()) + 7;
+            ComposeText(&img, FACE_BODY, pairs[k].action.c_str(), x, baseline, kTextColor);
+            x += TextWidth(FACE_BODY, pairs[k].action.c_str()) + 22;
         }
         line++;
         start = i + 1;
@@ -145,119 +121,145 @@ static Sprite KeyStrip(const KeyPair *pairs, int count, int width)
     return MakeSprite(img);
 }
 
-// A card: a heading, then lines of text, each centred.
-struct CardLine {
-    int face;
-    uint32_t rgb;
-    std::string text;
-};
-
-static Image Card(const CardLine *lines, int count, int width)
+// The keys of actions as bound, each by its label, with a space between.
+static std::string Keys(std::initializer_list<int> acts)
 {
-    int height = 14;
-    for (int i = 0; i < count; i++)
-        height += TextLineHeight(lines[i].face);
-    Image img = Plate(width, height);
-    int y = 8;
-    for (int i = 0; i < count; i++) {
-        const CardLine &l = lines[i];
-        int x = (width - TextWidth(l.face, l.text.c_str())) / 2;
-        ComposeText(&img, l.face, l.text.c_str(), x, y + TextAscent(l.face) + 2, l.rgb);
-        y += TextLineHeight(l.face);
-    }
-    return img;
+    std::string s;
+    for (int a : acts)
+        s += (s.empty() ? "" : " ") + KeyLabel(settings.keys[a]);
+    return s;
 }
 
-// Every key, and the controller's, in three columns.
+// The controller's inputs of actions, or the words for them while they are the defaults.
+static std::string Pads(std::initializer_list<int> acts, int defaultsText)
+{
+    Settings fresh;
+    bool defaults = true;
+    std::string s;
+    for (int a : acts) {
+        defaults = defaults && settings.pads[a] == fresh.pads[a];
+        s += (s.empty() ? "" : " ") + PadLabel(settings.pads[a]);
+    }
+    return defaults && defaultsText >= 0 ? TextOf(defaultsText) : s;
+}
+
+// Every key, and the controller's, in three columns. Opaque enough that the title's
+// picture does not show through its letters.
 static Sprite HelpPanel()
 {
-    static const struct {
-        const char *key, *action, *pad;
+    bool westFires = true;
+    for (int p : settings.pads)
+        westFires = westFires && p != PAD_WEST;
+    std::string fire = PadLabel(settings.pads[ACT_FIRE]);
+    if (westFires && settings.pads[ACT_FIRE] != PAD_WEST)
+        fire = TextFill(TX_HELP_OR, fire, PadLabel(PAD_WEST));
+    const struct {
+        std::string key;
+        int action;
+        std::string pad;
     } rows[] = {
-        {"← ↑ → ↓", "walk, the way the camera looks", "left stick or d-pad"},
-        {"X", "jump; hold it to flutter", "A"},
-        {"Z", "breathe fire", "B or X"},
-        {"A  D", "turn the camera", "right stick"},
-        {"W  S", "tilt the camera", "right stick"},
-        {"Enter", "start on the title", "Start"},
-        {"P", "pause and go on", "Start, in a stage"},
-        {"H", "candles shown or hidden", ""},
-        {"F1", "these keys", ""},
-        {"−  +", "effects quieter, louder", ""},
-        {"[  ]", "music quieter, louder", ""},
-        {"M", "sound off and on", ""},
-        {"Esc", "back to the title; there, quit", "Back"},
+        {Keys({ACT_LEFT, ACT_UP, ACT_RIGHT, ACT_DOWN}), TX_HELP_WALK,
+         Pads({ACT_LEFT, ACT_UP, ACT_RIGHT, ACT_DOWN}, TX_HELP_STICKS_OR_DPAD)},
+        {Keys({ACT_JUMP}), TX_HELP_JUMP, PadLabel(settings.pads[ACT_JUMP])},
+        {Keys({ACT_FIRE}), TX_HELP_FIRE, fire},
+        {Keys({ACT_CAMERA_LEFT, ACT_CAMERA_RIGHT}), TX_HELP_TURN,
+         Pads({ACT_CAMERA_LEFT, ACT_CAMERA_RIGHT}, TX_HELP_RIGHT_STICK)},
+        {Keys({ACT_TILT_UP, ACT_TILT_DOWN}), TX_HELP_TILT,
+         Pads({ACT_TILT_UP, ACT_TILT_DOWN}, TX_HELP_RIGHT_STICK)},
+        {"Enter", TX_HELP_START, "Start"},
+        {"P", TX_HELP_PAUSE, TextFill(TX_HELP_PAUSE_PAD, "Start")},
+        {"O", TX_HELP_OPTIONS, "Y"},
+        {"H", TX_HELP_HUD, ""},
+        {"F1", TX_HELP_HELP, ""},
+        {"F11  Alt+Enter", TX_HELP_SCREEN, ""},
+        {"−  +", TX_HELP_EFFECTS, ""},
+        {"[  ]", TX_HELP_MUSIC, ""},
+        {"M", TX_HELP_MUTE, ""},
+        {"V", TX_HELP_WATCH, ""},
+        {"Esc", escapeQuits ? TX_HELP_BACK : TX_HELP_BACK_PAGE, "Back"},
     };
-    const int width = 600, keyRight = 118, actionLeft = 132, padLeft = 408;
+    const int width = 610, keyRight = 128, actionLeft = 142, padLeft = 418;
     int lineH = TextLineHeight(FACE_BODY);
     int count = (int)(sizeof rows / sizeof rows[0]);
     int top = 8 + TextLineHeight(FACE_HEADING);
-    Image img = Plate(width, top + (count + 1) * lineH + 10);
-    ComposeText(&img, FACE_HEADING, "Keys", (width - TextWidth(FACE_HEADING, "Keys")) / 2,
+    Image img = Plate(width, top + (count + 1) * lineH + 10, 0.92f);
+    const char *heading = TextOf(TX_HELP_KEYS);
+    ComposeText(&img, FACE_HEADING, heading, (width - TextWidth(FACE_HEADING, heading)) / 2,
                 8 + TextAscent(FACE_HEADING) + 2, 0xFFFFFF);
+    // Which release this is, in the top-right corner, for a player's report.
+    std::string version = std::string("Quillmoor ") + kGameVersion;
+    ComposeText(&img, FACE_BODY, version.c_str(),
+                width - 14 - TextWidth(FACE_BODY, version.c_str()), 8 + TextAscent(FACE_BODY) + 2,
+                kVersionColor);
     int base = top + TextAscent(FACE_BODY);
-    ComposeText(&img, FACE_BODY, "Keyboard", actionLeft, base, kHintColor);
-    ComposeText(&img, FACE_BODY, "Controller", padLeft, base, kHintColor);
+    ComposeText(&img, FACE_BODY, TextOf(TX_HELP_KEYBOARD), actionLeft, base, kHintColor);
+    ComposeText(&img, FACE_BODY, TextOf(TX_HELP_CONTROLLER), padLeft, base, kHintColor);
     for (int i = 0; i < count; i++) {
         int b = base + (i + 1) * lineH;
-        ComposeText(&img, FACE_BODY, rows[i].key, keyRight - TextWidth(FACE_BODY, rows[i].key), b,
-                    kKeyColor);
-        ComposeText(&img, FACE_BODY, rows[i].action, actionLeft, b, kTextColor);
-        ComposeText(&img, FACE_BODY, rows[i].pad, padLeft, b, kKeyColor);
+        const char *key = rows[i].key.c_str();
+        ComposeText(&img, FACE_BODY, key, keyRight - TextWidth(FACE_BODY, key), b, kKeyColor);
+        ComposeText(&img, FACE_BODY, TextOf(rows[i].action), actionLeft, b, kTextColor);
+        ComposeText(&img, FACE_BODY, rows[i].pad.c_str(), padLeft, b, kKeyColor);
     }
     return MakeSprite(img);
 }
 
 static void BuildScreens()
 {
-    static const KeyPair keys[] = {
-        {"← ↑ → ↓", "walk"},
-        {"X", "jump, hold to flutter"},
-        {"Z", "breathe fire"},
-        {nullptr, nullptr},
-        {"A D", "turn the camera"},
-        {"W S", "tilt it"},
-        {"P", "pause"},
-        {"F1", "all keys"},
-        {"Esc", "quit"},
-        {nullptr, nullptr},
+    const KeyPair keys[] = {
+        {Keys({ACT_LEFT, ACT_UP, ACT_RIGHT, ACT_DOWN}), TextOf(TX_STRIP_WALK)},
+        {Keys({ACT_JUMP}), TextOf(TX_STRIP_JUMP)},
+        {Keys({ACT_FIRE}), TextOf(TX_STRIP_FIRE)},
+        {"", ""},
+        {Keys({ACT_CAMERA_LEFT, ACT_CAMERA_RIGHT}), TextOf(TX_STRIP_TURN)},
+        {Keys({ACT_TILT_UP, ACT_TILT_DOWN}), TextOf(TX_STRIP_TILT)},
+        {"P", TextOf(TX_STRIP_PAUSE)},
+        {"F1", TextOf(TX_STRIP_ALL_KEYS)},
+        {"Esc", TextOf(escapeQuits ? TX_STRIP_QUIT : TX_STRIP_TITLE)},
+        {"", ""},
     };
     titleKeys = KeyStrip(keys, (int)(sizeof keys / sizeof keys[0]), 600);
-    static const KeyPair pad[] = {
-        {"Controller:", "left stick walks, right stick looks"},
-        {"A", "jump"},
-        {"B/X", "fire"},
-        {nullptr, nullptr},
+    // With a run kept, one line more: how to watch it.
+    KeyPair withWatch[sizeof keys / sizeof keys[0] + 2];
+    int n = 0;
+    for (const KeyPair &k : keys)
+        withWatch[n++] = k;
+    withWatch[n++] = {"V", TextOf(TX_STRIP_WATCH)};
+    withWatch[n++] = {"", ""};
+    titleKeysWatch = KeyStrip(withWatch, n, 600);
+    const KeyPair pad[] = {
+        {TextOf(TX_STRIP_CONTROLLER), TextOf(TX_STRIP_STICKS)},
+        {PadLabel(settings.pads[ACT_JUMP]), TextOf(TX_STRIP_PAD_JUMP)},
+        {PadLabel(settings.pads[ACT_FIRE]), TextOf(TX_STRIP_PAD_FIRE)},
+        {"", ""},
     };
     titlePad = KeyStrip(pad, (int)(sizeof pad / sizeof pad[0]), 600);
+    const KeyPair options[] = {{"O", TextOf(TX_OPTIONS_LABEL)}, {"", ""}};
+    optionsLabel = KeyStrip(options, 2, PairsWidth(options, 1) + 28);
     help = HelpPanel();
 
-    static const char *const names[3] = {"The Hall of Candles", "The Terraces", "The Workshop"};
-    for (int s = 0; s < 3; s++) {
-        CardLine lines[4] = {
-            {FACE_HEADING, 0xFFFFFF, "Stage " + std::to_string(s + 1) + " · " + names[s]},
-            {FACE_BODY, kTextColor, "Light both candles to open the door"},
-        };
-        int n = 2;
-        if (s == 0)
-            lines[n++] = {FACE_BODY, kHintColor, "Z breathes fire · F1 shows every key"};
-        if (s == 2)
-            lines[n++] = {FACE_BODY, kHintColor, "Fire burns wood and rope"};
-        cards[s] = MakeSprite(Card(lines, n, 460));
-    }
-
-    CardLine stagePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
-                             {FACE_BODY, kTextColor, "P goes on · Esc goes back to the title"}};
-    pausedStage = MakeSprite(Card(stagePause, 2, 360));
-    CardLine titlePause[] = {{FACE_HEADING, 0xFFFFFF, "Paused"},
-                             {FACE_BODY, kTextColor, "P goes on · Esc quits"}};
-    pausedTitle = MakeSprite(Card(titlePause, 2, 360));
+    static const int names[3] = {TX_STAGE_NAME_1, TX_STAGE_NAME_2, TX_STAGE_NAME_3};
+    for (int s = 0; s < 3; s++)
+        for (int lit = 0; lit < 2; lit++) {
+            CardLine lines[4] = {
+                {FACE_HEADING, 0xFFFFFF,
+                 TextFill(TX_STAGE_HEADING, std::to_string(s + 1), TextOf(names[s]))},
+                {FACE_BODY, kTextColor, TextOf(lit ? TX_GOAL_SECOND : TX_GOAL_BOTH)},
+            };
+            int n = 2;
+            if (s == 0)
+                lines[n++] = {FACE_BODY, kHintColor,
+                              TextFill(TX_FIRST_STAGE_HINT, KeyLabel(settings.keys[ACT_FIRE]))};
+            if (s == 2)
+                lines[n++] = {FACE_BODY, kHintColor, TextOf(TX_THIRD_STAGE_HINT)};
+            cards[s][lit] = MakeSprite(Card(lines, n, 460));
+        }
 
     // The volume: two labels beside empty tracks; the levels are drawn over them.
     Image vol = Plate(196, 58);
     for (int i = 0; i < 2; i++) {
         int baseline = 10 + i * 22 + TextAscent(FACE_BODY);
-        ComposeText(&vol, FACE_BODY, i ? "Music" : "Effects", 10, baseline, kTextColor);
+        ComposeText(&vol, FACE_BODY, TextOf(i ? TX_MUSIC : TX_EFFECTS), 10, baseline, kTextColor);
         for (int y = baseline - 9; y < baseline - 1; y++)
             for (int x = 80; x < 184; x++) {
                 uint8_t *p = &vol.rgba[((size_t)y * vol.width + x) * 4];
@@ -267,8 +269,23 @@ static void BuildScreens()
     }
     volumePanel = MakeSprite(vol);
     hudPlate = MakeSprite(Plate(66, 48));
-    CardLine muted[] = {{FACE_BODY, kTextColor, "Sound off · M turns it on"}};
+    compassPlate = MakeSprite(Plate(44, 48));
+    CardLine muted[] = {{FACE_BODY, kTextColor, TextOf(TX_SOUND_OFF)}};
     mutedPanel = MakeSprite(Card(muted, 1, 240));
+    CardLine finding[] = {{FACE_HEADING, 0xFFFFFF, TextOf(TX_BEST_RUN)},
+                          {FACE_BODY, kTextColor, TextOf(TX_FINDING_RUN)},
+                          {FACE_BODY, kTextColor, ""}}; // the progress bar's room
+    watchCard = MakeSprite(Card(finding, 3, 360));
+}
+
+static void ReleaseScreens()
+{
+    Sprite *all[] = {&titleKeys,   &titleKeysWatch, &titlePad,     &optionsLabel,
+                     &help,        &cards[0][0],    &cards[0][1],  &cards[1][0],
+                     &cards[1][1], &cards[2][0],    &cards[2][1],  &volumePanel,
+                     &mutedPanel,  &hudPlate,       &compassPlate, &watchCard};
+    for (Sprite *sp : all)
+        ReleaseSprite(*sp);
 }
 
 static const char kFontMetrics[] = "Texture/font.txt", kFontPicture[] = "Texture/font.png";
@@ -290,10 +307,22 @@ void OverlayProblems(std::vector<std::string> *problems)
     }
 }
 
-bool OverlayStartUp(bool cards)
+void OverlaySetEscapeQuits(bool quits)
+{
+    escapeQuits = quits;
+}
+
+bool OverlayEscapeQuits()
+{
+    return escapeQuits;
+}
+
+bool OverlayStartUp(bool cards, bool isLive)
 {
     OverlayShutDown();
     cardsOn = cards;
+    live = isLive;
+    MenuStartUp(live);
     std::string error;
     if (!TextLoad(kFontMetrics, kFontPicture, &error)) {
         if (!fontSaid)
@@ -303,16 +332,27 @@ bool OverlayStartUp(bool cards)
         return false;
     }
     BuildScreens();
+    MenuBuild();
     ready = true;
     return true;
 }
 
+void OverlayRebuild()
+{
+    if (!ready)
+        return;
+    ReleaseScreens();
+    BuildScreens();
+    MenuBuild();
+}
+
 void OverlayShutDown()
 {
-    Sprite *all[] = {&titleKeys,   &titlePad,    &help,        &cards[0],   &cards[1], &cards[2],
-                     &pausedStage, &pausedTitle, &volumePanel, &mutedPanel, &hudPlate, &ending};
-    for (Sprite *s : all)
-        ReleaseSprite(*s);
+    ReleaseScreens();
+    ReleaseSprite(ending);
+    ReleaseSprite(split);
+    MenuRelease();
+    MenuClose();
     if (held && device)
         device->ReleaseTexture(held);
     held = nullptr;
@@ -321,60 +361,135 @@ void OverlayShutDown()
     ready = false;
     cardsOn = helpShown = playing = holdNext = false;
     lastScene = OVERLAY_TITLE;
-    cardStage = cardLeft = endingLeft = volumeLeft = saveLeft = 0;
+    cardStage = cardLeft = cardLit = endingLeft = volumeLeft = saveLeft = splitLeft = 0;
+    splitText.clear();
+    watchingRun = watchKey = watchAsked = false;
+    followed = PlayFollowed();
+    OverlayRaceStages(nullptr);
     playFrames = 0;
     breaths = lastBreathing = 0;
+    hintStage = hintLit = 0;
+    hintFrames = 0;
+    optionsLabelShown = false;
 }
 
 // ---------------------------------------------------------------------------
 // The play, followed from the outside
 
+std::string RunTime(long frames, int decimals)
+{
+    long long unit = decimals == 1 ? 10 : 100; // parts of a second
+    long long t = (long long)frames * unit / 60;
+    long long h = t / (3600 * unit), m = t / (60 * unit) % 60, s = t / unit % 60, f = t % unit;
+    char text[48];
+    if (h)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%0*lld", h, m, s, decimals, f);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%0*lld", m, s, decimals, f);
+    return text;
+}
+
 // m:ss.cc, or h:mm:ss.cc past an hour.
 static std::string PlayTime(long frames)
 {
-    long cs = frames * 100 / 60;
-    char text[32];
-    long h = cs / 360000, m = cs / 6000 % 60, s = cs / 100 % 60, c = cs % 100;
-    if (h)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", h, m, s, c);
+    return RunTime(frames, 2);
+}
+
+std::string SplitLine(int stage, long frames, long bestFrames, uint32_t *diffColor)
+{
+    std::string line = TextFill(TX_SPLIT, std::to_string(stage), RunTime(frames, 1));
+    if (diffColor)
+        *diffColor = kTextColor;
+    if (bestFrames <= 0)
+        return line;
+    // The difference of the times as shown, so that it adds up with them.
+    long d = frames * 10 / 60 - bestFrames * 10 / 60, a = d < 0 ? -d : d;
+    const char *sign = d < 0 ? "\xE2\x88\x92" : d > 0 ? "+" : "\xC2\xB1"; // − + ±
+    if (diffColor)
+        *diffColor = d < 0 ? kAheadColor : d > 0 ? kBehindColor : kTextColor;
+    char diff[40];
+    if (a >= 600)
+        std::snprintf(diff, sizeof diff, "%s%ld:%02ld.%ld", sign, a / 600, a / 10 % 60, a % 10);
     else
-        std::snprintf(text, sizeof text, "%ld:%02ld.%02ld", m, s, c);
-    return text;
+        std::snprintf(diff, sizeof diff, "%s%ld.%ld", sign, a / 10, a % 10);
+    return line + "  " + diff;
+}
+
+// A stage's split, under the candles from the next stage's fade-in on.
+static void ShowSplit(int s)
+{
+    uint32_t color;
+    std::string line = SplitLine(s, stageFrames[s - 1], raced[s - 1], &color);
+    std::string timePart = SplitLine(s, stageFrames[s - 1], 0, nullptr);
+    int width = TextWidth(FACE_BODY, line.c_str()) + 20;
+    Image img = Plate(width, TextLineHeight(FACE_BODY) + 12);
+    int baseline = 6 + TextAscent(FACE_BODY) + 2;
+    ComposeText(&img, FACE_BODY, timePart.c_str(), 10, baseline, kTextColor);
+    if (line.size() > timePart.size())
+        ComposeText(&img, FACE_BODY, line.c_str() + timePart.size(),
+                    10 + TextWidth(FACE_BODY, timePart.c_str()), baseline, color);
+    ReleaseSprite(split);
+    split = MakeSprite(img);
+    splitLeft = kSplitFrames;
+    splitText = line;
 }
 
 static void FinishPlay()
 {
-    bool best = settings.bestFrames == 0 || playFrames < settings.bestFrames;
+    bool watched = watchingRun;
+    bool best = !watched && (settings.bestFrames == 0 || playFrames < settings.bestFrames);
     if (best) {
         settings.bestFrames = playFrames;
         SettingsChanged();
         SettingsSave(); // the title is showing: a short write costs no play
     }
-    std::string breathText = std::to_string(breaths) + (breaths == 1 ? " breath" : " breaths");
-    CardLine lines[] = {
-        {FACE_HEADING, 0xFFFFFF, "Well done!"},
-        {FACE_BODY, kTextColor, "The little dragon found its way through all three stages."},
-        {FACE_BODY, kTextColor, "Time  " + PlayTime(playFrames) + "   ·   Fire  " + breathText},
-        {FACE_BODY, kHintColor,
-         "Best time  " + PlayTime(settings.bestFrames) + (best ? "  —  a new best!" : "")},
-        {FACE_BODY, kKeyColor, "Enter plays again"},
+    std::string breathText =
+        TextFill(breaths == 1 ? TX_ONE_BREATH : TX_BREATHS, std::to_string(breaths));
+    std::vector<CardLine> lines = {
+        {FACE_HEADING, 0xFFFFFF, TextOf(watched ? TX_BEST_RUN : TX_WELL_DONE)},
+        {FACE_BODY, kTextColor, TextOf(TX_ALL_THREE)},
+        {FACE_BODY, kTextColor, TextFill(TX_TIME_AND_FIRE, PlayTime(playFrames), breathText)},
     };
+    // Each stage's time, and beneath them the best run's.
+    std::string stages, bestStages;
+    for (int s = 0; s < 3; s++) {
+        stages += (s ? "  ·  " : "") + PlayTime(stageFrames[s]);
+        bestStages += (s ? "  ·  " : "") + PlayTime(raced[s]);
+    }
+    lines.push_back({FACE_BODY, kTextColor, TextFill(TX_END_STAGES, stages)});
+    if (raced[0] > 0)
+        lines.push_back({FACE_BODY, kTextColor, TextFill(TX_END_BEST_RUN, bestStages)});
+    if (!watched)
+        lines.push_back({FACE_BODY, kHintColor,
+                         TextFill(TX_BEST_TIME, PlayTime(settings.bestFrames)) +
+                             (best ? TextOf(TX_NEW_BEST) : "")});
+    lines.push_back({FACE_BODY, kKeyColor, TextOf(watched ? TX_WATCH_AGAIN : TX_PLAY_AGAIN)});
     ReleaseSprite(ending);
-    ending = MakeSprite(Card(lines, (int)(sizeof lines / sizeof lines[0]), 520));
+    ending = MakeSprite(Card(lines.data(), (int)lines.size(), 520));
     endingLeft = kEndingFrames;
+    // Its foot where the card of four lines had it, clear of the title's prompt.
+    endingTop = 188 + TextLineHeight(FACE_BODY) * (4 - ((int)lines.size() - 1));
 }
 
 static void FollowPlay(OverlayScene scene)
 {
-    bool stageNow = currentScene == StageFrame;
+    bool stageNow = scenes.current == StageFrame;
     if (scene == OVERLAY_TITLE) {
+        followed.title = true;
         if (stageNow) { // this frame's fade ended and set up stage 1
             playing = true;
             playFrames = 0;
             breaths = lastBreathing = 0;
             cardStage = 1;
             cardLeft = kCardFrames;
-            endingLeft = 0;
+            cardLit = candles[0].lit + candles[1].lit > 0;
+            endingLeft = splitLeft = 0;
+            hintStage = 0; // the clock starts with the stage's first frame
+            for (int s = 0; s < 3; s++) {
+                stageFrames[s] = 0;
+                raced[s] = watchingRun ? 0 : raceStages[s];
+            }
+            followed.started = true;
         } else {
             playing = false; // an Escape left the stage, or none was played
         }
@@ -382,51 +497,91 @@ static void FollowPlay(OverlayScene scene)
     }
     if (playing) {
         playFrames++;
-        if (breathing && !lastBreathing)
+        if (stage.number >= 1 && stage.number <= 3)
+            stageFrames[stage.number - 1]++;
+        followed.stage = stage.number;
+        if (fire.breathing && !lastBreathing)
             breaths++;
-        lastBreathing = breathing;
+        lastBreathing = fire.breathing;
     }
     if (!stageNow) { // the stage drawing went back to the title: stage 3 is done
-        if (playing)
+        if (playing) {
             FinishPlay();
+            followed.finished = true;
+            followed.frames = playFrames;
+        }
         playing = false;
-        cardLeft = 0;
+        cardLeft = splitLeft = 0;
         return;
     }
-    if (stageNo != cardStage) { // the door led on
-        cardStage = stageNo;
+    if (stage.number != cardStage) { // the door led on
+        if (playing && ready && cardStage >= 1 && cardStage < stage.number)
+            ShowSplit(cardStage);
+        cardStage = stage.number;
         cardLeft = kCardFrames;
     }
+    // What is left to do, as the stage begins.
+    int lit = candles[0].lit + candles[1].lit;
+    if (cardLeft == kCardFrames)
+        cardLit = lit > 0;
+    // The compass's clock: a stage begun or a candle lit starts it again.
+    if (stage.number != hintStage || lit > hintLit)
+        hintFrames = 0;
+    hintStage = stage.number;
+    hintLit = lit;
+    hintFrames++;
+}
+
+PlayFollowed OverlayTakeFollowed()
+{
+    PlayFollowed f = followed;
+    followed = PlayFollowed();
+    return f;
+}
+
+void OverlayRaceStages(const long stages[3])
+{
+    for (int s = 0; s < 3; s++)
+        raceStages[s] = stages ? stages[s] : 0;
+}
+
+void OverlayWatching(bool watching, bool canWatch)
+{
+    watchingRun = watching;
+    watchKey = canWatch;
+}
+
+bool OverlayCanWatch()
+{
+    return watchKey;
+}
+
+void OverlayAskToWatch()
+{
+    watchAsked = watchKey;
+}
+
+bool OverlayTakeWatchAsked()
+{
+    bool asked = watchAsked;
+    watchAsked = false;
+    return asked;
+}
+
+void OverlayAfresh(bool keepEnding)
+{
+    playing = holdNext = false;
+    lastScene = OVERLAY_TITLE;
+    cardStage = cardLeft = splitLeft = 0;
+    breaths = lastBreathing = 0;
+    hintStage = hintLit = 0;
+    hintFrames = 0;
+    if (!keepEnding)
+        endingLeft = playFrames = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Drawing
-
-static void DrawSprite(const Sprite &s, int x, int y, int alpha)
-{
-    if (!s.texture || alpha <= 0)
-        return;
-    device->SpriteSetTransform(MatrixTranslation((float)x, (float)y, 0));
-    device->SpriteDraw(s.texture, {0, 0, s.width, s.height},
-                       (uint32_t)(alpha > 255 ? 255 : alpha) << 24 | 0xFFFFFF);
-}
-
-static void DrawIcon(int icon, int x, int y, int alpha)
-{
-    SourceRect r = IconRect(icon);
-    device->SpriteSetTransform(MatrixTranslation((float)x, (float)y, 0));
-    device->SpriteDraw(TextTexture(), r, (uint32_t)alpha << 24 | 0xFFFFFF);
-}
-
-// A rectangle of one colour, from the middle of the white icon.
-static void DrawBox(int x, int y, int w, int h, uint32_t argb)
-{
-    SourceRect r = IconRect(ICON_WHITE);
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    device->SpriteSetTransform(MatrixScaling((float)w, (float)h, 1) *
-                               MatrixTranslation((float)x, (float)y, 0));
-    device->SpriteDraw(TextTexture(), {cx, cy, cx + 1, cy + 1}, argb);
-}
 
 // Full, then fading over the last frames.
 static int LeftAlpha(int left)
@@ -454,11 +609,52 @@ static void DrawVolume()
     }
 }
 
+// The way to the nearest unlit candle, or to the door once both burn, as the screen shows
+// it: 0 straight ahead (up on the screen), growing clockwise, in radians.
+static float CompassAngle()
+{
+    Vec3 target = door.pos;
+    float best = -1;
+    for (const Candle &c : candles) {
+        if (c.lit)
+            continue;
+        Vec3 at = MatrixGetTranslation(c.stand);
+        float dx = at.x - dragon.pos.x, dz = at.z - dragon.pos.z, d = dx * dx + dz * dz;
+        if (best < 0 || d < best) {
+            best = d;
+            target = at;
+        }
+    }
+    float fx = camera.at.x - camera.eye.x, fz = camera.at.z - camera.eye.z;
+    float dx = target.x - dragon.pos.x, dz = target.z - dragon.pos.z;
+    // Along the view and to its right (x right, z ahead: the right of (fx, fz) is (fz, -fx)).
+    float ahead = dx * fx + dz * fz, right = dx * fz - dz * fx;
+    return std::atan2(right, ahead);
+}
+
+static bool CompassShown()
+{
+    return ready && cardsOn && settings.hints && scenes.current == StageFrame &&
+           lastScene == OVERLAY_STAGE && hintFrames >= kHintFrames;
+}
+
 static void DrawHud(int alpha)
 {
-    DrawSprite(hudPlate, 6, 6, alpha);
-    DrawIcon(candle1Lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 12, 10, alpha);
-    DrawIcon(candle2Lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 42, 10, alpha);
+    if (settings.hud) {
+        DrawSprite(hudPlate, 6, 6, alpha);
+        DrawIcon(candles[0].lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 12, 10, alpha);
+        DrawIcon(candles[1].lit ? ICON_CANDLE_LIT : ICON_CANDLE_OUT, 42, 10, alpha);
+    }
+    if (!CompassShown())
+        return;
+    int x = settings.hud ? 6 + hudPlate.width + 2 : 6;
+    DrawSprite(compassPlate, x, 6, alpha);
+    SourceRect r = IconRect(ICON_COMPASS);
+    float half = (r.right - r.left) / 2.0f;
+    device->SpriteSetTransform(MatrixTranslation(-half, -half, 0) *
+                               MatrixRotationZ(CompassAngle()) *
+                               MatrixTranslation(x + compassPlate.width / 2.0f, 30, 0));
+    device->SpriteDraw(TextTexture(), r, (uint32_t)alpha << 24 | 0xFFFFFF);
 }
 
 void DrawOverlays(OverlayScene scene)
@@ -473,49 +669,88 @@ void DrawOverlays(OverlayScene scene)
             held = device->CreateTexture(heldImage, 1024, 512, FILTER_NONE, 0);
     }
     FollowPlay(scene);
-    OverlayScene now = currentScene == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
+    OverlayScene now = scenes.current == StageFrame ? OVERLAY_STAGE : OVERLAY_TITLE;
     if (now != lastScene)
         helpShown = false; // the keys are asked for where they are wanted
     lastScene = now;
     if (saveLeft > 0 && --saveLeft == 0)
         SettingsSave();
+    optionsLabelShown = false;
     if (!ready)
         return;
 
     // The game's fade takes the screens with it.
-    int shown = 255 - (fadeAlpha < 0 ? 0 : fadeAlpha > 255 ? 255 : fadeAlpha);
+    int shown = 255 - (scenes.fadeAlpha < 0 ? 0 : scenes.fadeAlpha > 255 ? 255 : scenes.fadeAlpha);
     device->SpriteBegin();
-    if (scene == OVERLAY_STAGE && currentScene == StageFrame) {
-        if (cardsOn && settings.hud)
+    if (scene == OVERLAY_STAGE && scenes.current == StageFrame) {
+        if (cardsOn)
             DrawHud(shown);
+        // The stage's card moves down below a split shown under the candles.
+        int cardTop = 64;
+        if (cardsOn && splitLeft > 0) {
+            int top = settings.hud ? 58 : 6;
+            DrawSprite(split, 6, top, LeftAlpha(splitLeft) * shown / 255);
+            splitLeft--;
+            if (top + split.height + 6 > cardTop)
+                cardTop = top + split.height + 6;
+        }
         if (cardsOn && cardLeft > 0) {
-            const Sprite &c = cards[cardStage - 1];
+            const Sprite &c = cards[cardStage - 1][cardLit];
             if (!helpShown)
-                DrawSprite(c, (640 - c.width) / 2, 64, LeftAlpha(cardLeft));
+                DrawSprite(c, (640 - c.width) / 2, cardTop, LeftAlpha(cardLeft));
             cardLeft--;
         }
         if (helpShown)
             DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, 255);
-    } else if (currentScene == TitleFrame) {
-        bool endingShown = cardsOn && endingLeft > 0 && startRequested == 0;
-        if (endingShown) {
-            DrawSprite(ending, (640 - ending.width) / 2, 188, LeftAlpha(endingLeft) * shown / 255);
+    } else if (scenes.current == TitleFrame) {
+        bool endingShown = cardsOn && endingLeft > 0 && scenes.startRequested == 0;
+        if (MenuShown() != MENU_NONE) {
+            DrawMenu();
+        } else if (endingShown) {
+            DrawSprite(ending, (640 - ending.width) / 2, endingTop,
+                       LeftAlpha(endingLeft) * shown / 255);
             endingLeft--;
         } else if (helpShown) {
             DrawSprite(help, (640 - help.width) / 2, (480 - help.height) / 2, shown);
         } else if (cardsOn) {
-            int y = 480 - titleKeys.height - 8;
+            const Sprite &keys = watchKey ? titleKeysWatch : titleKeys;
+            int y = 480 - keys.height - 8;
             if (window->ControllerCount() > 0) {
                 y -= titlePad.height + 4;
-                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + titleKeys.height + 4, shown);
+                DrawSprite(titlePad, (640 - titlePad.width) / 2, y + keys.height + 4, shown);
             }
-            DrawSprite(titleKeys, (640 - titleKeys.width) / 2, y, shown);
+            DrawSprite(keys, (640 - keys.width) / 2, y, shown);
+            if (live && !watchingRun) {
+                optionsX = (640 + keys.width) / 2 - optionsLabel.width;
+                optionsY = y - optionsLabel.height - 4;
+                DrawSprite(optionsLabel, optionsX, optionsY, shown);
+                optionsLabelShown = shown == 255;
+            }
         }
     }
     DrawVolume();
     if (volumeLeft > 0)
         volumeLeft--;
     device->SpriteEnd();
+}
+
+void DrawWatchCard(double share)
+{
+    device->BeginScene();
+    device->Clear(0xFF000000, 1.0f);
+    device->SpriteSetTransform(MatrixIdentity());
+    device->SpriteBegin();
+    if (ready) {
+        int x = (640 - watchCard.width) / 2, y = (480 - watchCard.height) / 2;
+        DrawSprite(watchCard, x, y, 255);
+        int barTop = y + watchCard.height - 22, barWidth = watchCard.width - 80;
+        double done = share < 0 ? 0 : share > 1 ? 1 : share;
+        DrawBox(x + 40, barTop, barWidth, 8, 0xDC323232);
+        DrawBox(x + 40, barTop, (int)(barWidth * done), 8, 0xFFFFC860);
+    }
+    device->SpriteEnd();
+    device->EndScene();
+    device->Present();
 }
 
 void DrawPausedFrame()
@@ -528,11 +763,10 @@ void DrawPausedFrame()
         device->SpriteDraw(held, {0, 0, 640, 480}, 0xFFFFFFFF);
     if (ready) {
         DrawBox(0, 0, 640, 480, 0x90000000);
-        bool stage = lastScene == OVERLAY_STAGE;
-        const Sprite &p = stage ? pausedStage : pausedTitle;
-        int top = (480 - p.height - 6 - help.height) / 2;
-        DrawSprite(p, (640 - p.width) / 2, top, 255);
-        DrawSprite(help, (640 - help.width) / 2, top + p.height + 6, 255);
+        DrawMenu();
+        // The keys as bound, beneath the menu.
+        if (MenuShown() == MENU_PAUSE)
+            DrawSprite(titleKeys, (640 - titleKeys.width) / 2, 480 - titleKeys.height - 12, 255);
         DrawVolume();
     }
     if (volumeLeft > 0)
@@ -556,13 +790,24 @@ static void Step(int *level, int by)
         *level = kVolumeSteps;
 }
 
-void OverlayKeys()
+void OverlaySettingsChanged(bool sound)
 {
-    int fx = window->KeyPresses(VK_PLUS) - window->KeyPresses(VK_MINUS);
-    int music = window->KeyPresses(VK_RBRACKET) - window->KeyPresses(VK_LBRACKET);
-    int mute = window->KeyPresses(VK_M);
-    int hud = window->KeyPresses(VK_H);
-    int f1 = window->KeyPresses(VK_F1);
+    if (sound) {
+        SettingsApplyVolume();
+        volumeLeft = kVolumeFrames;
+    }
+    SettingsChanged();
+    saveLeft = kSaveDelay;
+}
+
+void OverlayKeys(bool paused, bool escape)
+{
+    int fx = KeysTakePresses(GAME_EFFECTS_UP) - KeysTakePresses(GAME_EFFECTS_DOWN);
+    int music = KeysTakePresses(GAME_MUSIC_UP) - KeysTakePresses(GAME_MUSIC_DOWN);
+    int mute = KeysTakePresses(GAME_MUTE);
+    int hud = KeysTakePresses(GAME_HUD);
+    int f1 = KeysTakePresses(GAME_HELP);
+    int options = KeysTakePresses(GAME_OPTIONS);
     bool sound = false;
     if (fx || music) {
         Step(&settings.effects, fx);
@@ -574,23 +819,39 @@ void OverlayKeys()
         settings.muted = !settings.muted;
         sound = true;
     }
-    if (sound) {
-        SettingsApplyVolume();
-        volumeLeft = kVolumeFrames;
-    }
     if (hud % 2)
         settings.hud = !settings.hud;
-    if (sound || hud % 2) {
-        SettingsChanged();
-        saveLeft = kSaveDelay;
-    }
+    if (sound || hud % 2)
+        OverlaySettingsChanged(sound);
     if (f1 % 2)
         helpShown = !helpShown;
+    if (paused)
+        return; // the pause menu is the loop's
+    // On the title: O, a controller's north button, or a click on the label opens Options.
+    int cx = 0, cy = 0;
+    bool onTitle = lastScene == OVERLAY_TITLE && scenes.startRequested == 0;
+    if (MenuShown() == MENU_NONE) {
+        bool clicked = KeysTakeClicks(&cx, &cy) > 0 && OnOptionsLabel(cx, cy);
+        if (ready && live && onTitle && !watchingRun && (options > 0 || clicked)) {
+            helpShown = false;
+            MenuOpen(MENU_OPTIONS, false);
+        }
+        return;
+    }
+    if (!onTitle)
+        MenuClose(); // Enter came before the menu (the start's fade runs)
+    else
+        MenuKeys(escape);
 }
 
 bool OverlayInStage()
 {
     return lastScene == OVERLAY_STAGE;
+}
+
+bool OverlayTakesTap(int x, int y)
+{
+    return ready && (MenuShown() != MENU_NONE || OnOptionsLabel(x, y));
 }
 
 void OverlayHoldFrame()
@@ -605,10 +866,20 @@ OverlayState OverlayNow()
     s.cardStage = cardsOn && stage && cardLeft > 0 ? cardStage : 0;
     s.hud = ready && cardsOn && stage && settings.hud;
     s.help = ready && helpShown;
-    s.ending = ready && cardsOn && !stage && endingLeft > 0 && startRequested == 0;
-    s.titleKeys = ready && cardsOn && !stage && !s.ending && !helpShown;
+    s.ending = ready && cardsOn && !stage && endingLeft > 0 && scenes.startRequested == 0;
+    s.titleKeys = ready && cardsOn && !stage && !s.ending && !helpShown && MenuShown() == MENU_NONE;
+    s.compass = CompassShown();
+    s.compassAngle = s.compass ? CompassAngle() : 0.0f;
+    s.cardGoal = s.cardStage ? (cardLit ? TX_GOAL_SECOND : TX_GOAL_BOTH) : -1;
+    s.menu = MenuShown();
+    s.menuRow = MenuRow();
+    s.menuWaiting = MenuWaiting();
+    s.optionsLabel = optionsLabelShown;
+    s.optionsX = optionsX + optionsLabel.width / 2;
+    s.optionsY = optionsY + optionsLabel.height / 2;
     s.volume = ready && volumeLeft > 0;
     s.playFrames = playFrames;
     s.breaths = breaths;
+    s.split = ready && cardsOn && stage && splitLeft > 0 ? splitText : std::string();
     return s;
 }

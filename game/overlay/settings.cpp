@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "core/printable.h"
 #include "core/text_lines.h"
+#include "overlay/bindings.h"
 #include "platform/system.h"
 
 Settings settings;
@@ -27,31 +28,149 @@ static const char kNoPlace[] = "settings";
 // stays whoever set it.
 enum Merge { MERGE_CHANGED, MERGE_SHORTEST_SET };
 
+// What a value is written as: a whole number, a key by its name ("J", "Left"), a
+// controller's input by its name ("south", "dpad_up"), a language ("en", "ja"; a
+// setting left to the system is not written), the ghost's mode ("off", "on", "after").
+enum Kind { KIND_NUMBER, KIND_KEY, KIND_PAD, KIND_LANGUAGE, KIND_GHOST };
+static const char *const ghostWords[] = {"off", "on", "after"}; // by GhostMode
+
 struct Field {
     const char *name;
+    Kind kind;
     long lo, hi;
     long Settings::*wide;
     int Settings::*narrow;
+    int (Settings::*list)[ACTION_COUNT]; // with index: one action's key or input
+    int index;
     Merge merge;
-    long Get(const Settings &s) const { return wide ? s.*wide : (long)(s.*narrow); }
+    long Get(const Settings &s) const
+    {
+        return wide ? s.*wide : list ? (long)(s.*list)[index] : (long)(s.*narrow);
+    }
     void Set(Settings *s, long v) const
     {
         if (wide)
             s->*wide = v;
+        else if (list)
+            (s->*list)[index] = (int)v;
         else
             s->*narrow = (int)v;
     }
 };
 
+static Field Number(const char *name, int Settings::*f, long lo, long hi)
+{
+    return {name, KIND_NUMBER, lo, hi, nullptr, f, nullptr, 0, MERGE_CHANGED};
+}
+
+static Field KeyOf(const char *name, int action)
+{
+    return {name, KIND_KEY, 0, 0, nullptr, nullptr, &Settings::keys, action, MERGE_CHANGED};
+}
+
+static Field PadOf(const char *name, int action)
+{
+    return {name, KIND_PAD, 0, 0, nullptr, nullptr, &Settings::pads, action, MERGE_CHANGED};
+}
+
 static const Field fields[] = {
-    {"effects", 0, kVolumeSteps, nullptr, &Settings::effects, MERGE_CHANGED},
-    {"music", 0, kVolumeSteps, nullptr, &Settings::music, MERGE_CHANGED},
-    {"muted", 0, 1, nullptr, &Settings::muted, MERGE_CHANGED},
-    {"hud", 0, 1, nullptr, &Settings::hud, MERGE_CHANGED},
+    Number("effects", &Settings::effects, 0, kVolumeSteps),
+    Number("music", &Settings::music, 0, kVolumeSteps),
+    Number("muted", &Settings::muted, 0, 1),
+    Number("hud", &Settings::hud, 0, 1),
+    {"ghost", KIND_GHOST, GHOST_OFF, GHOST_AFTER, nullptr, &Settings::ghost, nullptr, 0,
+     MERGE_CHANGED},
     // Ten days of play at most: a larger figure is no time anyone took.
-    {"best_frames", 0, 60L * 60 * 60 * 24 * 10, &Settings::bestFrames, nullptr, MERGE_SHORTEST_SET},
+    {"best_frames", KIND_NUMBER, 0, 60L * 60 * 60 * 24 * 10, &Settings::bestFrames, nullptr,
+     nullptr, 0, MERGE_SHORTEST_SET},
+    KeyOf("key_up", ACT_UP),
+    KeyOf("key_down", ACT_DOWN),
+    KeyOf("key_left", ACT_LEFT),
+    KeyOf("key_right", ACT_RIGHT),
+    KeyOf("key_jump", ACT_JUMP),
+    KeyOf("key_fire", ACT_FIRE),
+    KeyOf("key_camera_left", ACT_CAMERA_LEFT),
+    KeyOf("key_camera_right", ACT_CAMERA_RIGHT),
+    KeyOf("key_tilt_up", ACT_TILT_UP),
+    KeyOf("key_tilt_down", ACT_TILT_DOWN),
+    PadOf("pad_up", ACT_UP),
+    PadOf("pad_down", ACT_DOWN),
+    PadOf("pad_left", ACT_LEFT),
+    PadOf("pad_right", ACT_RIGHT),
+    PadOf("pad_jump", ACT_JUMP),
+    PadOf("pad_fire", ACT_FIRE),
+    PadOf("pad_camera_left", ACT_CAMERA_LEFT),
+    PadOf("pad_camera_right", ACT_CAMERA_RIGHT),
+    PadOf("pad_tilt_up", ACT_TILT_UP),
+    PadOf("pad_tilt_down", ACT_TILT_DOWN),
+    {"language", KIND_LANGUAGE, -1, 1, nullptr, &Settings::language, nullptr, 0, MERGE_CHANGED},
+    Number("invert_tilt", &Settings::invertTilt, 0, 1),
+    Number("hints", &Settings::hints, 0, 1),
 };
 static const int kFieldCount = (int)(sizeof fields / sizeof fields[0]);
+
+// The value's text as the field reads it: "" when it is read, else why it is not.
+static std::string ParseValue(const Field &f, const std::string &value, long *n)
+{
+    const std::string name = std::string("\"") + f.name + "\"";
+    if (f.kind == KIND_KEY) {
+        int key = KeyFromName(value.c_str());
+        if (key == KEY_NONE)
+            return name + " must be a key's name (a letter, a digit, a sign, or one of Left Up " +
+                   "Right Down Space Enter Tab Backspace F1..F12 ...), not \"" + value + "\"";
+        if (InputReserved(key))
+            return name + ": " + value + " is the game's own key";
+        *n = key;
+        return "";
+    }
+    if (f.kind == KIND_PAD) {
+        int pad = PadFromName(value.c_str());
+        if (pad < 0)
+            return name + " must be a controller's input (south east west north, dpad_up, " +
+                   "left_stick_up, right_stick_left ...), not \"" + value + "\"";
+        if (InputReserved(KEY_PAD + pad))
+            return name + ": " + value + " is the game's own button";
+        *n = pad;
+        return "";
+    }
+    if (f.kind == KIND_LANGUAGE) {
+        if (value != "en" && value != "ja")
+            return name + " must be en or ja, not \"" + value + "\"";
+        *n = value == "ja" ? 1 : 0;
+        return "";
+    }
+    if (f.kind == KIND_GHOST) {
+        for (long g = GHOST_OFF; g <= GHOST_AFTER; g++)
+            if (value == ghostWords[g]) {
+                *n = g;
+                return "";
+            }
+        return name + " must be off, on or after, not \"" + value + "\"";
+    }
+    errno = 0;
+    char *stop = nullptr;
+    long v = value.empty() || value[0] == '+' || value[0] == '-'
+                 ? -1
+                 : std::strtol(value.c_str(), &stop, 10);
+    if (value.empty() || errno || !stop || *stop || v < f.lo || v > f.hi)
+        return name + " must be a whole number from " + std::to_string(f.lo) + " to " +
+               std::to_string(f.hi) + ", not \"" + value + "\"";
+    *n = v;
+    return "";
+}
+
+static std::string FormatValue(const Field &f, long v)
+{
+    if (f.kind == KIND_KEY)
+        return KeyFileName((int)v);
+    if (f.kind == KIND_PAD)
+        return PadFileName((int)v);
+    if (f.kind == KIND_LANGUAGE)
+        return v == 1 ? "ja" : "en";
+    if (f.kind == KIND_GHOST)
+        return ghostWords[v >= GHOST_OFF && v <= GHOST_AFTER ? v : (long)GHOST_ON];
+    return std::to_string(v);
+}
 
 // One line: "" when it is read (or is no setting), else why it is left out.
 static std::string ParseLine(std::string line, Settings *s, bool *seen, std::string *others)
@@ -82,14 +201,10 @@ static std::string ParseLine(std::string line, Settings *s, bool *seen, std::str
     const Field &f = fields[k];
     if (seen[k])
         return "\"" + name + "\" is given twice";
-    errno = 0;
-    char *stop = nullptr;
-    long n = value.empty() || value[0] == '+' || value[0] == '-'
-                 ? -1
-                 : std::strtol(value.c_str(), &stop, 10);
-    if (value.empty() || errno || !stop || *stop || n < f.lo || n > f.hi)
-        return "\"" + name + "\" must be a whole number from " + std::to_string(f.lo) + " to " +
-               std::to_string(f.hi) + ", not \"" + value + "\"";
+    long n = 0;
+    std::string why = ParseValue(f, value, &n);
+    if (!why.empty())
+        return why;
     seen[k] = true;
     f.Set(s, n);
     return "";
@@ -118,7 +233,8 @@ std::string FormatSettings(const Settings &s, const std::string &others)
 {
     std::string text = "# quillmoor settings, rewritten by the game\n";
     for (const Field &f : fields)
-        text += std::string(f.name) + " " + std::to_string(f.Get(s)) + "\n";
+        if (!(f.kind == KIND_LANGUAGE && f.Get(s) < 0))
+            text += std::string(f.name) + " " + FormatValue(f, f.Get(s)) + "\n";
     return text + others;
 }
 

@@ -1,16 +1,54 @@
-// settings.h -- the player's settings: volume, the HUD, the best time, kept between plays
+// settings.h -- the player's settings: volume, the HUD, the ghost, the best time, the keys
+// and buttons, the language, kept between plays
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/keys.h"
+
+// The actions a player binds a key and a controller's input to (overlay/bindings.h).
+enum Action {
+    ACT_UP,
+    ACT_DOWN,
+    ACT_LEFT,
+    ACT_RIGHT,
+    ACT_JUMP,
+    ACT_FIRE,
+    ACT_CAMERA_LEFT,
+    ACT_CAMERA_RIGHT,
+    ACT_TILT_UP,
+    ACT_TILT_DOWN,
+    ACTION_COUNT
+};
 
 struct Settings {
     int effects = 10; // volume levels 0..10
     int music = 10;
     int muted = 0;       // 1: no sound at all
     int hud = 1;         // 1: the candles are shown
+    int ghost = 1;       // a GhostMode: the best run's dragon beside the player's
     long bestFrames = 0; // the shortest whole play, in frames; 0: none yet
+    // Each action's key (a Key) and controller input (a PadInput).
+    int keys[ACTION_COUNT] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, 'X', 'Z', 'A', 'D', 'W', 'S'};
+    int pads[ACTION_COUNT] = {PAD_DPAD_UP,
+                              PAD_DPAD_DOWN,
+                              PAD_DPAD_LEFT,
+                              PAD_DPAD_RIGHT,
+                              PAD_SOUTH,
+                              PAD_EAST,
+                              PAD_RIGHT_STICK_LEFT,
+                              PAD_RIGHT_STICK_RIGHT,
+                              PAD_RIGHT_STICK_UP,
+                              PAD_RIGHT_STICK_DOWN};
+    int language = -1;  // LANGUAGE_EN or LANGUAGE_JA (overlay/lang.h); -1: the system's
+    int invertTilt = 0; // 1: the tilt keys swap their ways
+    int hints = 1;      // 1: the compass shows the way after a while
 };
+
+// The file says "ghost off", "ghost on" or "ghost after": after, once a run has been
+// finished in this sitting.
+enum GhostMode { GHOST_OFF, GHOST_ON, GHOST_AFTER };
 
 enum { kVolumeSteps = 10 };
 

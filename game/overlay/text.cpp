@@ -1,6 +1,7 @@
 // text.cpp -- the overlay letters: their metrics, composing texts, drawing short ones
 #include "overlay/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +30,14 @@ struct Face {
     bool declared;
     int lineHeight, ascent;
     Glyph ascii[128];
-    Extra extras[16]; // the few letters beyond ASCII the texts use
-    int extraCount;
+    std::vector<Extra> extras; // the letters beyond ASCII the texts use, by code point
 };
+static const size_t kMaxExtras = 4096; // Japanese texts use a few hundred
 
 static Face faces[FACE_COUNT];
 static SourceRect icons[ICON_COUNT];
 static bool iconSeen[ICON_COUNT];
-static const char *const iconNames[ICON_COUNT] = {"candle_lit", "candle_out", "white"};
+static const char *const iconNames[ICON_COUNT] = {"candle_lit", "candle_out", "white", "compass"};
 static Image atlas;           // the letters, for composing
 static Texture *atlasTexture; // the same on the device, for sprites
 
@@ -136,9 +137,9 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
             if (n[1] < 128) {
                 f.ascii[n[1]] = g;
             } else {
-                if (f.extraCount == (int)(sizeof f.extras / sizeof f.extras[0]))
+                if (f.extras.size() == kMaxExtras)
                     return fail("too many letters beyond ASCII");
-                f.extras[f.extraCount++] = {(int)n[1], g};
+                f.extras.push_back({(int)n[1], g});
             }
         } else if (key == "icon") {
             if (!sized)
@@ -157,6 +158,14 @@ bool TextParseMetrics(const std::string &text, const char *name, int pictureWidt
         }
     }
     lineNo = 0;
+    // Sorted for the search; of a letter given twice the last one counts.
+    for (Face &f : faces) {
+        std::stable_sort(f.extras.begin(), f.extras.end(),
+                         [](const Extra &a, const Extra &b) { return a.codepoint < b.codepoint; });
+        for (size_t i = f.extras.size(); i > 1; i--)
+            if (f.extras[i - 1].codepoint == f.extras[i - 2].codepoint)
+                f.extras.erase(f.extras.begin() + (ptrdiff_t)(i - 2));
+    }
     for (int i = 0; i < FACE_COUNT; i++)
         if (!faces[i].declared || !faces[i].ascii[(int)'?'].present ||
             !faces[i].ascii[(int)' '].present)
@@ -249,9 +258,10 @@ static const Glyph &GlyphOf(const Face &f, int cp)
 {
     if (cp >= 0 && cp < 128 && f.ascii[cp].present)
         return f.ascii[cp];
-    for (int i = 0; i < f.extraCount; i++)
-        if (f.extras[i].codepoint == cp)
-            return f.extras[i].glyph;
+    auto it = std::lower_bound(f.extras.begin(), f.extras.end(), cp,
+                               [](const Extra &e, int c) { return e.codepoint < c; });
+    if (it != f.extras.end() && it->codepoint == cp)
+        return it->glyph;
     missingLetters++;
     return f.ascii[(int)'?'];
 }

@@ -9,7 +9,7 @@
 #include "platform/gfx.h"
 
 enum { FACE_BODY, FACE_HEADING, FACE_COUNT };
-enum { ICON_CANDLE_LIT, ICON_CANDLE_OUT, ICON_WHITE, ICON_COUNT };
+enum { ICON_CANDLE_LIT, ICON_CANDLE_OUT, ICON_WHITE, ICON_COMPASS, ICON_COUNT };
 
 // Reads the metrics and the picture; false with "file: line N: reason" in *error.
 bool TextLoad(const char *metricsPath, const char *picturePath, std::string *error);

@@ -3,9 +3,9 @@
 
 #include "assets/texture.h"
 #include "platform/gfx.h"
+#include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 
 static unsigned int randState = 1;
 
@@ -63,14 +63,14 @@ static bool Age(int &alive, int &frame)
 
 static void DrawBreath()
 {
-    Mat4 view = MatrixRotationX(viewPitch * kDegToRad) * MatrixRotationY(viewYaw * kDegToRad);
+    Mat4 view = MatrixRotationX(camera.pitch * kDegToRad) * MatrixRotationY(camera.yaw * kDegToRad);
     for (int i = 0; i < 16; i++) {
-        if (!Age(fireAlive[i], fireFrame[i]))
+        if (!Age(fire.alive[i], fire.frame[i]))
             continue;
         device->SetTexture(texFire);
 
-        int g = fireFrame[i];
-        Vec3 d = fireDir[i];
+        int g = fire.frame[i];
+        Vec3 d = fire.dir[i];
         Vec3 o = {(float)(d.x * (g / 2.5) + d.x * 2.6f), 2.1f,
                   (float)(d.z * (g / 2.5) + d.z * 2.6f)};
 
@@ -88,7 +88,7 @@ static void DrawBreath()
         int r4 = GameRand();
         Mat4 spin = MatrixRotationZ((float)(r4 % 100 - 50) * kDegToRad);
 
-        Mat4 world = MatrixTranslation(j) * spin * view * MatrixTranslation(o) * fireBase[i];
+        Mat4 world = MatrixTranslation(j) * spin * view * MatrixTranslation(o) * fire.base[i];
         device->SetTransform(TS_WORLD, world);
         device->DrawQuadFan(flameQuad);
     }
@@ -98,7 +98,7 @@ static void DrawCandleFlames(int alive[16], int frame[16], const Vec3 rise[16], 
 {
     SetQuadSize(1.5f, 1.5f, -1.5f, 1.5f, -1.5f, -1.5f, 1.5f, -1.5f);
     // Candle flames stay upright and follow only the camera's turn.
-    Mat4 yaw = MatrixRotationY(viewYaw * kDegToRad);
+    Mat4 yaw = MatrixRotationY(camera.yaw * kDegToRad);
     for (int i = 0; i < 16; i++) {
         if (!Age(alive[i], frame[i]))
             continue;
@@ -122,8 +122,10 @@ void DrawParticles()
 {
     SetQuadSize(-2, 2, -2, -2, 2, -2, 2, 2);
     DrawBreath();
-    if (candle1Lit == 1)
-        DrawCandleFlames(flame1Alive, flame1Frame, flame1Rise, flame1Base);
-    if (candle2Lit == 1)
-        DrawCandleFlames(flame2Alive, flame2Frame, flame2Rise, flame2Base);
+    if (candles[0].lit == 1)
+        DrawCandleFlames(candles[0].flameAlive, candles[0].flameFrame, candles[0].flameRise,
+                         candles[0].flameBase);
+    if (candles[1].lit == 1)
+        DrawCandleFlames(candles[1].flameAlive, candles[1].flameFrame, candles[1].flameRise,
+                         candles[1].flameBase);
 }

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "core/text_lines.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "shell/loop.h"
 
-const char *const demoKeyNames[DEMO_KEY_COUNT] = {"RETURN", "ESCAPE", "LEFT", "UP", "RIGHT", "DOWN",
-                                                  "A",      "D",      "S",    "W",  "X",     "Z"};
-const int demoKeyCodes[DEMO_KEY_COUNT] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
-                                          VK_A,      VK_D,      VK_S,    VK_W,  VK_X,     VK_Z};
+const char *const demoKeyNames[GAME_FRAME_KEYS] = {
+    "RETURN", "ESCAPE", "LEFT", "UP", "RIGHT", "DOWN", "A", "D", "S", "W", "X", "Z"};
 
 // A run longer than this is surely a typo (it is over two weeks at 60 frames a second).
 static const long maxRunFrames = 100000000;
@@ -27,23 +26,28 @@ struct PlayRun {
 static const long kMostPerRun = 0x7FFFFFFF;
 
 static uint16_t frameKeys; // the keys of the current frame
+static bool holdBack;
+// Held while a menu had them, or the key that ended something around the game: away from
+// the frames until let go of.
+static uint16_t heldBack;
 static std::vector<PlayRun> playRuns;
 static bool playing;
 static size_t playRun; // index of the current run
 static long playLeft;  // frames left in it
 static long playTotal;
 
+static bool keepSession;
+static std::vector<PlayRun> sessionRuns;
+static long sessionFrames;
+
 static OutputFile *recordFile;
 static std::string recordPath;
 static uint16_t recordKeys;
 static long recordCount;
 
-short GetAsyncKeyState(int vk)
+bool FrameKeyDown(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (frameKeys >> i) & 1 ? (short)0x8000 : 0;
-    return 0;
+    return gameKey >= 0 && gameKey < GAME_FRAME_KEYS && ((frameKeys >> gameKey) & 1);
 }
 
 // Appends frames to the replay, to its last run when that holds the same keys.
@@ -103,9 +107,9 @@ static bool ParseDemoText(const char *text, size_t size, const char *name, Add a
         uint16_t keys = 0;
         for (size_t w = 1; w < words.size(); w++) {
             int k = 0;
-            while (k < DEMO_KEY_COUNT && words[w] != demoKeyNames[k])
+            while (k < GAME_FRAME_KEYS && words[w] != demoKeyNames[k])
                 k++;
-            if (k == DEMO_KEY_COUNT)
+            if (k == GAME_FRAME_KEYS)
                 return fail("unknown key \"" + words[w] +
                             "\" (keys: RETURN ESCAPE LEFT UP RIGHT DOWN A D S W X Z)");
             keys |= (uint16_t)(1u << k);
@@ -210,7 +214,7 @@ static void FlushRecordRun()
     if (!recordFile || recordCount == 0)
         return;
     std::string line = std::to_string(recordCount);
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
+    for (int i = 0; i < GAME_FRAME_KEYS; i++)
         if ((recordKeys >> i) & 1)
             line += std::string(" ") + demoKeyNames[i];
     line += '\n';
@@ -231,10 +235,21 @@ bool InputBeginFrame()
         playLeft--;
     } else {
         uint16_t keys = 0;
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (window->PhysicalKeyDown(demoKeyCodes[i]))
+        for (int i = 0; i < GAME_FRAME_KEYS; i++)
+            if (KeysSample(i))
                 keys |= (uint16_t)(1u << i);
-        frameKeys = keys;
+        if (holdBack)
+            heldBack = keys;
+        else
+            heldBack &= keys;
+        frameKeys = holdBack ? 0 : keys & (uint16_t)~heldBack;
+        if (keepSession) {
+            if (sessionRuns.empty() || sessionRuns.back().keys != frameKeys ||
+                sessionRuns.back().count == kMostPerRun)
+                sessionRuns.push_back({0, frameKeys});
+            sessionRuns.back().count++;
+            sessionFrames++;
+        }
     }
     if (recordFile) {
         if (recordCount > 0 && (recordKeys != frameKeys || recordCount == maxRunFrames))
@@ -245,10 +260,58 @@ bool InputBeginFrame()
     return true;
 }
 
+void InputHoldBack(bool on)
+{
+    holdBack = on;
+}
+
 void InputDropFrame()
 {
     if (recordFile && recordCount > 0)
         recordCount--;
+}
+
+void InputStopReplay()
+{
+    playing = false;
+    playRuns.clear();
+    frameKeys = 0;
+}
+
+bool InputRecording()
+{
+    return recordFile != nullptr;
+}
+
+void InputKeepSession(bool keep)
+{
+    keepSession = keep;
+    InputSessionRestart();
+}
+
+void InputSessionRestart()
+{
+    sessionRuns.clear();
+    sessionRuns.reserve(keepSession ? 1 << 14 : 0); // hours of key changes, 8 bytes each
+    sessionFrames = 0;
+}
+
+long InputSessionFrames()
+{
+    return sessionFrames;
+}
+
+void InputSessionRuns(std::vector<DemoRun> *runs)
+{
+    runs->clear();
+    for (const PlayRun &r : sessionRuns)
+        runs->push_back({(long)r.count, r.keys});
+}
+
+void InputHoldBackKey(int gameKey)
+{
+    if (gameKey >= 0 && gameKey < GAME_FRAME_KEYS)
+        heldBack |= (uint16_t)(1u << gameKey);
 }
 
 void InputClose(bool keep)
@@ -264,7 +327,8 @@ void InputClose(bool keep)
             OutputError(recordPath, "cannot write the demo", why);
         recordFile = nullptr;
     }
-    playing = false;
-    playRuns.clear();
-    frameKeys = 0;
+    InputStopReplay();
+    holdBack = false;
+    heldBack = 0;
+    InputKeepSession(false);
 }

@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/scene.h" // GetAsyncKeyState, the keys as the scenes read them
+#include "shell/scene.h" // FrameKeyDown, the keys as the scenes read them
 
-enum { DEMO_KEY_COUNT = 12 };
-extern const char *const demoKeyNames[DEMO_KEY_COUNT]; // "RETURN", "ESCAPE", ...
-extern const int demoKeyCodes[DEMO_KEY_COUNT];         // VK_RETURN, VK_ESCAPE, ...
+// The frame's game keys by their names in a demo, those of their default keys.
+extern const char *const demoKeyNames[GAME_FRAME_KEYS]; // "RETURN", "ESCAPE", ...
 
 struct DemoRun {
     long count;    // frames
-    uint16_t keys; // bit i: demoKeyCodes[i] held
+    uint16_t keys; // bit i: game key i held
 };
 
 // False with "name:line: reason" in *error when the text is not a demo.
@@ -35,5 +34,21 @@ void InputPlayRuns(const std::vector<DemoRun> &runs); // the same from runs in m
 bool InputRecord(const char *path, std::string *error);
 long InputDemoFrames(); // frames of the demo being replayed; 0 without one
 bool InputBeginFrame(); // takes the frame's keys; false once the replayed demo has ended
-void InputDropFrame();  // the frame begun last never ended (the process stops in it): not recorded
+// While on, the player's keys reach no frame (a menu over the play has them); once off, a
+// key still held from then stays away from the frames until it is let go of. A replayed
+// demo is not held back.
+void InputHoldBack(bool on);
+void InputDropFrame(); // the frame begun last never ended (the process stops in it): not recorded
 void InputClose(bool keep = true); // ends replay and recording (kept: put in place, else dropped)
+void InputStopReplay();            // the keys come from the player again; a recording goes on
+bool InputRecording();             // --record is writing
+
+// The session: every frame's keys the player held since the game last started afresh, for
+// the kept runs (a demo of them replays the frames exactly). Only while kept.
+void InputKeepSession(bool keep); // from now on, or no more; either way the session starts anew
+void InputSessionRestart();       // the game starts afresh: nothing before this counts
+long InputSessionFrames();        // frames in it so far
+void InputSessionRuns(std::vector<DemoRun> *runs); // all of it
+// The player's key that ended something around the game (Escape ending a watched run)
+// stays that thing's: the frames see it only once it has been let go of.
+void InputHoldBackKey(int gameKey);

@@ -8,18 +8,21 @@
 #include "audio/sound.h"
 #include "core/image.h"
 #include "core/printable.h"
+#include "core/spread.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
+#include "overlay/settings.h"
 #include "platform/gfx.h"
+#include "platform/keys.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/input.h"
+#include "shell/kept_run.h"
 #include "shell/timelog.h"
 #include "shell/trace.h"
+#include "shell/watch.h"
 
-SceneFunc currentScene;
-int escLatch;
-int startRequested;
-int fadeAlpha;
+SceneState scenes;
 
 long frameCount;
 long frameLimit;
@@ -63,13 +66,37 @@ static bool pauseByKey, pauseByFocus;
 static bool paused;
 static bool hadFocus; // as the last pass saw it; a window that never had it is not lost
 
+// The timed frames' figures, in memory that stays the same however long the run: the
+// spread of each part, the slowest frames whole, the frames that loaded a stage.
+struct FramePart {
+    const char *name;
+    double (*field)(const FrameRecord &);
+};
+static const FramePart framePart[] = {
+    {"total", [](const FrameRecord &f) { return f.total; }},
+    {"update", [](const FrameRecord &f) { return f.update; }},
+    {"drawing", [](const FrameRecord &f) { return f.parts.drawing; }},
+    {"slowest call", [](const FrameRecord &f) { return f.parts.slowestCall; }},
+    {"rendering", [](const FrameRecord &f) { return f.parts.rendering; }},
+    {"pacing", [](const FrameRecord &f) { return f.parts.pacing; }},
+    {"swap", [](const FrameRecord &f) { return f.parts.swap; }},
+    {"after", [](const FrameRecord &f) { return f.after; }},
+};
+static const int kFrameParts = sizeof framePart / sizeof framePart[0];
+static const int kSlowShown = 5;
+
+struct TimedFrame {
+    long index; // from 0
+    FrameRecord record;
+};
+
 static bool timing;
-static std::vector<FrameRecord> frames;
-// Scratch for the figures at the end, reserved with `frames`: printing them allocates
-// nothing either.
-static std::vector<double> sorted;
-static std::vector<size_t> slowest;
-static std::vector<long> loadFrames; // indices of the frames that loaded a stage
+static long timedFrames;
+static SpreadCounts partSpread[kFrameParts];
+static TimedFrame slowFrames[kSlowShown]; // slowest first; the earlier of equal ones first
+static int slowFrameCount;
+static long loadNoted = -1;                // the frame running now loads a stage
+static std::vector<TimedFrame> loadFrames; // a few a game
 static double programStart, firstFrameDone;
 
 bool LoopInFrame()
@@ -77,7 +104,7 @@ bool LoopInFrame()
     return inFrame;
 }
 
-void PostQuitMessage(int code)
+void LoopQuit(int code)
 {
     // Like a queued quit message: the frame that posts it still runs to its end.
     quitPosted = true;
@@ -89,19 +116,31 @@ void LoopAddScreenshot(long frame, const std::string &path)
     screenshots.push_back({frame, path});
 }
 
-void LoopTimeFrames(long expectedFrames, double since)
+static void StopTiming()
 {
-    timing = true;
-    programStart = since;
-    frames.clear();
+    timing = false;
+    for (SpreadCounts &c : partSpread)
+        SpreadFree(&c);
+    timedFrames = 0;
+    slowFrameCount = 0;
+    loadNoted = -1;
     loadFrames.clear();
-    // Room for the whole demo up front, within reason: a run longer than about a day of
-    // play grows the list as it goes.
-    const long most = 1L << 23;
-    size_t room = (size_t)std::min(expectedFrames > 0 ? expectedFrames : 4096, most);
-    frames.reserve(room);
-    sorted.reserve(room);
-    slowest.reserve(room);
+    if (device)
+        device->measuring = false;
+}
+
+void LoopTimeFrames(double since)
+{
+    StopTiming();
+    programStart = since;
+    for (SpreadCounts &c : partSpread)
+        if (!SpreadStart(&c)) {
+            StopTiming();
+            std::fprintf(stderr, "quillmoor: out of memory: the frames are not timed\n");
+            return;
+        }
+    loadFrames.reserve(16); // the first games' loads allocate nothing
+    timing = true;
     if (device)
         device->measuring = true;
 }
@@ -110,6 +149,11 @@ void LoopSetPausing(bool byKey, bool byFocus)
 {
     pauseByKey = byKey;
     pauseByFocus = byFocus;
+}
+
+bool LoopPaused()
+{
+    return paused;
 }
 
 void LoopReset()
@@ -124,11 +168,7 @@ void LoopReset()
     screenshots.clear();
     warnedNoPicture = false;
     outputError = false;
-    timing = false;
-    if (device)
-        device->measuring = false;
-    frames.clear();
-    loadFrames.clear();
+    StopTiming();
 }
 
 static void TakeScreenshots()
@@ -157,43 +197,37 @@ static void TakeScreenshots()
 void LoopNoteStageLoad()
 {
     if (timing)
-        loadFrames.push_back(frameCount); // the frame's index: frameCount counts it after
+        loadNoted = frameCount; // the frame's index: frameCount counts it after
 }
 
-// Median, 99th percentile (nearest rank) and largest of one field over all frames, in ms.
-struct Spread {
-    double median, p99, most;
-};
-
-static Spread SpreadOf(double (*field)(const FrameRecord &))
+static void RecordFrame(const FrameRecord &f)
 {
-    sorted.clear();
-    for (const FrameRecord &f : frames)
-        sorted.push_back(field(f));
-    std::sort(sorted.begin(), sorted.end());
-    size_t n = sorted.size();
-    double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    size_t rank = (n * 99 + 99) / 100; // at least 1
-    return {median * 1000, sorted[std::min(rank, n) - 1] * 1000, sorted[n - 1] * 1000};
+    long index = timedFrames++;
+    for (int i = 0; i < kFrameParts; i++)
+        SpreadAdd(&partSpread[i], framePart[i].field(f));
+    if (loadNoted == index)
+        loadFrames.push_back({index, f});
+    int at = slowFrameCount;
+    while (at > 0 && f.total > slowFrames[at - 1].record.total)
+        at--;
+    if (at == kSlowShown)
+        return;
+    if (slowFrameCount < kSlowShown)
+        slowFrameCount++;
+    for (int k = slowFrameCount - 1; k > at; k--)
+        slowFrames[k] = slowFrames[k - 1];
+    slowFrames[at] = {index, f};
 }
 
 static void PrintSlowFrames()
 {
-    const size_t kShown = 5;
-    std::vector<size_t> &order = slowest;
-    order.clear();
-    for (size_t i = 0; i < frames.size(); i++)
-        order.push_back(i);
-    size_t shown = std::min(kShown, order.size());
-    std::partial_sort(order.begin(), order.begin() + (ptrdiff_t)shown, order.end(),
-                      [](size_t a, size_t b) { return frames[a].total > frames[b].total; });
-    for (size_t k = 0; k < shown; k++) {
-        const FrameRecord &f = frames[order[k]];
+    for (int k = 0; k < slowFrameCount; k++) {
+        const FrameRecord &f = slowFrames[k].record;
         const FrameParts &p = f.parts;
-        std::printf("timedemo: slow frame %zu: %.3f ms = update %.3f + drawing %.3f (slowest "
+        std::printf("timedemo: slow frame %ld: %.3f ms = update %.3f + drawing %.3f (slowest "
                     "call %.3f) + rendering %.3f + pacing %.3f + swap %.3f + after %.3f; %ld page "
                     "faults (%ld from disk), %ld preemptions\n",
-                    order[k] + 1, f.total * 1000, f.update * 1000, p.drawing * 1000,
+                    slowFrames[k].index + 1, f.total * 1000, f.update * 1000, p.drawing * 1000,
                     p.slowestCall * 1000, p.rendering * 1000, p.pacing * 1000, p.swap * 1000,
                     f.after * 1000, f.met.pageFaults, f.met.diskFaults, f.met.preemptions);
     }
@@ -201,45 +235,27 @@ static void PrintSlowFrames()
 
 static void PrintFrameTimes(double seconds)
 {
-    size_t n = frames.size();
-    std::printf("timedemo: %zu frames, %.3f seconds, %.1f frames per second\n", n, seconds,
+    long n = timedFrames;
+    std::printf("timedemo: %ld frames, %.3f seconds, %.1f frames per second\n", n, seconds,
                 seconds > 0 ? n / seconds : 0.0);
     if (n == 0)
         return;
-    size_t longest = 0;
-    for (size_t i = 1; i < n; i++)
-        if (frames[i].total > frames[longest].total)
-            longest = i;
     if (!loadFrames.empty()) {
         std::printf("timedemo: frames that load a stage:");
         for (size_t i = 0; i < loadFrames.size(); i++)
-            if (loadFrames[i] >= 0 && (size_t)loadFrames[i] < n)
-                std::printf("%s %ld (%.3f ms)", i ? "," : "", loadFrames[i] + 1,
-                            frames[(size_t)loadFrames[i]].total * 1000);
+            std::printf("%s %ld (%.3f ms)", i ? "," : "", loadFrames[i].index + 1,
+                        loadFrames[i].record.total * 1000);
         std::printf("\n");
     }
-    Spread total = SpreadOf([](const FrameRecord &f) { return f.total; });
+    Spread total = SpreadOf(partSpread[0]);
     std::printf("timedemo: frame times: median %.3f ms, 99th percentile %.3f ms, "
-                "longest %.3f ms (frame %zu)\n",
-                total.median, total.p99, total.most, longest + 1);
-    struct Part {
-        const char *name;
-        double (*field)(const FrameRecord &);
-    };
-    const Part parts[] = {
-        {"update", [](const FrameRecord &f) { return f.update; }},
-        {"drawing", [](const FrameRecord &f) { return f.parts.drawing; }},
-        {"slowest call", [](const FrameRecord &f) { return f.parts.slowestCall; }},
-        {"rendering", [](const FrameRecord &f) { return f.parts.rendering; }},
-        {"pacing", [](const FrameRecord &f) { return f.parts.pacing; }},
-        {"swap", [](const FrameRecord &f) { return f.parts.swap; }},
-        {"after", [](const FrameRecord &f) { return f.after; }},
-    };
+                "longest %.3f ms (frame %ld)\n",
+                total.median * 1000, total.p99 * 1000, total.most * 1000, slowFrames[0].index + 1);
     std::printf("timedemo: frame parts, median / 99th percentile / longest (ms):");
-    for (const Part &p : parts) {
-        Spread s = SpreadOf(p.field);
-        std::printf("%s %s %.3f / %.3f / %.3f", &p == parts ? "" : ",", p.name, s.median, s.p99,
-                    s.most);
+    for (int i = 1; i < kFrameParts; i++) {
+        Spread s = SpreadOf(partSpread[i]);
+        std::printf("%s %s %.3f / %.3f / %.3f", i == 1 ? "" : ",", framePart[i].name,
+                    s.median * 1000, s.p99 * 1000, s.most * 1000);
     }
     std::printf("\n");
     PrintSlowFrames();
@@ -254,9 +270,33 @@ static void Resume(bool byEscape)
 {
     paused = false;
     SoundPauseAll(false);
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (!(byEscape && demoKeyCodes[i] == VK_ESCAPE))
-            window->PhysicalKeyDown(demoKeyCodes[i]);
+    KeysDropTaps(byEscape ? GAME_BACK : -1);
+}
+
+// The frames of a watched demo before its run: run as fast as they go, so many a pass,
+// nothing of them drawn or heard, and a card over them.
+static void RunHiddenFrames()
+{
+    Device *shown = device;
+    device = WatchHidingDevice(shown);
+    SoundSetVolumes(0, 0);
+    for (long n = 0; n < kHiddenFramesPerPass && WatchFramesToHide() > 0 &&
+                     !(frameLimit > 0 && frameCount >= frameLimit);
+         n++) {
+        if (!InputBeginFrame())
+            break;
+        inFrame = true;
+        scenes.current();
+        frameCount++;
+        TraceFrame((int)frameCount);
+        inFrame = false;
+        SoundFramePresented();
+        KeptRunAfterFrame();
+        WatchFrameHidden();
+    }
+    device = shown;
+    SettingsApplyVolume();
+    DrawWatchCard(WatchHiddenShare());
 }
 
 int RunLoop()
@@ -266,40 +306,73 @@ int RunLoop()
     InterruptsInLoop(true);
     double loopStart = Seconds();
     for (;;) {
+        // The last frame asked for has run: no more events are taken for a frame to come.
+        if (frameLimit > 0 && frameCount >= frameLimit)
+            break;
         // Waiting events first; a frame runs only when none is left.
         if (window->PumpEvents() || InterruptPending())
-            PostQuitMessage(0); // the window was closed, or a signal came
+            LoopQuit(0); // the window was closed, or a signal came
         if (quitPosted)
-            break;
-        if (frameLimit > 0 && frameCount >= frameLimit)
             break;
 
         // The player's keys around the game, read in every pass, paused or not.
-        bool toggle = window->KeyPresses(VK_P) > 0;
+        bool toggle = KeysTakePresses(GAME_PAUSE) > 0;
         // A controller's Start pauses in a stage (on the title it is Enter) and goes on
         // anywhere.
-        if (window->KeyPresses(VK_PAD_START) > 0 && (paused || OverlayInStage()))
+        if (KeysTakePresses(GAME_STAGE_PAUSE) > 0 && (paused || OverlayInStage()))
             toggle = true;
-        bool escape = window->KeyPresses(VK_ESCAPE) > 0;
-        bool focused = window->HasFocus();
+        bool escape = KeysTakePresses(GAME_BACK) > 0;
+        bool watch = KeysTakePresses(GAME_WATCH) > 0;
+        bool focused = KeysFocused();
         bool focusLost = hadFocus && !focused;
         hadFocus = focused;
-        OverlayKeys();
+        // A menu over the title's frames: its keys stay its own in this frame.
+        bool menuShown = !paused && MenuShown() != MENU_NONE;
+        OverlayKeys(paused, escape);
+        // V on the title, or the Options item (which closed its menu); V in a menu is the
+        // menu's (a key being bound).
+        watch = OverlayTakeWatchAsked() || (watch && !menuShown);
+        OverlayWatching(Watching(), WatchAvailable());
+        // A watched run: Escape ends it, back to the title (paused, the menu says so).
+        if (Watching() && escape && !paused) {
+            WatchEnd(true);
+            continue;
+        }
+        if (watch && !paused && MenuShown() == MENU_NONE && WatchStart())
+            continue;
+        if (WatchFramesToHide() > 0) {
+            RunHiddenFrames();
+            continue;
+        }
         bool pauseAfter = false;
         if (paused) {
-            // Escape goes on, and the frame then does what Escape does there.
-            if (!toggle && !escape) {
+            // The pause menu; P goes on from anywhere in it. Escape on it goes on, and the
+            // frame then does what Escape does there.
+            MenuAnswer a = toggle ? MENU_GO_ON : MenuKeys(escape);
+            if (a == MENU_STAY) {
                 DrawPausedFrame();
                 continue;
             }
-            Resume(escape);
-        } else if ((toggle && pauseByKey) || (focusLost && pauseByFocus)) {
+            MenuClose();
+            Resume(a == MENU_BACK_TO_TITLE);
+            if (Watching() && a == MENU_BACK_TO_TITLE) { // out of a watched run: the title
+                WatchEnd(true);
+                continue;
+            }
+        } else if ((toggle && pauseByKey && !menuShown) || (focusLost && pauseByFocus)) {
             pauseAfter = true;
             OverlayHoldFrame(); // this frame's picture stays behind "Paused"
         }
 
-        if (!InputBeginFrame())
+        // Options on the title have the keys, also the Escape that just closed them.
+        InputHoldBack(menuShown || (!paused && MenuShown() != MENU_NONE));
+        if (!InputBeginFrame()) {
+            if (Watching()) { // the run has been shown to its end
+                WatchEnd(false);
+                continue;
+            }
             break; // the demo being replayed has ended
+        }
         inFrame = true;
         double start = 0;
         ProcessCounters before = {0, 0, 0};
@@ -309,7 +382,8 @@ int RunLoop()
             start = Seconds();
         }
 
-        currentScene();
+        KeptRunBeforeFrame();
+        scenes.current();
         TimeLogFramePresented();
 
         double sceneDone = timing ? Seconds() : 0;
@@ -319,6 +393,7 @@ int RunLoop()
         if (!screenshots.empty())
             TakeScreenshots();
         SoundFramePresented();
+        KeptRunAfterFrame();
         if (timing) {
             double done = Seconds();
             if (frameCount == 1)
@@ -332,11 +407,12 @@ int RunLoop()
             ReadProcessCounters(&f.met);
             f.met = {f.met.pageFaults - before.pageFaults, f.met.diskFaults - before.diskFaults,
                      f.met.preemptions - before.preemptions};
-            frames.push_back(f);
+            RecordFrame(f);
         }
         if (pauseAfter) {
             paused = true;
             SoundPauseAll(true);
+            MenuOpen(MENU_PAUSE, OverlayInStage());
         }
     }
     paused = false; // the sounds held are released by the shutdown

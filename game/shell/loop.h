@@ -18,8 +18,9 @@ void LoopAddScreenshot(long frame, const std::string &path); // save that frame 
 void OutputError(const std::string &path, const char *what, const std::string &why);
 bool AnyOutputError();
 // Times every frame and prints the figures at the end; since: the program's start (Seconds()).
-void LoopTimeFrames(long expectedFrames, double since);
+void LoopTimeFrames(double since);
 void LoopReset(); // a fresh run: no quit queued, no frames, no screenshots, not paused
 // What may pause the game: P (and a controller's Start in a stage), and the window
 // losing the focus. While paused no game frame runs and every sound holds.
 void LoopSetPausing(bool byKey, bool byFocus);
+bool LoopPaused(); // the pause screen is up

@@ -20,7 +20,8 @@ static const char usageText[] =
     "  --trace-only A,B,... trace only these globals (frame and sounds always stay)\n"
     "  --screenshot N:FILE  save frame N as a PNG file (may be repeated)\n"
     "  --overlays           show the keys, stage cards, HUD and ending card in demos too\n"
-    "  --help               show this text\n";
+    "  --help               show this text\n"
+    "  --version            show the game's version\n";
 
 void PrintUsage(FILE *f)
 {
@@ -89,10 +90,11 @@ bool ParseOptions(int argc, char **argv, Options *opt, std::string *error)
             hasInline = true;
         }
         static const char *const names[] = {
-            "--window", "--fullscreen", "--headless",   "--record",     "--playdemo", "--timedemo",
-            "--frames", "--trace",      "--trace-only", "--screenshot", "--help",     "--overlays"};
-        static const bool takesValue[] = {false, false, false, true, true,  true,
-                                          true,  true,  true,  true, false, false};
+            "--window",   "--fullscreen", "--headless", "--record",     "--playdemo",
+            "--timedemo", "--frames",     "--trace",    "--trace-only", "--screenshot",
+            "--help",     "--overlays",   "--version"};
+        static const bool takesValue[] = {false, false, false, true,  true,  true, true,
+                                          true,  true,  true,  false, false, false};
         int which = -1;
         for (int k = 0; k < (int)(sizeof names / sizeof names[0]); k++)
             if (arg == names[k])
@@ -132,6 +134,8 @@ bool ParseOptions(int argc, char **argv, Options *opt, std::string *error)
             opt->headless = true;
         } else if (arg == "--help") {
             opt->help = true;
+        } else if (arg == "--version") {
+            opt->version = true;
         } else if (arg == "--overlays") {
             opt->overlays = true;
         } else if (arg == "--record") {

@@ -16,6 +16,7 @@ struct Options {
     DisplayChoice display = DISPLAY_ASK;
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::string record;   // empty: no recording
     std::string playdemo; // the demo replayed, by --playdemo or --timedemo
     bool timedemo = false;

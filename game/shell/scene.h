@@ -1,17 +1,21 @@
 // scene.h -- what a scene reads and sets: the scene switch, the latches, the fade, the keys
 //
 // A scene function runs one whole frame; it hands over to the other by storing it in
-// currentScene, which takes effect with the next frame.
+// scenes.current, which takes effect with the next frame.
 #pragma once
 
-#include "platform/window.h" // the virtual-key codes
+#include "platform/keys.h" // the game's keys
 
 typedef void (*SceneFunc)();
 
-extern SceneFunc currentScene; // the scene whose frame the loop calls
-extern int escLatch;           // 1 while the Escape that led to the title is held
-extern int startRequested;     // 1 from Enter on the title until the next return to it
-extern int fadeAlpha;          // 0..255, the black fade drawn last in every frame
+// The scene switch and what the two scenes share.
+struct SceneState {
+    SceneFunc current;  // the scene whose frame the loop calls
+    int escapeLatch;    // 1 while the Escape that led to the title is held
+    int startRequested; // 1 from Enter on the title until the next return to it
+    int fadeAlpha;      // 0..255, the black fade drawn last in every frame
+};
+extern SceneState scenes;
 
 void TitleFrame(); // title/title.cpp
 void StageFrame(); // stage/stage_frame.cpp
@@ -21,6 +25,6 @@ void StageFrame(); // stage/stage_frame.cpp
 enum OverlayScene { OVERLAY_TITLE, OVERLAY_STAGE };
 void DrawOverlays(OverlayScene scene);
 
-short GetAsyncKeyState(int vk); // the frame's keys: bit 15 set while the key is down
-void PostQuitMessage(int code); // the loop leaves after the current frame
+bool FrameKeyDown(int gameKey); // the frame's keys (GAME_START .. GAME_FIRE): held in this frame
+void LoopQuit(int code);        // the loop leaves after the current frame
 void LoopNoteStageLoad();       // the frame running now loads a stage (the timedemo times it)

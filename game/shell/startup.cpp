@@ -13,18 +13,28 @@
 #include "assets/texture.h"
 #include "audio/sound.h"
 #include "core/printable.h"
+#include "game.h"
+#include "overlay/bindings.h"
+#include "overlay/lang.h"
+#include "overlay/menu.h"
 #include "overlay/overlay.h"
 #include "overlay/settings.h"
 #include "platform/backends.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "render/ghost.h"
 #include "shell/fatal.h"
+#include "shell/game_state.h"
 #include "shell/input.h"
+#include "shell/kept_run.h"
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/timelog.h"
 #include "shell/trace.h"
+#include "shell/version.h"
+#include "shell/watch.h"
 #include "stage/animate.h"
+#include "stage/candles.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
@@ -33,12 +43,6 @@
 
 Device *device;
 Window *window;
-
-static const char promptCaption[] = "ウインドウモード選択";
-// The question as it always was, and beneath it in English for players who read no Japanese.
-static const char promptText[] = "フルスクリーンで起動しますか？\nStart in full screen?";
-static const char deviceErrorText[] =
-    "DirectX9が初期化できません。\n未対応のパソコンと思われます。";
 
 // Every file the game reads in a whole run, from the tables of the modules that load
 // them, stages included, so that a broken install is reported at once and not in the
@@ -61,21 +65,8 @@ static std::vector<const char *> ContentFiles()
     return files;
 }
 
-// What the start-up says of the content, in one place for the player's texts.
-static const char kCaptionError[] = "ERROR";
-static const char kCaptionWarning[] = "WARNING";
-static const char kContentFatal[] = "The game's content cannot be used: ";
-static const char kContentPartly[] = "Some of the game's content cannot be used: ";
-static const char kOneFile[] = " file is", kFiles[] = " files are";
-static const char kMissingOrBroken[] = " missing or broken (the game runs from its game folder, "
-                                       "beside XFile/, Texture/ and Sound/):";
-static const char kPlaysOn[] = "\nThe game plays on without them: a sound stays silent, a "
-                               "picture is not drawn, a mesh is drawn untextured, and without "
-                               "its letters the game shows no keys, cards or HUD.";
-static const char kOutOfHandles[] =
-    "The game ran out of file handles while reading its content: the system lets it have too "
-    "few files open at once (see \"ulimit -n\"). Its files were not looked at, and may well "
-    "be fine.";
+// What the start-up says to the player is in the text table (overlay/lang.h), in the
+// player's language: the question (the same in both), the content's faults, no device.
 
 struct ContentReport {
     std::string text; // empty when all is well
@@ -111,15 +102,18 @@ static ContentReport CheckContent(const std::vector<const char *> &files)
     SoundProblems(sounds, &lines);
     OverlayProblems(&lines);
     if (OutOfFileHandles()) // "cannot open" then says nothing of the files
-        return {kOutOfHandles, true};
+        return {TextOf(TX_OUT_OF_HANDLES), true};
     if (lines.empty())
         return {std::string(), false};
-    std::string count = std::to_string(lines.size()) + (lines.size() == 1 ? kOneFile : kFiles);
-    std::string text = (fatal ? kContentFatal : kContentPartly) + count + kMissingOrBroken;
+    std::string count =
+        TextFill(lines.size() == 1 ? TX_ONE_FILE : TX_FILES, std::to_string(lines.size()));
+    std::string text =
+        TextFill(fatal ? TX_CONTENT_FATAL : TX_CONTENT_PARTLY, count,
+                 TextOf(ContentFromPage() ? TX_CONTENT_IN_PAGE : TX_CONTENT_IN_FOLDER));
     for (const std::string &l : lines)
         text += "\n  " + Printable(l);
     if (!fatal)
-        text += kPlaysOn;
+        text += TextOf(TX_PLAYS_ON);
     return {text, fatal};
 }
 
@@ -129,6 +123,7 @@ static void ReleaseAll(bool keepOutputs)
 {
     InputClose(keepOutputs);
     TraceClose(keepOutputs);
+    GhostShow(nullptr); // drawn by no stage of a game to come
     ReleaseMeshes();
     SettingsSave(); // what the player changed and has not been written yet
     OverlayShutDown();
@@ -169,7 +164,7 @@ static void FatalRelease(const char *text)
     TraceClose(keep);
     SettingsSave();
     CatchInterrupts(false); // a kill must still work while the box waits
-    window->ShowError(kCaptionError, text);
+    window->ShowError(TextOf(TX_ERROR), text);
     ReleaseAll(keep);
 }
 
@@ -244,11 +239,15 @@ static void WarmUpDrawing()
 {
     device->BeginScene();
     // Meshes as the stages light them: untextured (the dragon), mipmapped (the stand),
-    // and see-through (a burning box).
+    // see-through (a burning box), and the dragon faded by a camera pushed close to it,
+    // which writes no depth.
     device->SetTransform(TS_WORLD, MatrixScaling(0.001f, 0.001f, 0.001f));
     DrawMesh(meshBody);
     DrawMesh(meshCandleStand);
     DrawMeshAlpha(meshCandleStand, 0.5f);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawMeshAlpha(meshBody, 0.5f);
+    device->SetRenderState(RS_ZWRITEENABLE, 1);
     // Quads as the shade planes, the shadow and the particles draw them.
     const QuadVertex speck[4] = {{0, 0, 0.5f, 0x01000000, 0, 0},
                                  {0.001f, 0, 0.5f, 0x01000000, 1, 0},
@@ -275,6 +274,35 @@ static void WarmUpDrawing()
     device->EndScene();
 }
 
+// What start-up sets of the game's state beyond the owners' fresh structs.
+static void PlaceStandsAndLights()
+{
+    candles[0].stand = MatrixTranslation(12, 0, 40);
+    candles[1].stand = MatrixTranslation(-12, 0, 40);
+    SetUpLights();
+}
+
+static void PlaceDragonAtRest()
+{
+    dragon.headingMatrix = MatrixIdentity();
+    for (Mat4 &m : camera.rootHistory)
+        m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
+    dragon.rootMatrix = MatrixTranslation(0, 0, 0);
+}
+
+void StartGameAfresh()
+{
+    if (scenes.current != TitleFrame)
+        ReturnToTitle(); // the title's music back in its slot
+    ResetGameState();
+    SetDeviceStates();
+    PlaceStandsAndLights();
+    PlaceDragonAtRest();
+    SoundRewindAll();
+    SoundLogClear(); // none of it is a frame's
+    scenes.current = TitleFrame;
+}
+
 static int Failed(int code, const std::string &error)
 {
     std::fprintf(stderr, "quillmoor: %s\n", Printable(error).c_str());
@@ -286,6 +314,19 @@ static int Failed(int code, const std::string &error)
 static int StartUpSteps(const Options &opt, const Backends &backends)
 {
     std::string error;
+    // The player's settings belong to the player's play; demos and tests keep the defaults
+    // and the game's own keys. The language is the settings' or the system's, from the
+    // first message on.
+    settings = Settings();
+    if (opt.live)
+        SettingsLoad();
+    UseLanguage(settings.language >= 0 ? settings.language : LanguageOfCode(window->Language()));
+    window->UseTexts({TextOf(TX_ERROR), TextOf(TX_NO_DISPLAY), TextOf(TX_NO_WINDOW)});
+    if (opt.live)
+        ApplyBindings();
+    else
+        UseDefaultBindings();
+
     std::vector<const char *> files = ContentFiles();
     if (OutputsCollide(opt, files, &error))
         return Failed(2, error);
@@ -319,14 +360,14 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
         missing = missing || (mesh && !FileReadable(f)) || OutOfFileHandles();
     }
     if (missing) {
-        window->ShowError(kCaptionError, CheckContent(files).text.c_str());
+        window->ShowError(TextOf(TX_ERROR), CheckContent(files).text.c_str());
         return 1;
     }
     TimeLogStep("read-ahead started, meshes found");
 
     bool fullscreen = opt.display == DISPLAY_FULLSCREEN;
     if (!opt.headless && opt.display == DISPLAY_ASK)
-        fullscreen = window->AskYesNo(promptCaption, promptText) == MSG_YES;
+        fullscreen = window->AskYesNo(TextOf(TX_ASK_CAPTION), TextOf(TX_ASK_FULLSCREEN)) == MSG_YES;
     if (!window->Create(fullscreen, "Quillmoor"))
         return 1;
     TimeLogStep("window made");
@@ -338,7 +379,7 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     // platform begins it early (prepareDevice).
     ContentReport report = CheckContent(files);
     if (!report.text.empty())
-        window->ShowError(report.fatal ? kCaptionError : kCaptionWarning, report.text.c_str());
+        window->ShowError(TextOf(report.fatal ? TX_ERROR : TX_WARNING), report.text.c_str());
     if (report.fatal)
         return 1;
     TimeLogStep("content read and checked");
@@ -353,8 +394,8 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     if (!device) {
         Failed(1, error);
         // The message as it always was, and beneath it why, for players who read no Japanese.
-        window->ShowError(kCaptionError,
-                          (std::string(deviceErrorText) + "\n\n" + Printable(error)).c_str());
+        window->ShowError(TextOf(TX_ERROR),
+                          (std::string(TextOf(TX_NO_DEVICE)) + "\n\n" + Printable(error)).c_str());
         return 1;
     }
     device->SetPacing(!opt.headless && !opt.timedemo);
@@ -362,26 +403,18 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
     TimeLogStep("device made");
 
     SetDeviceStates();
-    candle1Matrix = MatrixTranslation(12, 0, 40);
-    candle2Matrix = MatrixTranslation(-12, 0, 40);
-    SetUpLights();
+    PlaceStandsAndLights();
     LoadTextures();
     TimeLogStep("textures made");
-    OverlayStartUp(opt.overlays);
+    OverlayStartUp(opt.overlays, opt.live);
     LoadMeshes();
     TimeLogStep("overlays and meshes made");
     WarmUpDrawing();
     TimeLogStep("drawing warmed up");
+    PlaceDragonAtRest();
 
-    headingMatrix = MatrixIdentity();
-    for (Mat4 &m : rootHistory)
-        m = MatrixTranslation(0, 0, 0) * MatrixRotationY(0);
-    rootMatrix = MatrixTranslation(0, 0, 0);
-
-    // The player's settings belong to the player's play; demos and tests keep the defaults.
-    settings = Settings();
-    if (opt.live)
-        SettingsLoad();
+    // The kept runs belong to the player's play, as the settings do.
+    KeptRunsStart(opt.live);
     SettingsApplyVolume();
     ReturnFreedMemory();
     return 0;
@@ -390,6 +423,8 @@ static int StartUpSteps(const Options &opt, const Backends &backends)
 int StartUp(const Options &opt, const Backends &backends)
 {
     double startTime = Seconds();
+    ResetGameState(); // a second game in the same process starts as the first did
+    WatchReset();
     window = backends.window; // message boxes from here on: headless ones only print
     outputsLive = false;
     if (int code = StartUpSteps(opt, backends)) {
@@ -402,9 +437,9 @@ int StartUp(const Options &opt, const Backends &backends)
     for (const ScreenshotRequest &s : opt.screenshots)
         LoopAddScreenshot(s.frame, s.path);
     if (opt.timedemo)
-        LoopTimeFrames(InputDemoFrames(), startTime);
+        LoopTimeFrames(startTime);
 
-    currentScene = TitleFrame;
+    scenes.current = TitleFrame;
     return 0;
 }
 
@@ -414,6 +449,42 @@ bool ShutDown()
     outputsLive = false;
     ReleaseAll(true);
     return !AnyOutputError();
+}
+
+// An installed game, started from anywhere, reads its content in its own folder, while
+// the files named on the command line stay those the player meant.
+static bool EnterInstalledGameFolder(Options *opt)
+{
+    std::string folder = InstalledGameFolder();
+    if (folder.empty())
+        return true;
+    for (std::string *path : {&opt->record, &opt->playdemo, &opt->trace})
+        if (!path->empty())
+            *path = AbsolutePath(*path);
+    for (ScreenshotRequest &s : opt->screenshots)
+        s.path = AbsolutePath(s.path);
+    std::string why;
+    if (EnterFolder(folder, &why))
+        return true;
+    std::fprintf(stderr, "quillmoor: the game folder %s: %s\n", folder.c_str(), why.c_str());
+    return false;
+}
+
+int GamePlayState()
+{
+    int menu = MenuShown();
+    return (OverlayInStage() ? GAME_IN_STAGE : 0) | (LoopPaused() ? GAME_PAUSED : 0) |
+           (menu == MENU_OPTIONS || menu == MENU_KEYS ? GAME_IN_OPTIONS : 0);
+}
+
+bool GameTakesTap(int x, int y)
+{
+    return OverlayTakesTap(x, y);
+}
+
+void GameEscapeQuits(bool quits)
+{
+    OverlaySetEscapeQuits(quits);
 }
 
 int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless)
@@ -430,6 +501,15 @@ int GameMain(int argc, char **argv, const Backends &platform, const Backends &he
         PrintUsage(stdout);
         return 0;
     }
+    if (opt.version) {
+        if (kGameCommit[0])
+            std::printf("quillmoor %s (commit %s)\n", kGameVersion, kGameCommit);
+        else
+            std::printf("quillmoor %s\n", kGameVersion);
+        return 0;
+    }
+    if (!EnterInstalledGameFolder(&opt))
+        return 1;
     CatchInterrupts(true);
     const Backends &backends = opt.headless ? headless : platform;
     if (backends.prepareDevice)

@@ -1,11 +1,11 @@
-// startup.h -- the program: start-up, the loop and shutdown
+// startup.h -- the program: start-up, the loop and shutdown (GameMain, in game.h, runs them)
 #pragma once
 
 struct Backends;
 struct Options;
 
-// The program: options, start-up, loop and shutdown, on the platform's backends or,
-// with --headless, on the headless ones. Each platform's main calls it.
-int GameMain(int argc, char **argv, const Backends &platform, const Backends &headless);
 int StartUp(const Options &opt, const Backends &backends); // 0, or the exit code of a failure
 bool ShutDown(); // the release sequence after the loop; false when an output failed
+// The game as start-up leaves it, on the title: every owner's state fresh, the stands, the
+// lights and the dragon placed, every sound stopped and rewound. Between frames only.
+void StartGameAfresh();

@@ -10,7 +10,7 @@ struct TraceVar {
     int count; // 0: a single value; n: an array of n
 };
 
-extern const TraceVar traceVars[]; // every traced global, ending with a null name
+extern const TraceVar traceVars[]; // every traced field (game_state.cpp), then a null name
 
 bool TraceOpen(const char *path, const char *only); // only: comma-separated names or null
 void TraceFrame(int frame);                         // writes the line of a finished frame

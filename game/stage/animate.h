@@ -1,17 +1,22 @@
 // animate.h -- the dragon's oscillators, its matrices, footsteps and the music poll
 #pragma once
 
-#include "core/math.h"
+#include "stage/dragon.h"
 
-extern int tailAngle, tailDir;
-extern float wingAngle, wingDir;
-extern int legSwing, legDir, bodySway;
-
-extern Mat4 bodyWorld;
-extern Mat4 tailMatrix, rWingMatrix, lWingMatrix, rFootMatrix, lHandMatrix, lFootMatrix,
-    rHandMatrix, headMatrix, jawMatrix; // body-local; made world by the drawing
-extern Mat4 dragonTranslation;
-extern Mat4 rootMatrix;
+// The dragon's body as the animation places it: where it stands and faces, the breath's
+// bow and the oscillators. The ghost draws the best run's dragon from the same.
+struct DragonPose {
+    Vec3 pos;
+    Mat4 heading; // the heading matrix, a turn about y
+    float bow;    // degrees
+    int tail, leg, sway;
+    float wing;
+};
+// The body's world matrix and its parts' matrices, body-local.
+struct DragonParts {
+    Mat4 body, tail, rWing, lWing, rFoot, lHand, lFoot, rHand, head, jaw;
+};
+void PoseDragon(const DragonPose &pose, DragonParts *parts);
 
 void MusicPoll();
 void PlayFootsteps();

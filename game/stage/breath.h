@@ -2,10 +2,20 @@
 #pragma once
 
 #include "core/math.h"
+#include "platform/gfx.h"
 
-extern int breathing;    // Z held on the ground in this update
-extern float breathPose; // degrees 0..30
-extern Vec3 rayOrigin;   // burning ray origin, taken before the ground lifts the dragon
+struct FireState {
+    int breathing;  // Z held on the ground in this update
+    float pose;     // degrees 0..30, the bow of the breath
+    Vec3 rayOrigin; // burning ray origin, taken before the ground lifts the dragon
+    Light light;    // device light 2, at the mouth while the dragon breathes
+    // The breath's particles, spawned into a free slot, aged by render/particles.cpp as it
+    // draws them: alive, age in frames, direction, base matrix.
+    int alive[16], frame[16];
+    Vec3 dir[16];
+    Mat4 base[16];
+};
+extern FireState fire;
 
 void BreathStart();   // breathing flag, breath particle, fire light
 void AimBreath();     // turn toward the nearest target

@@ -2,11 +2,9 @@
 #include "stage/candles.h"
 
 #include "audio/sound.h"
-#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
-int candle1Lit;
-int candle2Lit;
+Candle candles[2];
 
 // One flame a frame into the lowest free slot, lit or not: an unlit candle's
 // slots fill up and wait, unaged, until it burns.
@@ -24,22 +22,22 @@ static void SpawnFlame(int alive[16], Vec3 rise[16], Mat4 base[16], const Mat4 &
 
 void SpawnCandleFlames()
 {
-    SpawnFlame(flame1Alive, flame1Rise, flame1Base, candle1Matrix);
-    SpawnFlame(flame2Alive, flame2Rise, flame2Base, candle2Matrix);
+    SpawnFlame(candles[0].flameAlive, candles[0].flameRise, candles[0].flameBase, candles[0].stand);
+    SpawnFlame(candles[1].flameAlive, candles[1].flameRise, candles[1].flameBase, candles[1].stand);
 }
 
 // The crackle is not looped by the sound system: it is restarted as soon as it ends.
 static void Crackle(SoundSlot &slot, const Mat4 &stand)
 {
     SetPosition(slot, MatrixGetTranslation(stand));
-    if (!(GetStatus(slot) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(slot) & SOUND_PLAYING))
         Play(slot);
 }
 
 void CandleCrackle()
 {
-    if (candle1Lit != 0)
-        Crackle(sndFire1A, candle1Matrix);
-    if (candle2Lit != 0)
-        Crackle(sndFire1B, candle2Matrix);
+    if (candles[0].lit != 0)
+        Crackle(sndFire1A, candles[0].stand);
+    if (candles[1].lit != 0)
+        Crackle(sndFire1B, candles[1].stand);
 }

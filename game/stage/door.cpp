@@ -5,38 +5,36 @@
 #include "stage/candles.h"
 #include "stage/setup.h"
 
-int doorTimer;
-float doorShakeStep = 0.05f;
-int doorShakeCount;
+DoorState door;
 
 static const int kOpeningFrames = 316; // 316 x 0.025 = 7.9 units of rise
 
 Mat4 DoorWorld()
 {
-    return MatrixScaling(8, 8, 8) * MatrixTranslation(doorPos);
+    return MatrixScaling(8, 8, 8) * MatrixTranslation(door.pos);
 }
 
 void UpdateDoor()
 {
-    if (candle1Lit == 0 || candle2Lit == 0)
+    if (candles[0].lit == 0 || candles[1].lit == 0)
         return;
-    if (doorTimer == 0) {
-        SetPosition(sndDoor1, doorPos);
+    if (door.timer == 0) {
+        SetPosition(sndDoor1, door.pos);
         Play(sndDoor1);
-    } else if (doorTimer == kOpeningFrames) {
-        SetPosition(sndDoor2, doorPos);
+    } else if (door.timer == kOpeningFrames) {
+        SetPosition(sndDoor2, door.pos);
         Play(sndDoor2);
     }
-    doorTimer += 1;
-    if (doorTimer < kOpeningFrames + 1) {
-        doorPos.y += 0.025f;
+    door.timer += 1;
+    if (door.timer < kOpeningFrames + 1) {
+        door.pos.y += 0.025f;
         // The shake flips every second frame; 316 is a multiple of 4, so the door ends
         // where it started sideways, with the shake in its starting phase.
-        doorShakeCount += 1;
-        if (doorShakeCount == 2) {
-            doorShakeStep = -doorShakeStep;
-            doorShakeCount = 0;
+        door.shakeCount += 1;
+        if (door.shakeCount == 2) {
+            door.shakeStep = -door.shakeStep;
+            door.shakeCount = 0;
         }
-        doorPos.x += doorShakeStep;
+        door.pos.x += door.shakeStep;
     }
 }

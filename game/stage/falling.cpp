@@ -4,7 +4,7 @@
 #include "audio/sound.h"
 #include "stage/setup.h"
 
-float metalBoxSpeed[6];
+WorkshopState workshop;
 
 static const float kGravity = 0.02f;
 
@@ -12,30 +12,31 @@ void UpdateFallingBlocks()
 {
     // Resting boxes keep falling by a step and are put back: they stay exactly at 0 and 4.
     for (int k = 0; k < 3; k++) {
-        if (woodBoxGone[k] != 1)
+        if (workshop.woodBoxGone[k] != 1)
             continue;
         for (int j = 0; j < 2; j++) {
             int i = 2 * k + j;
             float rest = (float)(4 * j);
-            metalBoxSpeed[i] += kGravity;
-            metalBoxPos[i].y -= metalBoxSpeed[i];
-            if (metalBoxPos[i].y < rest) {
-                metalBoxPos[i].y = rest;
-                metalBoxSpeed[i] = 0;
+            workshop.metalBoxSpeed[i] += kGravity;
+            workshop.metalBoxPos[i].y -= workshop.metalBoxSpeed[i];
+            if (workshop.metalBoxPos[i].y < rest) {
+                workshop.metalBoxPos[i].y = rest;
+                workshop.metalBoxSpeed[i] = 0;
             }
-            metalBoxWorld[i] = MatrixScaling(8, 8, 8) * MatrixTranslation(metalBoxPos[i]);
+            workshop.metalBoxWorld[i] =
+                MatrixScaling(8, 8, 8) * MatrixTranslation(workshop.metalBoxPos[i]);
         }
     }
 
-    if (ropeBurnt == 1) {
-        fallBlockSpeed += kGravity;
-        fallBlockPos.y -= fallBlockSpeed;
-        if (fallBlockPos.y < 0) {
-            if ((double)fallBlockSpeed > 0.2)
+    if (workshop.ropeBurnt == 1) {
+        workshop.fallBlockSpeed += kGravity;
+        workshop.fallBlockPos.y -= workshop.fallBlockSpeed;
+        if (workshop.fallBlockPos.y < 0) {
+            if ((double)workshop.fallBlockSpeed > 0.2)
                 Play(sndBfall); // only a hard landing thuds
-            fallBlockSpeed = 0;
-            fallBlockPos.y = 0;
+            workshop.fallBlockSpeed = 0;
+            workshop.fallBlockPos.y = 0;
         }
-        fallBlockWorld = MatrixScaling(8, 8, 8) * MatrixTranslation(fallBlockPos);
+        workshop.fallBlockWorld = MatrixScaling(8, 8, 8) * MatrixTranslation(workshop.fallBlockPos);
     }
 }

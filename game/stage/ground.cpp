@@ -8,8 +8,7 @@
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/wall.h"
-
-Mat4 shadowWorld;
+#include "stage/workshop.h"
 
 bool RayHitMesh(const MeshAsset &asset, const Mat4 &world, Vec3 origin, Vec3 dir, uint32_t *face,
                 float *dist)
@@ -29,7 +28,7 @@ bool RayHitMesh(const MeshAsset &asset, const Mat4 &world, Vec3 origin, Vec3 dir
 static bool ProbeGround(const MeshAsset &asset, const Mat4 &world, bool wantNormal, float *d,
                         Vec3 *normal)
 {
-    Vec3 origin = {dragonPos.x, dragonPos.y + 1, dragonPos.z};
+    Vec3 origin = {dragon.pos.x, dragon.pos.y + 1, dragon.pos.z};
     uint32_t face = 0;
     if (!RayHitMesh(asset, world, origin, {0, -1, 0}, &face, d))
         return false;
@@ -47,11 +46,11 @@ static bool ProbeGround(const MeshAsset &asset, const Mat4 &world, bool wantNorm
 // Puts the feet onto a surface they have sunk into by 1 - d.
 static void Land(float d)
 {
-    dragonPos.y += 1 - d;
-    fallSpeed = 0;
-    jumping = 0;
-    fluttering = 0;
-    onGround = 1;
+    dragon.pos.y += 1 - d;
+    dragon.fallSpeed = 0;
+    dragon.jumping = 0;
+    dragon.fluttering = 0;
+    dragon.onGround = 1;
 }
 
 static Mat4 Tilt(Vec3 n, float angle)
@@ -63,7 +62,7 @@ static Mat4 Shadow(float d, const Mat4 &tilt, float y)
 {
     float s = 1 / (1 + 0.25f * (d - 1));
     return MatrixScaling(s, 0, s) * tilt *
-           MatrixTranslation(dragonPos.x, y - d + 1.005f, dragonPos.z);
+           MatrixTranslation(dragon.pos.x, y - d + 1.005f, dragon.pos.z);
 }
 
 void UpdateGroundContact()
@@ -72,19 +71,19 @@ void UpdateGroundContact()
     Vec3 n = {0, 1, 0};
 
     // Slot 0 tilts by -n.y itself, with no arc cosine: its shadow leans but stays visible.
-    if (ProbeGround(meshMap0, mapWorld0, true, &d, &n)) {
+    if (ProbeGround(meshMap0, stage.mapWorld[0], true, &d, &n)) {
         Mat4 tilt = Tilt(n, -n.y);
         if (d > 0 && d < 1)
             Land(d);
         if (d > 0)
-            shadowWorld = Shadow(d, tilt, dragonPos.y);
+            dragon.shadowWorld = Shadow(d, tilt, dragon.pos.y);
     }
 
     // Slot 1 wins whenever it is hit; its shadow is placed before the landing.
-    if (stageNo >= 2) {
-        bool hit = ProbeGround(meshMap1, mapWorld1, true, &d, &n);
+    if (stage.number >= 2) {
+        bool hit = ProbeGround(meshMap1, stage.mapWorld[1], true, &d, &n);
         if (!hit)
-            hit = ProbeGround(meshMap2, mapWorld2, true, &d, &n);
+            hit = ProbeGround(meshMap2, stage.mapWorld[2], true, &d, &n);
         if (hit) {
             double c = -n.y;
             if (c > 1.0)
@@ -94,7 +93,7 @@ void UpdateGroundContact()
             float angle = (float)AcosD(c);
             Mat4 tilt = Tilt(n, angle);
             if (d > 0) {
-                shadowWorld = Shadow(d, tilt, dragonPos.y);
+                dragon.shadowWorld = Shadow(d, tilt, dragon.pos.y);
                 if (d < 1)
                     Land(d);
             }
@@ -102,13 +101,13 @@ void UpdateGroundContact()
     }
 
     // Only the upper box of each stack, and the block, carry the dragon.
-    if (stageNo == 3) {
-        bool hit = ProbeGround(meshMetalBox, metalBoxWorld[1], false, &d, nullptr) ||
-                   ProbeGround(meshMetalBox, metalBoxWorld[3], false, &d, nullptr) ||
-                   ProbeGround(meshMetalBox, metalBoxWorld[5], false, &d, nullptr) ||
-                   ProbeGround(meshFallBlock, fallBlockWorld, false, &d, nullptr);
+    if (stage.number == 3) {
+        bool hit = ProbeGround(meshMetalBox, workshop.metalBoxWorld[1], false, &d, nullptr) ||
+                   ProbeGround(meshMetalBox, workshop.metalBoxWorld[3], false, &d, nullptr) ||
+                   ProbeGround(meshMetalBox, workshop.metalBoxWorld[5], false, &d, nullptr) ||
+                   ProbeGround(meshFallBlock, workshop.fallBlockWorld, false, &d, nullptr);
         if (hit && d > 0) {
-            shadowWorld = Shadow(d, MatrixIdentity(), dragonPos.y);
+            dragon.shadowWorld = Shadow(d, MatrixIdentity(), dragon.pos.y);
             if (d < 1)
                 Land(d);
         }

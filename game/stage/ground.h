@@ -6,8 +6,6 @@
 #include "assets/mesh_asset.h"
 #include "core/math.h"
 
-extern Mat4 shadowWorld;
-
 void UpdateGroundContact();
 
 // A world-space ray against a placed mesh, carried into the mesh's own space;

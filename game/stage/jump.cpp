@@ -5,82 +5,74 @@
 #include "shell/scene.h"
 #include "stage/locomotion.h"
 
-int jumping;
-int jumpFrame;
-float jumpPower;
-int jumpKeyLatch;
-int fluttering;
-int onGround;
-float fallSpeed;
-
 static bool JumpKeyDown()
 {
-    return (GetAsyncKeyState(VK_X) & 0x8000) != 0;
+    return FrameKeyDown(GAME_JUMP);
 }
 
 void UpdateJump()
 {
-    if (jumpKeyLatch == 0) {
-        if (JumpKeyDown() && jumping == 0) {
-            fallSpeed = fallSpeed * 0.125f;
-            jumping = 1;
-            if (onGround == 1) {
-                jumpFrame = 0;
+    if (dragon.jumpLatch == 0) {
+        if (JumpKeyDown() && dragon.jumping == 0) {
+            dragon.fallSpeed = dragon.fallSpeed * 0.125f;
+            dragon.jumping = 1;
+            if (dragon.onGround == 1) {
+                dragon.jumpFrame = 0;
                 Play(sndJump);
             } else {
                 // A jump in the air only flutters down.
-                jumpFrame = 40;
-                fluttering = 1;
+                dragon.jumpFrame = 40;
+                dragon.fluttering = 1;
             }
-            jumpKeyLatch = 1;
-            onGround = 0;
+            dragon.jumpLatch = 1;
+            dragon.onGround = 0;
         }
     } else {
         // Letting go cuts the jump short; the latch frees only on the ground.
         if (!JumpKeyDown()) {
-            fluttering = 0;
-            jumping = 0;
+            dragon.fluttering = 0;
+            dragon.jumping = 0;
         }
-        if (!JumpKeyDown() && onGround == 1)
-            jumpKeyLatch = 0;
+        if (!JumpKeyDown() && dragon.onGround == 1)
+            dragon.jumpLatch = 0;
     }
 
-    if (jumping == 1) {
-        if (jumpFrame < 40)
-            dragonPos.y += jumpPower / (jumpFrame + 1);
-        if (jumpFrame == 20)
-            fluttering = 1;
-        jumpFrame += 1;
+    if (dragon.jumping == 1) {
+        if (dragon.jumpFrame < 40)
+            dragon.pos.y += dragon.jumpPower / (dragon.jumpFrame + 1);
+        if (dragon.jumpFrame == 20)
+            dragon.fluttering = 1;
+        dragon.jumpFrame += 1;
     } else {
         // Two frames of grace after leaving an edge before onGround drops.
-        if ((double)fallSpeed >= 0.024)
-            onGround = 0;
-        fallSpeed += 0.012f;
-        if (fallSpeed >= 0.4f) {
+        if ((double)dragon.fallSpeed >= 0.024)
+            dragon.onGround = 0;
+        dragon.fallSpeed += 0.012f;
+        if (dragon.fallSpeed >= 0.4f) {
             // A long fall swings the camera up to look down on the dragon.
-            viewPitch += 2;
-            if (viewPitch > 80)
-                viewPitch = 80;
-            cameraKeyUsed = 1;
+            camera.pitch += 2;
+            if (camera.pitch > 80)
+                camera.pitch = 80;
+            camera.keyUsed = 1;
         }
     }
 }
 
 void ApplyFall()
 {
-    if (fluttering == 1 && jumpFrame >= 40)
-        dragonPos.y -= jumpFrame * 0.0013f;
-    dragonPos.y -= fallSpeed;
-    if (dragonPos.y < -100) {
-        dragonPos.y = 15;
-        fallSpeed = 0;
+    if (dragon.fluttering == 1 && dragon.jumpFrame >= 40)
+        dragon.pos.y -= dragon.jumpFrame * 0.0013f;
+    dragon.pos.y -= dragon.fallSpeed;
+    if (dragon.pos.y < -100) {
+        dragon.pos.y = 15;
+        dragon.fallSpeed = 0;
     }
 }
 
 void ClampToWorld()
 {
-    bool xInside = dragonPos.x > -1000 && dragonPos.x < 1000;
-    bool zInside = dragonPos.z > -1000 && dragonPos.z < 1000;
+    bool xInside = dragon.pos.x > -1000 && dragon.pos.x < 1000;
+    bool zInside = dragon.pos.z > -1000 && dragon.pos.z < 1000;
     if (!xInside && !zInside)
-        dragonPos = {0, 0, 0};
+        dragon.pos = {0, 0, 0};
 }

@@ -1,13 +1,7 @@
 // jump.h -- jump, flutter, gravity and the fall-out
 #pragma once
 
-extern int jumping;
-extern int jumpFrame;
-extern float jumpPower;
-extern int jumpKeyLatch;
-extern int fluttering;
-extern int onGround;
-extern float fallSpeed;
+#include "stage/dragon.h"
 
 void UpdateJump();
 void ApplyFall();

@@ -1,9 +1,9 @@
 // lights.cpp -- the device's four lights: the sun, the two candles and the fire breath
 #include "stage/lights.h"
 
+#include "stage/breath.h"
+#include "stage/candles.h"
 #include "stage/setup.h"
-
-Light candleLight1, fireLight, candleLight2;
 
 static Light sunLight;
 
@@ -28,9 +28,9 @@ struct LightSlot {
 // Stored in this order; only the sun is on at first.
 static const LightSlot lightTable[] = {
     {0, &sunLight, true},
-    {1, &candleLight1, false},
-    {3, &candleLight2, false},
-    {2, &fireLight, false},
+    {1, &candles[0].light, false},
+    {3, &candles[1].light, false},
+    {2, &fire.light, false},
 };
 
 void SetUpLights()
@@ -41,11 +41,11 @@ void SetUpLights()
     sunLight.Specular = {1, 1, 1, 0};
     sunLight.Direction = {1, -1, 0.5f};
 
-    candleLight1 = CandleLight(candle1Matrix);
-    candleLight2 = CandleLight(candle2Matrix);
-    fireLight = CandleLight(MatrixIdentity());
-    fireLight.Position = {0, 0, 0};
-    fireLight.Range = 15;
+    candles[0].light = CandleLight(candles[0].stand);
+    candles[1].light = CandleLight(candles[1].stand);
+    fire.light = CandleLight(MatrixIdentity());
+    fire.light.Position = {0, 0, 0};
+    fire.light.Range = 15;
 
     for (const LightSlot &l : lightTable) {
         device->SetLight(l.index, *l.record);

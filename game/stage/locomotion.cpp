@@ -8,29 +8,7 @@
 #include "stage/breath.h"
 #include "stage/stage_frame.h"
 
-Vec3 dragonPos;
-float viewPitch = 30;
-float viewYaw;
-float yawSpeed;
-float dragonHeading;
-Mat4 headingMatrix = MatrixIdentity();
-Vec3 facingDir = {0, 0, 1};
-float walkSpeed;
-int walking;
-int walkKeys;
-Mat4 walkFrame;
-float walkDivisor;
-
-int cameraKeyUsed;
-int moveKeyDown;
-Vec3 moveDir;
-int keyCode;
-Vec3 forward;
-
-static bool KeyDown(int vk)
-{
-    return (GetAsyncKeyState(vk) & 0x8000) != 0;
-}
+DragonState dragon;
 
 // Angle in degrees between two unit vectors. Rounding can push their dot product
 // just past +-1, where acos has no value; limiting it keeps the turn at 0 (or 180).
@@ -53,135 +31,137 @@ float TurnToward(float heading, Vec3 a, Vec3 b, float step)
 
 void CameraKeys()
 {
-    cameraKeyUsed = 0;
-    if (KeyDown(VK_S)) {
-        cameraKeyUsed = 1;
-        if (viewPitch > 1.5f)
-            viewPitch = viewPitch - viewPitch / 25;
+    camera.keyUsed = 0;
+    if (FrameKeyDown(GAME_TILT_DOWN)) {
+        camera.keyUsed = 1;
+        if (camera.pitch > 1.5f)
+            camera.pitch = camera.pitch - camera.pitch / 25;
     }
-    if (KeyDown(VK_W)) {
-        cameraKeyUsed = 1;
-        if (viewPitch < 80)
-            viewPitch = viewPitch + (80 - viewPitch) / 25;
+    if (FrameKeyDown(GAME_TILT_UP)) {
+        camera.keyUsed = 1;
+        if (camera.pitch < 80)
+            camera.pitch = camera.pitch + (80 - camera.pitch) / 25;
     }
-    if (KeyDown(VK_A)) {
-        cameraKeyUsed = 1;
-        if (yawSpeed < 0)
-            yawSpeed = -yawSpeed;
-        if (yawSpeed < 1.5f)
-            yawSpeed = yawSpeed + 0.1f;
-        viewYaw = viewYaw + yawSpeed;
-    } else if (yawSpeed > 0) {
-        yawSpeed = yawSpeed - 0.1f;
-        if (yawSpeed < 0.1f)
-            yawSpeed = 0;
-        viewYaw = viewYaw + yawSpeed;
+    if (FrameKeyDown(GAME_CAMERA_LEFT)) {
+        camera.keyUsed = 1;
+        if (camera.yawSpeed < 0)
+            camera.yawSpeed = -camera.yawSpeed;
+        if (camera.yawSpeed < 1.5f)
+            camera.yawSpeed = camera.yawSpeed + 0.1f;
+        camera.yaw = camera.yaw + camera.yawSpeed;
+    } else if (camera.yawSpeed > 0) {
+        camera.yawSpeed = camera.yawSpeed - 0.1f;
+        if (camera.yawSpeed < 0.1f)
+            camera.yawSpeed = 0;
+        camera.yaw = camera.yaw + camera.yawSpeed;
     }
-    if (KeyDown(VK_D)) {
-        cameraKeyUsed = 1;
-        if (yawSpeed > 0)
-            yawSpeed = -yawSpeed;
-        if (yawSpeed > -1.5f)
-            yawSpeed = yawSpeed - 0.1f;
-        viewYaw = viewYaw + yawSpeed;
-    } else if (yawSpeed < 0) {
-        yawSpeed = yawSpeed + 0.1f;
-        if (yawSpeed > -0.1f)
-            yawSpeed = 0;
-        viewYaw = viewYaw + yawSpeed;
+    if (FrameKeyDown(GAME_CAMERA_RIGHT)) {
+        camera.keyUsed = 1;
+        if (camera.yawSpeed > 0)
+            camera.yawSpeed = -camera.yawSpeed;
+        if (camera.yawSpeed > -1.5f)
+            camera.yawSpeed = camera.yawSpeed - 0.1f;
+        camera.yaw = camera.yaw + camera.yawSpeed;
+    } else if (camera.yawSpeed < 0) {
+        camera.yawSpeed = camera.yawSpeed + 0.1f;
+        if (camera.yawSpeed > -0.1f)
+            camera.yawSpeed = 0;
+        camera.yaw = camera.yaw + camera.yawSpeed;
     }
 }
 
 // An arrow key's direction, turned by the camera the walk started under.
 static void AddArrow(Vec3 local)
 {
-    const Mat4 &frame = walking == 1 ? walkFrame : yawMatrix;
-    moveDir += Vec3TransformCoord(local, frame);
-    moveKeyDown = 1;
+    const Mat4 &frame = dragon.walking == 1 ? dragon.walkFrame : camera.yawMatrix;
+    dragon.moveDir += Vec3TransformCoord(local, frame);
+    dragon.arrowDown = 1;
 }
 
 void ArrowKeys()
 {
-    moveDir = {0, 0, 0};
-    moveKeyDown = 0;
-    keyCode = 0;
+    dragon.moveDir = {0, 0, 0};
+    dragon.arrowDown = 0;
+    dragon.arrowCode = 0;
 
-    if (KeyDown(VK_UP)) {
+    if (FrameKeyDown(GAME_WALK_UP)) {
         AddArrow({0, 0, 1});
-        keyCode = 1;
-    } else if (KeyDown(VK_DOWN)) {
+        dragon.arrowCode = 1;
+    } else if (FrameKeyDown(GAME_WALK_DOWN)) {
         AddArrow({0, 0, -1});
-        keyCode = 16;
+        dragon.arrowCode = 16;
     }
-    if (KeyDown(VK_LEFT)) {
+    if (FrameKeyDown(GAME_WALK_LEFT)) {
         AddArrow({-1, 0, 0});
-        keyCode = keyCode + 256;
-    } else if (KeyDown(VK_RIGHT)) {
+        dragon.arrowCode = dragon.arrowCode + 256;
+    } else if (FrameKeyDown(GAME_WALK_RIGHT)) {
         AddArrow({1, 0, 0});
-        keyCode = keyCode + 4096;
+        dragon.arrowCode = dragon.arrowCode + 4096;
     }
 
-    if (moveKeyDown == 0) {
-        walking = 0;
-        walkSpeed = walkSpeed - 0.13f;
-        if (walkSpeed < 0)
-            walkSpeed = 0;
+    if (dragon.arrowDown == 0) {
+        dragon.walking = 0;
+        dragon.walkSpeed = dragon.walkSpeed - 0.13f;
+        if (dragon.walkSpeed < 0)
+            dragon.walkSpeed = 0;
         return;
     }
 
-    walkSpeed = walkSpeed + 0.05f;
-    if (walkSpeed > 1)
-        walkSpeed = 1;
-    if (walking == 0) {
-        walkFrame = yawMatrix;
-        walking = 1;
-        walkKeys = keyCode;
-    } else if (keyCode != walkKeys) {
+    dragon.walkSpeed = dragon.walkSpeed + 0.05f;
+    if (dragon.walkSpeed > 1)
+        dragon.walkSpeed = 1;
+    if (dragon.walking == 0) {
+        dragon.walkFrame = camera.yawMatrix;
+        dragon.walking = 1;
+        dragon.walkArrows = dragon.arrowCode;
+    } else if (dragon.arrowCode != dragon.walkArrows) {
         // The new frame turns the keys from the next frame on.
-        walkFrame = yawMatrix;
-        walkKeys = keyCode;
+        dragon.walkFrame = camera.yawMatrix;
+        dragon.walkArrows = dragon.arrowCode;
     }
 
     // The camera swings behind the walk, a 40th of the angle per frame.
-    moveDir = Vec3Normalize(moveDir);
-    Vec3 cameraForward = Vec3TransformCoord({0, 0, 1}, MatrixRotationY(viewYaw * kDegToRad));
-    Vec3 halfway = Vec3Normalize(cameraForward + moveDir);
-    viewYaw = TurnToward(viewYaw, moveDir, halfway, AngleDegrees(moveDir, halfway) / 20);
+    dragon.moveDir = Vec3Normalize(dragon.moveDir);
+    Vec3 cameraForward = Vec3TransformCoord({0, 0, 1}, MatrixRotationY(camera.yaw * kDegToRad));
+    Vec3 halfway = Vec3Normalize(cameraForward + dragon.moveDir);
+    camera.yaw =
+        TurnToward(camera.yaw, dragon.moveDir, halfway, AngleDegrees(dragon.moveDir, halfway) / 20);
 }
 
 void ComputeForward()
 {
-    forward = Vec3TransformCoord({0, 0, 1}, MatrixRotationY(dragonHeading * kDegToRad));
+    dragon.forward = Vec3TransformCoord({0, 0, 1}, MatrixRotationY(dragon.heading * kDegToRad));
 }
 
 void WalkStep()
 {
-    if (moveDir.x == 0 && moveDir.y == 0 && moveDir.z == 0)
-        moveDir = forward; // coasting: straight ahead, not along the last walk
-    moveDir = Vec3Normalize(moveDir);
-    if (breathing == 0) {
-        float inv = 1 / walkDivisor;
-        dragonPos.x = dragonPos.x + moveDir.x * inv * walkSpeed;
-        dragonPos.y = dragonPos.y + moveDir.y * inv * walkSpeed;
-        dragonPos.z = dragonPos.z + moveDir.z * inv * walkSpeed;
+    if (dragon.moveDir.x == 0 && dragon.moveDir.y == 0 && dragon.moveDir.z == 0)
+        dragon.moveDir = dragon.forward; // coasting: straight ahead, not along the last walk
+    dragon.moveDir = Vec3Normalize(dragon.moveDir);
+    if (fire.breathing == 0) {
+        float inv = 1 / dragon.walkDivisor;
+        dragon.pos.x = dragon.pos.x + dragon.moveDir.x * inv * dragon.walkSpeed;
+        dragon.pos.y = dragon.pos.y + dragon.moveDir.y * inv * dragon.walkSpeed;
+        dragon.pos.z = dragon.pos.z + dragon.moveDir.z * inv * dragon.walkSpeed;
     }
 }
 
 void HeadingTurn()
 {
-    headingMatrix = MatrixRotationY(dragonHeading * kDegToRad);
-    facingDir = Vec3TransformNormal({0, 0, 1}, headingMatrix);
-    float angle = AngleDegrees(moveDir, facingDir);
+    dragon.headingMatrix = MatrixRotationY(dragon.heading * kDegToRad);
+    dragon.facing = Vec3TransformNormal({0, 0, 1}, dragon.headingMatrix);
+    float angle = AngleDegrees(dragon.moveDir, dragon.facing);
     if (angle >= 0.0001f) // at most 7 degrees a frame
-        dragonHeading = TurnToward(dragonHeading, moveDir, facingDir, angle < 7 ? angle : 7);
+        dragon.heading =
+            TurnToward(dragon.heading, dragon.moveDir, dragon.facing, angle < 7 ? angle : 7);
 }
 
 void PitchReturn()
 {
-    if (cameraKeyUsed != 0)
+    if (camera.keyUsed != 0)
         return;
-    if (viewPitch < 30)
-        viewPitch = viewPitch + (30 - viewPitch) / 25;
-    if (viewPitch > 30)
-        viewPitch = viewPitch - (viewPitch - 30) / 25;
+    if (camera.pitch < 30)
+        camera.pitch = camera.pitch + (30 - camera.pitch) / 25;
+    if (camera.pitch > 30)
+        camera.pitch = camera.pitch - (camera.pitch - 30) / 25;
 }

@@ -3,47 +3,42 @@
 
 #include "stage/setup.h"
 
-float pendulumAngle = 7.0f;
-float pendulumSpeed;
-int pendulumDir;
-Mat4 pendulumMatrix;
-
 static const Vec3 kPendulumPivot = {-34, 32, 2};
 
 // A fixed pull of 0.002 degrees per frame squared toward the vertical.
 static void Swing()
 {
-    if (pendulumDir == 1) {
-        if (pendulumAngle < 0)
-            pendulumSpeed += 0.002f;
+    if (workshop.pendulumDir == 1) {
+        if (workshop.pendulumAngle < 0)
+            workshop.pendulumSpeed += 0.002f;
         else
-            pendulumSpeed -= 0.002f;
-        pendulumAngle = pendulumSpeed + pendulumAngle;
-        if (pendulumSpeed < 0)
-            pendulumDir = 0;
+            workshop.pendulumSpeed -= 0.002f;
+        workshop.pendulumAngle = workshop.pendulumSpeed + workshop.pendulumAngle;
+        if (workshop.pendulumSpeed < 0)
+            workshop.pendulumDir = 0;
     } else {
-        if (pendulumAngle > 0)
-            pendulumSpeed -= 0.002f;
+        if (workshop.pendulumAngle > 0)
+            workshop.pendulumSpeed -= 0.002f;
         else
-            pendulumSpeed += 0.002f;
-        pendulumAngle = pendulumSpeed + pendulumAngle;
-        if (pendulumSpeed > 0)
-            pendulumDir = 1;
+            workshop.pendulumSpeed += 0.002f;
+        workshop.pendulumAngle = workshop.pendulumSpeed + workshop.pendulumAngle;
+        if (workshop.pendulumSpeed > 0)
+            workshop.pendulumDir = 1;
     }
-    pendulumMatrix = MatrixRotationX(pendulumAngle * kDegToRad);
+    workshop.pendulumMatrix = MatrixRotationX(workshop.pendulumAngle * kDegToRad);
     Mat4 pivot = MatrixTranslation(kPendulumPivot);
-    ropeWorld[10] = MatrixTranslation(0, -5, 0) * pendulumMatrix * pivot;
-    ropeWorld[11] = MatrixTranslation(0, -10, 0) * pendulumMatrix * pivot;
+    workshop.ropeWorld[10] = MatrixTranslation(0, -5, 0) * workshop.pendulumMatrix * pivot;
+    workshop.ropeWorld[11] = MatrixTranslation(0, -10, 0) * workshop.pendulumMatrix * pivot;
 }
 
 void SwingPendulum()
 {
-    if (ropeBurnt == 0)
+    if (workshop.ropeBurnt == 0)
         Swing();
     Mat4 scale8 = MatrixScaling(8, 8, 8);
-    if (ropeBurnt == 1)
-        fallBlockWorld = scale8 * MatrixTranslation(fallBlockPos);
+    if (workshop.ropeBurnt == 1)
+        workshop.fallBlockWorld = scale8 * MatrixTranslation(workshop.fallBlockPos);
     else
-        fallBlockWorld = scale8 * MatrixTranslation(0, -15, 0) * pendulumMatrix *
-                         MatrixTranslation(kPendulumPivot);
+        workshop.fallBlockWorld = scale8 * MatrixTranslation(0, -15, 0) * workshop.pendulumMatrix *
+                                  MatrixTranslation(kPendulumPivot);
 }

@@ -9,22 +9,10 @@
 #include "stage/door.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/stage_frame.h"
+#include "stage/workshop.h"
 
-int stageNo = 1;
-Vec3 doorPos = {0, 0, 50};
-Mat4 mapWorld1, mapWorld2;
-Mat4 candle1Matrix, candle2Matrix;
-Vec3 metalBoxPos[6], woodBoxPos[3];
-Mat4 metalBoxWorld[6], woodBoxWorld[3];
-int woodBoxRemain[3] = {100, 100, 100};
-int woodBoxGone[3];
-Mat4 ropeWorld[12];
-int ropeBurnt;
-Vec3 fallBlockPos;
-Mat4 fallBlockWorld;
-float fallBlockSpeed;
+StageState stage;
 
 // Metal boxes 2k and 2k + 1 stand on wood box k.
 static const Vec3 kWoodBoxPos[3] = {{34, 0, -22}, {38, 0, -22}, {36, 0, -8}};
@@ -66,18 +54,18 @@ void StageFiles(std::vector<const char *> *files)
 // The dragon at its start; the camera history keeps its headings.
 static void PlaceDragon(Vec3 start)
 {
-    dragonPos = start;
+    dragon.pos = start;
     for (int i = 0; i < 15; i++) {
-        rootHistory[i]._41 = start.x;
-        rootHistory[i]._42 = start.y;
-        rootHistory[i]._43 = start.z;
+        camera.rootHistory[i]._41 = start.x;
+        camera.rootHistory[i]._42 = start.y;
+        camera.rootHistory[i]._43 = start.z;
     }
 }
 
 static void PlaceCandles(Vec3 stand1, Vec3 stand2)
 {
-    candle1Matrix = MatrixTranslation(stand1);
-    candle2Matrix = MatrixTranslation(stand2);
+    candles[0].stand = MatrixTranslation(stand1);
+    candles[1].stand = MatrixTranslation(stand2);
 }
 
 // Flames keep their alive flags: one burning at the stage change goes on above the new stand.
@@ -85,10 +73,10 @@ static void ResetFlames()
 {
     Mat4 lift = MatrixTranslation(0, 5, 0);
     for (int i = 0; i < 16; i++) {
-        flame1Frame[i] = 0;
-        flame2Frame[i] = 0;
-        flame1Base[i] = lift * candle1Matrix;
-        flame2Base[i] = lift * candle2Matrix;
+        candles[0].flameFrame[i] = 0;
+        candles[1].flameFrame[i] = 0;
+        candles[0].flameBase[i] = lift * candles[0].stand;
+        candles[1].flameBase[i] = lift * candles[1].stand;
     }
 }
 
@@ -101,10 +89,10 @@ static void DisableCandleLights()
 
 static void SetCandleLights()
 {
-    candleLight1.Position = MatrixGetTranslation(candle1Matrix) + Vec3{0, 2, 0};
-    candleLight2.Position = MatrixGetTranslation(candle2Matrix) + Vec3{0, 2, 0};
-    device->SetLight(1, candleLight1);
-    device->SetLight(3, candleLight2);
+    candles[0].light.Position = MatrixGetTranslation(candles[0].stand) + Vec3{0, 2, 0};
+    candles[1].light.Position = MatrixGetTranslation(candles[1].stand) + Vec3{0, 2, 0};
+    device->SetLight(1, candles[0].light);
+    device->SetLight(3, candles[1].light);
 }
 
 // Both stopped, then both rewound: the order the trace of every stage change but the
@@ -131,14 +119,14 @@ static void SwitchMusic(const char *path)
 
 static void ResetHeading()
 {
-    dragonHeading = 0;
-    headingMatrix = MatrixRotationY(0);
+    dragon.heading = 0;
+    dragon.headingMatrix = MatrixRotationY(0);
 }
 
 static void ResetView()
 {
-    viewPitch = 30;
-    viewYaw = 0;
+    camera.pitch = 30;
+    camera.yaw = 0;
 }
 
 void StartStage1()
@@ -147,21 +135,21 @@ void StartStage1()
     LoadStageMeshes(stage1Meshes);
 
     PlaceDragon({0, 0, -30});
-    headingMatrix = MatrixRotationY(0);
+    dragon.headingMatrix = MatrixRotationY(0);
     ResetView();
-    dragonHeading = 0;
+    dragon.heading = 0;
 
-    candle1Lit = 1; // the first lesson: one candle already burns
-    candle2Lit = 0;
+    candles[0].lit = 1; // the first lesson: one candle already burns
+    candles[1].lit = 0;
     DisableCandleLights();
     PlaceCandles({12, 0, 35}, {-12, 0, 35});
     SetCandleLights();
     ResetFlames();
 
-    doorPos = {0, 0, 41.1f};
-    doorTimer = 0;
-    stageNo = 1;
-    currentScene = StageFrame;
+    door.pos = {0, 0, 41.1f};
+    door.timer = 0;
+    stage.number = 1;
+    scenes.current = StageFrame;
 
     RewindCrackles();
     SwitchMusic(kStageMusic);
@@ -176,20 +164,20 @@ void LoadStage2()
     PlaceDragon({0, 0, -30});
     ResetHeading();
 
-    candle1Lit = 0;
-    candle2Lit = 0;
+    candles[0].lit = 0;
+    candles[1].lit = 0;
     DisableCandleLights();
     PlaceCandles({-6, 0, 6}, {4, 12, 18});
     ResetFlames();
     SetCandleLights();
 
-    mapWorld1 = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 0);
-    mapWorld2 = mapWorld1;
-    doorPos = {0, 8, 41.1f};
-    doorTimer = 0;
+    stage.mapWorld[1] = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 0);
+    stage.mapWorld[2] = stage.mapWorld[1];
+    door.pos = {0, 8, 41.1f};
+    door.timer = 0;
     ResetView();
     RewindCrackles();
-    stageNo = 2;
+    stage.number = 2;
 }
 
 void LoadStage3()
@@ -198,81 +186,81 @@ void LoadStage3()
     LoadStageMeshes(stage3Meshes); // the burnt wood box is drawn only, never probed
 
     PlaceDragon({2, 8, -30});
-    dragonHeading = 0;
-    headingMatrix = MatrixIdentity();
+    dragon.heading = 0;
+    dragon.headingMatrix = MatrixIdentity();
 
-    candle1Lit = 0;
-    candle2Lit = 0;
+    candles[0].lit = 0;
+    candles[1].lit = 0;
     PlaceCandles({-16, 12, -4}, {12, 0, -8});
     ResetFlames();
     DisableCandleLights();
     SetCandleLights();
 
-    mapWorld1 = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 0);
-    mapWorld2 = mapWorld1;
+    stage.mapWorld[1] = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 0);
+    stage.mapWorld[2] = stage.mapWorld[1];
 
     Mat4 scale8 = MatrixScaling(8, 8, 8);
     for (int k = 0; k < 6; k++) {
-        metalBoxPos[k] = kMetalBoxPos[k];
-        metalBoxWorld[k] = scale8 * MatrixTranslation(metalBoxPos[k]);
+        workshop.metalBoxPos[k] = kMetalBoxPos[k];
+        workshop.metalBoxWorld[k] = scale8 * MatrixTranslation(workshop.metalBoxPos[k]);
     }
     for (int k = 0; k < 3; k++) {
-        woodBoxPos[k] = kWoodBoxPos[k];
-        woodBoxGone[k] = 0;
-        woodBoxWorld[k] = scale8 * MatrixTranslation(woodBoxPos[k]);
-        woodBoxRemain[k] = 100;
+        workshop.woodBoxPos[k] = kWoodBoxPos[k];
+        workshop.woodBoxGone[k] = 0;
+        workshop.woodBoxWorld[k] = scale8 * MatrixTranslation(workshop.woodBoxPos[k]);
+        workshop.woodBoxRemain[k] = 100;
     }
 
     // The fixed rope slants up from its anchor on the hall floor.
     Mat4 tilt = MatrixRotationYawPitchRoll(0, -0.6195919f, 0.2007129f);
     Mat4 anchor = MatrixTranslation(-26, 0, 25);
     for (int k = 0; k < 10; k++)
-        ropeWorld[k] = MatrixTranslation(0, 5.0f * k, 0) * tilt * anchor;
-    ropeWorld[10] = MatrixTranslation(-34, 24, 2);
-    ropeWorld[11] = MatrixTranslation(-34, 28, 2);
+        workshop.ropeWorld[k] = MatrixTranslation(0, 5.0f * k, 0) * tilt * anchor;
+    workshop.ropeWorld[10] = MatrixTranslation(-34, 24, 2);
+    workshop.ropeWorld[11] = MatrixTranslation(-34, 28, 2);
 
-    fallBlockPos = {-34, 17, 2};
-    fallBlockWorld = scale8 * MatrixTranslation(fallBlockPos);
-    doorPos = {28, 16, 41.1f};
+    workshop.fallBlockPos = {-34, 17, 2};
+    workshop.fallBlockWorld = scale8 * MatrixTranslation(workshop.fallBlockPos);
+    door.pos = {28, 16, 41.1f};
 
-    fallBlockSpeed = 0;
-    ropeBurnt = 0;
-    doorTimer = 0;
+    workshop.fallBlockSpeed = 0;
+    workshop.ropeBurnt = 0;
+    door.timer = 0;
     ResetView();
 
     StopAndRewind(sndFire1A);
     StopAndRewind(sndFire1B);
-    stageNo = 3;
+    stage.number = 3;
 }
 
 // Past the door the stage fades out; at full black the next one is set up.
 void DoorTest()
 {
-    if (dragonPos.z > doorPos.z) {
-        if (fadeAlpha < 255)
-            fadeAlpha += 5;
-        if (fadeAlpha >= 255) {
-            fadeAlpha = 255;
-            if (stageNo == 1)
+    if (dragon.pos.z > door.pos.z) {
+        if (scenes.fadeAlpha < 255)
+            scenes.fadeAlpha += 5;
+        if (scenes.fadeAlpha >= 255) {
+            scenes.fadeAlpha = 255;
+            if (stage.number == 1)
                 LoadStage2();
-            else if (stageNo == 2)
+            else if (stage.number == 2)
                 LoadStage3();
-            else if (stageNo == 3)
+            else if (stage.number == 3)
                 ReturnToTitle();
         }
-    } else if (fadeAlpha > 0) {
-        fadeAlpha -= 5;
-        if (fadeAlpha < 0)
-            fadeAlpha = 0;
+    } else if (scenes.fadeAlpha > 0) {
+        scenes.fadeAlpha -= 5;
+        if (scenes.fadeAlpha < 0)
+            scenes.fadeAlpha = 0;
     }
 }
 
 void ReturnToTitle()
 {
     // After stage 3 the crackles are left to play out on the title.
-    currentScene = TitleFrame;
+    scenes.current = TitleFrame;
     SwitchMusic(sndBgm.file); // the title's music, the slot's own file
-    escLatch = 1;             // an Escape still held must not quit from the title
-    startRequested = 0;
-    fadeAlpha = 0;
+    scenes.escapeLatch = 1;   // an Escape still held must not quit from the title
+    scenes.startRequested = 0;
+    scenes.fadeAlpha = 0;
 }

@@ -5,19 +5,12 @@
 
 #include "core/math.h"
 
-extern int stageNo;
-extern Vec3 doorPos;
-extern Mat4 mapWorld1, mapWorld2;
-extern Mat4 candle1Matrix, candle2Matrix;
-extern Vec3 metalBoxPos[6], woodBoxPos[3];
-extern Mat4 metalBoxWorld[6], woodBoxWorld[3];
-extern int woodBoxRemain[3];
-extern int woodBoxGone[3];
-extern Mat4 ropeWorld[12];
-extern int ropeBurnt;
-extern Vec3 fallBlockPos;
-extern Mat4 fallBlockWorld;
-extern float fallBlockSpeed;
+// Which stage is played, and where its three map slots lie.
+struct StageState {
+    int number = 1;
+    Mat4 mapWorld[3]; // slot 0 scaled by 8, rebuilt by every update; 1 and 2 from stage 2 on
+};
+extern StageState stage;
 
 void StageFiles(std::vector<const char *> *files); // appends every file the stages load
 void KeepStageMusic(); // read at start-up, so starting stage 1 reads no music

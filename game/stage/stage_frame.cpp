@@ -15,11 +15,7 @@
 #include "stage/update.h"
 #include "stage/wall.h"
 
-Vec3 cameraEye;
-Vec3 cameraAt = {0, 0, 1};
-Vec3 cameraUp = {0, 1, 0};
-Mat4 rootHistory[15];
-Mat4 yawMatrix = MatrixIdentity();
+CameraState camera;
 
 static const float kArm = 13.0f;
 static const float kNothingHit = 1000.0f;
@@ -38,17 +34,17 @@ static void ProbeCamera(Vec3 origin, Vec3 dir, const MeshAsset &asset, const Mat
 
 void PlaceCamera()
 {
-    yawMatrix = MatrixRotationY(viewYaw * kDegToRad);
-    Mat4 cameraRotation = MatrixRotationX(viewPitch * kDegToRad) * yawMatrix;
+    camera.yawMatrix = MatrixRotationY(camera.yaw * kDegToRad);
+    Mat4 cameraRotation = MatrixRotationX(camera.pitch * kDegToRad) * camera.yawMatrix;
     Vec3 arm = Vec3TransformNormal({0, 0, -kArm}, cameraRotation);
-    cameraAt = Vec3TransformCoord({0, 4, 0}, rootHistory[14]);
+    camera.at = Vec3TransformCoord({0, 4, 0}, camera.rootHistory[14]);
 
     // The ray from the dragon toward where the camera would stand at full distance.
-    Vec3 origin = dragonPos + Vec3{0, 1, 0};
-    Vec3 target = MatrixGetTranslation(bodyWorld) + arm;
+    Vec3 origin = dragon.pos + Vec3{0, 1, 0};
+    Vec3 target = MatrixGetTranslation(dragon.bodyWorld) + arm;
     Vec3 dir = Vec3Normalize(target - origin);
 
-    mapWorld0 = MatrixTranslation(0, 0, 0) * MatrixScaling(8, 8, 8);
+    stage.mapWorld[0] = MatrixTranslation(0, 0, 0) * MatrixScaling(8, 8, 8);
     Mat4 doorWorld = DoorWorld();
 
     float best = kNothingHit;
@@ -61,12 +57,13 @@ void PlaceCamera()
     Vec3 v = {0, 0, -kArm};
     if (best >= 0 && best <= kArm)
         v = {0, 5.652174f - best / 2.3f, -best};
-    cameraEye = Vec3TransformNormal(v, cameraRotation) + MatrixGetTranslation(rootHistory[14]);
+    camera.eye =
+        Vec3TransformNormal(v, cameraRotation) + MatrixGetTranslation(camera.rootHistory[14]);
 
-    ListenerSetPosition(cameraEye);
-    ListenerSetOrientation(Vec3Normalize(cameraAt - cameraEye), cameraUp);
+    ListenerSetPosition(camera.eye);
+    ListenerSetOrientation(Vec3Normalize(camera.at - camera.eye), camera.up);
 
-    device->SetTransform(TS_VIEW, MatrixLookAtLH(cameraEye, cameraAt, cameraUp));
+    device->SetTransform(TS_VIEW, MatrixLookAtLH(camera.eye, camera.at, camera.up));
     device->SetTransform(TS_PROJECTION,
                          MatrixPerspectiveFovLH(3.14159265f / 3.0f, 4.0f / 3.0f, 1.0f, 2000.0f));
 }
@@ -74,20 +71,20 @@ void PlaceCamera()
 void ShiftRootHistory()
 {
     for (int i = 14; i > 0; i--)
-        rootHistory[i] = rootHistory[i - 1];
-    rootHistory[0] = rootMatrix;
+        camera.rootHistory[i] = camera.rootHistory[i - 1];
+    camera.rootHistory[0] = dragon.rootMatrix;
     // Only height and heading lag; the camera follows walking at once.
     for (int i = 0; i < 15; i++) {
-        rootHistory[i]._41 = rootMatrix._41;
-        rootHistory[i]._43 = rootMatrix._43;
+        camera.rootHistory[i]._41 = dragon.rootMatrix._41;
+        camera.rootHistory[i]._43 = dragon.rootMatrix._43;
     }
 }
 
 void StageFrame()
 {
-    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) {
-        escLatch = 0;
-    } else if (escLatch == 0) {
+    if (!FrameKeyDown(GAME_BACK)) {
+        scenes.escapeLatch = 0;
+    } else if (scenes.escapeLatch == 0) {
         // Back to the title at once: nothing of this frame is updated, drawn or shown.
         RewindCrackles();
         ReturnToTitle();
@@ -98,7 +95,7 @@ void StageFrame()
     device->BeginScene();
     device->Clear(0xFF000000, 1.0f);
     PlaceCamera();
-    if (stageNo == 3)
+    if (stage.number == 3)
         SwingPendulum();
     DrawStage();
     DoorTest();

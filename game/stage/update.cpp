@@ -20,13 +20,13 @@ void UpdateStage()
     BreathStart();
     SpawnCandleFlames();
     ArrowKeys();
-    if (moveKeyDown == 0 && breathing == 1)
+    if (dragon.arrowDown == 0 && fire.breathing == 1)
         AimBreath();
     BreathPose();
     ComputeForward();
     PrepareWallProbes();
     WalkStep();
-    if (walkSpeed > 0) {
+    if (dragon.walkSpeed > 0) {
         HeadingTurn();
         PushOut();
     }
@@ -37,7 +37,7 @@ void UpdateStage()
     BurningRay();
     UpdateDoor();
     UpdateJump();
-    if (stageNo == 3)
+    if (stage.number == 3)
         UpdateFallingBlocks();
     ApplyFall();
     ShiftRootHistory();

@@ -5,17 +5,15 @@
 #include "stage/door.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
-
-Mat4 mapWorld0;
-Vec3 probeOrigin;
+#include "stage/workshop.h"
 
 static const float kClearance = 3.0f;
 
 void PrepareWallProbes()
 {
-    mapWorld0 =
+    stage.mapWorld[0] =
         MatrixScaling(8, 8, 8) * MatrixRotationYawPitchRoll(0, 0, 0) * MatrixTranslation(0, 0, 0);
-    probeOrigin = {dragonPos.x, dragonPos.y + 1, dragonPos.z};
+    dragon.probeOrigin = {dragon.pos.x, dragon.pos.y + 1, dragon.pos.z};
 }
 
 // The nearest wall hit of a group decides its push; a hit beyond the clearance
@@ -33,27 +31,27 @@ static void Probe(WallGroup &g, Vec3 origin, Vec3 dir, const MeshAsset &asset, c
     Vec3 push = ProbeMesh(origin, dir, kClearance, asset, world, &hit);
     if (hit > 0 && hit < g.nearest) {
         g.nearest = hit;
-        g.best = push * (1 / walkDivisor);
+        g.best = push * (1 / dragon.walkDivisor);
     }
 }
 
 int ListSolids(Solid out[kMaxSolids], const Mat4 *doorWorld)
 {
     int n = 0;
-    out[n++] = {&meshMap0, &mapWorld0};
+    out[n++] = {&meshMap0, &stage.mapWorld[0]};
     if (doorWorld)
         out[n++] = {&meshDoor, doorWorld};
-    if (stageNo >= 2) {
-        out[n++] = {&meshMap1, &mapWorld1};
-        out[n++] = {&meshMap2, &mapWorld2};
+    if (stage.number >= 2) {
+        out[n++] = {&meshMap1, &stage.mapWorld[1]};
+        out[n++] = {&meshMap2, &stage.mapWorld[2]};
     }
-    if (stageNo >= 3) {
-        out[n++] = {&meshFallBlock, &fallBlockWorld};
+    if (stage.number >= 3) {
+        out[n++] = {&meshFallBlock, &workshop.fallBlockWorld};
         for (int i = 0; i < 6; i++)
-            out[n++] = {&meshMetalBox, &metalBoxWorld[i]};
+            out[n++] = {&meshMetalBox, &workshop.metalBoxWorld[i]};
         for (int k = 0; k < 3; k++)
-            if (woodBoxGone[k] != 1)
-                out[n++] = {&meshWoodBox, &woodBoxWorld[k]};
+            if (workshop.woodBoxGone[k] != 1)
+                out[n++] = {&meshWoodBox, &workshop.woodBoxWorld[k]};
     }
     return n;
 }
@@ -71,16 +69,16 @@ void PushOut()
     Vec3 total = {0, 0, 0};
 
     WallGroup g = {1000, {0, 0, 0}};
-    ProbeSolids(g, probeOrigin, forward, solids, ListSolids(solids, &doorWorld));
+    ProbeSolids(g, dragon.probeOrigin, dragon.forward, solids, ListSolids(solids, &doorWorld));
     total += g.best;
 
     // The axis groups probe the solids without the door, from near the feet.
     int count = ListSolids(solids, nullptr);
 
     // +z: the door first, probed higher up so that it stops blocking once it has risen.
-    Vec3 low = {dragonPos.x, dragonPos.y + 0.2f, dragonPos.z};
+    Vec3 low = {dragon.pos.x, dragon.pos.y + 0.2f, dragon.pos.z};
     g = {1000, {0, 0, 0}};
-    Probe(g, {dragonPos.x, dragonPos.y + 4, dragonPos.z}, {0, 0, 1}, meshDoor, doorWorld);
+    Probe(g, {dragon.pos.x, dragon.pos.y + 4, dragon.pos.z}, {0, 0, 1}, meshDoor, doorWorld);
     ProbeSolids(g, low, {0, 0, 1}, solids, count);
     total += g.best;
 
@@ -91,5 +89,5 @@ void PushOut()
         total += g.best;
     }
 
-    dragonPos += total;
+    dragon.pos += total;
 }

@@ -3,9 +3,6 @@
 
 #include "core/math.h"
 
-extern Mat4 mapWorld0;   // world matrix of map slot 0 (scaling 8)
-extern Vec3 probeOrigin; // origin of the facing group, before the walking step
-
 struct MeshAsset;
 
 // A solid object of the stage: the walls and the camera probe these.

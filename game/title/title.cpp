@@ -9,23 +9,22 @@
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 
-int blinkAlpha = 0;
-int blinkStep = 1;
+TitleState title;
 
 void TitleFrame()
 {
     // Every frame Enter is held, also once the fade runs.
-    if (GetAsyncKeyState(VK_RETURN) & 0x8000) {
-        walkDivisor = 5.2f;
-        jumpPower = 0.6f;
+    if (FrameKeyDown(GAME_START)) {
+        dragon.walkDivisor = 5.2f;
+        dragon.jumpPower = 0.6f;
         Play(sndStart);
-        startRequested = 1;
+        scenes.startRequested = 1;
     }
     // An Escape held over from the stage must be released before it quits.
-    if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000))
-        escLatch = 0;
-    else if (escLatch == 0)
-        PostQuitMessage(0);
+    if (!FrameKeyDown(GAME_BACK))
+        scenes.escapeLatch = 0;
+    else if (scenes.escapeLatch == 0)
+        LoopQuit(0);
 
     device->BeginScene();
     device->Clear(0xFF000000, 1.0f);
@@ -37,27 +36,27 @@ void TitleFrame()
 
     device->SpriteSetTransform(MatrixTranslation(120, 320, 0));
     device->SpriteBegin();
-    device->SpriteDraw(texPushEnter, {0, 0, 420, 58}, (uint32_t)blinkAlpha << 24 | 0xFFFFFF);
+    device->SpriteDraw(texPushEnter, {0, 0, 420, 58}, (uint32_t)title.blinkAlpha << 24 | 0xFFFFFF);
     device->SpriteEnd();
 
-    blinkAlpha += 5 * blinkStep;
-    if (blinkAlpha >= 255 || blinkAlpha <= 0)
-        blinkStep = -blinkStep;
+    title.blinkAlpha += 5 * title.blinkStep;
+    if (title.blinkAlpha >= 255 || title.blinkAlpha <= 0)
+        title.blinkStep = -title.blinkStep;
 
     // One texel of the fade texture stretched over the screen.
     device->SpriteSetTransform(MatrixTranslation(0, 0, 0) * MatrixScaling(640, 480, 1));
     device->SpriteBegin();
-    device->SpriteDraw(texFade, {1, 1, 2, 2}, (uint32_t)fadeAlpha << 24);
+    device->SpriteDraw(texFade, {1, 1, 2, 2}, (uint32_t)scenes.fadeAlpha << 24);
     device->SpriteEnd();
 
     // The music is never looped by a flag; it is restarted whenever it has ended.
-    if (!(GetStatus(sndBgm) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(sndBgm) & SOUND_PLAYING))
         Play(sndBgm);
 
-    if (startRequested == 1) {
-        if (fadeAlpha < 255)
-            fadeAlpha += 3;
-        if (fadeAlpha == 255)
+    if (scenes.startRequested == 1) {
+        if (scenes.fadeAlpha < 255)
+            scenes.fadeAlpha += 3;
+        if (scenes.fadeAlpha == 255)
             StartStage1();
     }
 

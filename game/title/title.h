@@ -1,7 +1,10 @@
 // title.h -- the title scene
 #pragma once
 
-extern int blinkAlpha; // opacity of "PUSH ENTER", never reset
-extern int blinkStep;  // +1 or -1
+struct TitleState {
+    int blinkAlpha = 0; // opacity of "PUSH ENTER", kept over a return to the title
+    int blinkStep = 1;  // +1 or -1
+};
+extern TitleState title;
 
 // TitleFrame, the title scene, is declared with the other scene in shell/scene.h.

@@ -1,4 +1,5 @@
-// process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure
+// process.cpp -- POSIX: the clock, Ctrl-C and kill, the peak memory figure, where the
+// content lies
 #include <chrono>
 #include <csignal>
 #ifdef __GLIBC__
@@ -14,6 +15,11 @@ bool IdentifyProgram(PathKey *key)
 {
     // The link names the file even when it was started through another link, or renamed.
     return IdentifyPath("/proc/self/exe", key);
+}
+
+bool ContentFromPage()
+{
+    return false;
 }
 
 double Seconds()

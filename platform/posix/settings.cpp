@@ -1,4 +1,5 @@
-// settings.cpp -- POSIX: the player's settings file under the XDG config home
+// settings.cpp -- POSIX: the player's settings under the XDG config home, and the files the
+// game keeps for the player under the XDG data home
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -109,12 +110,13 @@ static bool MakeDirs(const std::string &dir, std::string *why)
 }
 
 // A write cut short at the rename (the game killed, the machine off) leaves its
-// "settings.PID.part" behind: removed at the next save once that game is gone.
-static void RemoveStaleParts(const std::string &dir)
+// "NAME.PID.part" behind: removed at the next save of NAME once that game is gone.
+static void RemoveStaleParts(const std::string &dir, const std::string &file)
 {
+    std::string prefixText = file + ".";
     DIR *d = opendir(dir.c_str());
     while (dirent *e = d ? readdir(d) : nullptr) {
-        const char *name = e->d_name, *prefix = "settings.", *suffix = ".part";
+        const char *name = e->d_name, *prefix = prefixText.c_str(), *suffix = ".part";
         size_t n = std::strlen(name), p = std::strlen(prefix), q = std::strlen(suffix);
         if (n <= p + q || std::strncmp(name, prefix, p) != 0 || std::strcmp(name + n - q, suffix))
             continue;
@@ -145,7 +147,57 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         *why = path + " is not a regular file";
         return false;
     }
-    RemoveStaleParts(dir);
+    RemoveStaleParts(dir, "settings");
     // Written beside it and renamed over it, as every file the game writes.
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
+}
+
+// $XDG_DATA_HOME/quillmoor, or ~/.local/share/quillmoor; a relative XDG_DATA_HOME is
+// ignored, as the XDG rules say. Empty without either.
+static std::string KeptDir()
+{
+    const char *xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/quillmoor";
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share/quillmoor";
+    return "";
+}
+
+std::string KeptFileLocation(const char *name)
+{
+    std::string dir = KeptDir();
+    return dir.empty() ? dir : dir + "/" + name;
+}
+
+SettingsResult ReadKeptFile(const char *name, size_t limit, std::vector<uint8_t> *data,
+                            std::string *why)
+{
+    data->clear();
+    std::string path = KeptFileLocation(name);
+    struct stat st;
+    if (path.empty() || (lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)))
+        return SETTINGS_NONE;
+    // Opened without waiting and only as a regular file, as every file the game reads.
+    return ReadInputFile(path.c_str(), limit, data, why) ? SETTINGS_READ : SETTINGS_FAILED;
+}
+
+bool WriteKeptFile(const char *name, const void *data, size_t size, std::string *why)
+{
+    std::string dir = KeptDir();
+    if (dir.empty()) {
+        *why = "neither XDG_DATA_HOME nor HOME names a folder";
+        return false;
+    }
+    if (!MakeDirs(dir, why))
+        return false;
+    std::string path = dir + "/" + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *why = path + " is not a regular file";
+        return false;
+    }
+    RemoveStaleParts(dir, name);
+    return OutputWriteWhole(path.c_str(), data, size, why);
 }

@@ -1,13 +1,73 @@
-// controller.cpp -- game controllers held as keys, through SDL's game-controller interface
+// controller.cpp -- game controllers through SDL's game-controller interface
 #include "platform/sdl/controller.h"
 
 #include <SDL.h>
 
-#include "platform/window.h"
+#include "platform/keys.h"
 
-static const int kMaxPads = 8;
 static SDL_GameController *pads[kMaxPads];
 static bool started;
+
+// The controller's state as the event leaves it: the state SDL holds has every event
+// of this pump in it already, so a press and release within one pump would be lost.
+static void ReportPad(int i, const SDL_Event *e = nullptr)
+{
+    static PadState state[kMaxPads];
+    SDL_GameController *pad = pads[i];
+    auto axis = [pad](SDL_GameControllerAxis a) { return (int)SDL_GameControllerGetAxis(pad, a); };
+    auto button = [pad](SDL_GameControllerButton b) {
+        return SDL_GameControllerGetButton(pad, b) != 0;
+    };
+    PadState &p = state[i];
+    if (!e) {
+        p = {axis(SDL_CONTROLLER_AXIS_LEFTX),         axis(SDL_CONTROLLER_AXIS_LEFTY),
+             axis(SDL_CONTROLLER_AXIS_RIGHTX),        axis(SDL_CONTROLLER_AXIS_RIGHTY),
+             button(SDL_CONTROLLER_BUTTON_DPAD_UP),   button(SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+             button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+             button(SDL_CONTROLLER_BUTTON_A),         button(SDL_CONTROLLER_BUTTON_B),
+             button(SDL_CONTROLLER_BUTTON_X),         button(SDL_CONTROLLER_BUTTON_Y),
+             button(SDL_CONTROLLER_BUTTON_START),     button(SDL_CONTROLLER_BUTTON_BACK)};
+    } else if (e->type == SDL_CONTROLLERAXISMOTION) {
+        int *axes[] = {&p.leftX, &p.leftY, &p.rightX, &p.rightY};
+        if (e->caxis.axis < 4)
+            *axes[e->caxis.axis] = e->caxis.value;
+    } else {
+        bool down = e->type == SDL_CONTROLLERBUTTONDOWN;
+        switch (e->cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            p.dpadUp = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            p.dpadDown = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            p.dpadLeft = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            p.dpadRight = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            p.south = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            p.east = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            p.west = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            p.north = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            p.start = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            p.back = down;
+            break;
+        }
+    }
+    KeysReportPad(i, p);
+}
 
 static void OpenPad(int deviceIndex)
 {
@@ -21,8 +81,8 @@ static void OpenPad(int deviceIndex)
         if (!pads[i] && free < 0)
             free = i;
     }
-    if (free >= 0)
-        pads[free] = SDL_GameControllerOpen(deviceIndex);
+    if (free >= 0 && (pads[free] = SDL_GameControllerOpen(deviceIndex)))
+        ReportPad(free);
 }
 
 static void ClosePad(SDL_JoystickID id)
@@ -31,6 +91,7 @@ static void ClosePad(SDL_JoystickID id)
         if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) {
             SDL_GameControllerClose(pad);
             pad = nullptr;
+            KeysReportPadGone(int(&pad - pads));
         }
 }
 
@@ -54,6 +115,7 @@ void ControllersStop()
         if (pad) {
             SDL_GameControllerClose(pad);
             pad = nullptr;
+            KeysReportPadGone(int(&pad - pads));
         }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     started = false;
@@ -63,35 +125,17 @@ void ControllerEvent(const SDL_Event &e)
 {
     if (!started)
         return;
-    if (e.type == SDL_CONTROLLERDEVICEADDED)
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
         OpenPad(e.cdevice.which);
-    else if (e.type == SDL_CONTROLLERDEVICEREMOVED)
+    } else if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
         ClosePad(e.cdevice.which);
-}
-
-bool ControllerKeyDown(int vk)
-{
-    for (SDL_GameController *pad : pads) {
-        if (!pad)
-            continue;
-        auto axis = [pad](SDL_GameControllerAxis a) {
-            return (int)SDL_GameControllerGetAxis(pad, a);
-        };
-        auto button = [pad](SDL_GameControllerButton b) {
-            return SDL_GameControllerGetButton(pad, b) != 0;
-        };
-        PadState p = {
-            axis(SDL_CONTROLLER_AXIS_LEFTX),         axis(SDL_CONTROLLER_AXIS_LEFTY),
-            axis(SDL_CONTROLLER_AXIS_RIGHTX),        axis(SDL_CONTROLLER_AXIS_RIGHTY),
-            button(SDL_CONTROLLER_BUTTON_DPAD_UP),   button(SDL_CONTROLLER_BUTTON_DPAD_DOWN),
-            button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
-            button(SDL_CONTROLLER_BUTTON_A),         button(SDL_CONTROLLER_BUTTON_B),
-            button(SDL_CONTROLLER_BUTTON_X),         button(SDL_CONTROLLER_BUTTON_START),
-            button(SDL_CONTROLLER_BUTTON_BACK)};
-        if (PadHoldsKey(p, vk))
-            return true;
+    } else if (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP ||
+               e.type == SDL_CONTROLLERAXISMOTION) {
+        SDL_JoystickID id = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
+        for (int i = 0; i < kMaxPads; i++)
+            if (pads[i] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == id)
+                ReportPad(i, &e);
     }
-    return false;
 }
 
 int ControllerCount()

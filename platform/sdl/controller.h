@@ -1,15 +1,12 @@
-// controller.h -- game controllers held as keys, beside the keyboard
+// controller.h -- game controllers through SDL's game-controller interface
 //
-// The sticks and buttons hold keys through the mapping of platform/shared/pad.h. Controllers
-// may come and go while the game runs.
+// Each open controller's sticks and buttons go to platform/keys.h at every change.
+// Controllers may come and go while the game runs.
 #pragma once
-
-#include "platform/shared/pad.h"
 
 union SDL_Event;
 
 void ControllersStart(); // with the window: opens those already plugged in
 void ControllersStop();
-void ControllerEvent(const SDL_Event &e); // device added or removed
-bool ControllerKeyDown(int vk);           // any open controller holds the key
+void ControllerEvent(const SDL_Event &e); // plugged in or out, a button or a stick moved
 int ControllerCount();                    // controllers open now

@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/keys.h"
 #include "platform/sdl/box.h"
 #include "platform/sdl/controller.h"
 #include "platform/sdl/sdl_window.h"
@@ -13,15 +16,9 @@ static bool quietBoxes; // a test must never wait on a box nobody can click
 static bool quitRequested;
 static bool videoStarted;
 static SDL_Window *sdlWindow;
-// Presses not yet seen by PhysicalKeyDown, by scan code: a key pressed and released
-// between two frames still counts as down once.
-static bool pressedSince[SDL_NUM_SCANCODES];
-// Presses of the player's own keys (KeyPresses), by virtual-key code.
-static int presses[256];
-// Enter went down with Alt and switched the screen: the game does not see it.
-static bool enterToggled;
 static bool fullscreen;
 static int windowedX, windowedY; // where the window was before full screen
+static WindowTexts texts = {"ERROR", "Cannot open a display", "Cannot create the window"};
 
 SDL_Window *SdlWindow()
 {
@@ -70,7 +67,7 @@ static bool StartVideo(char *why, size_t size)
     if (videoStarted)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::snprintf(why, size, "Cannot open a display: %s", SDL_GetError());
+        std::snprintf(why, size, "%s: %s", texts.noDisplay, SDL_GetError());
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; the player would
@@ -79,9 +76,8 @@ static bool StartVideo(char *why, size_t size)
     if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::snprintf(why, size,
-                      "Cannot open a display: no X11 or Wayland display is "
-                      "available (is DISPLAY set?)");
+        std::snprintf(why, size, "%s: no X11 or Wayland display is available (is DISPLAY set?)",
+                      texts.noDisplay);
         return false;
     }
     if (driver && SDL_strcmp(driver, "x11") == 0)
@@ -93,12 +89,10 @@ static bool StartVideo(char *why, size_t size)
 static bool WindowCreate(bool startFullscreen, const char *caption)
 {
     quitRequested = false;
-    SDL_memset(pressedSince, 0, sizeof pressedSince);
-    SDL_memset(presses, 0, sizeof presses);
-    enterToggled = false;
+    KeysReset(false);
     char why[512];
     if (!StartVideo(why, sizeof why)) {
-        ShowError("ERROR", why);
+        ShowError(texts.error, why);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -130,8 +124,8 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     X11TrapErrors(false, sdlWindow);
     if (!sdlWindow) {
         char text[512];
-        std::snprintf(text, sizeof text, "Cannot create the window: %s", SDL_GetError());
-        ShowError("ERROR", text);
+        std::snprintf(text, sizeof text, "%s: %s", texts.noWindow, SDL_GetError());
+        ShowError(texts.error, text);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted = false;
         return false;
@@ -145,6 +139,7 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     if (fullscreen)
         X11PlaceIfUnmanaged(sdlWindow, screen, true);
     SDL_RaiseWindow(sdlWindow);
+    KeysReportFocus((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0);
     ControllersStart();
     return true;
 }
@@ -160,35 +155,60 @@ static void WindowDestroy()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted = false;
     }
+    KeysReset(true);
 }
 
-// The player's key carried by a key's label in the current layout, or 0.
-static int PlayerKeyOf(SDL_Keycode key)
+// The key a key code names: printable keys by their character (SDL's code for them), the
+// others by name.
+static int KeyOf(SDL_Keycode sym)
 {
-    switch (key) {
-    case SDLK_ESCAPE:
-        return VK_ESCAPE;
-    case SDLK_h:
-        return VK_H;
-    case SDLK_m:
-        return VK_M;
-    case SDLK_p:
-        return VK_P;
-    case SDLK_F1:
-        return VK_F1;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS:
-        return VK_PLUS;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-        return VK_MINUS;
-    case SDLK_LEFTBRACKET:
-        return VK_LBRACKET;
-    case SDLK_RIGHTBRACKET:
-        return VK_RBRACKET;
-    }
-    return 0;
+    static const struct {
+        SDL_Keycode sym;
+        int key;
+    } named[] = {
+        {SDLK_RETURN, KEY_ENTER},
+        {SDLK_KP_ENTER, KEY_KEYPAD_ENTER},
+        {SDLK_ESCAPE, KEY_ESCAPE},
+        {SDLK_TAB, KEY_TAB},
+        {SDLK_BACKSPACE, KEY_BACKSPACE},
+        {SDLK_LEFT, KEY_LEFT},
+        {SDLK_UP, KEY_UP},
+        {SDLK_RIGHT, KEY_RIGHT},
+        {SDLK_DOWN, KEY_DOWN},
+        {SDLK_KP_PLUS, KEY_KEYPAD_PLUS},
+        {SDLK_KP_MINUS, KEY_KEYPAD_MINUS},
+        {SDLK_LSHIFT, KEY_LEFT_SHIFT},
+        {SDLK_RSHIFT, KEY_RIGHT_SHIFT},
+        {SDLK_LCTRL, KEY_LEFT_CONTROL},
+        {SDLK_RCTRL, KEY_RIGHT_CONTROL},
+    };
+    for (const auto &n : named)
+        if (n.sym == sym)
+            return n.key;
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return KEY_F1 + (sym - SDLK_F1);
+    if (sym > 0 && sym < 128)
+        return KeyOfCharacter((int)sym);
+    return KEY_NONE;
+}
+
+static void KeyEvent(const SDL_KeyboardEvent &k)
+{
+    // The physical key is its scan code; a key without one is told apart by its code.
+    uint32_t physical =
+        k.keysym.scancode ? (uint32_t)k.keysym.scancode : 0x80000000u | (uint32_t)k.keysym.sym;
+    KeyReport r = KeysReportKey(KeyOf(k.keysym.sym), physical, k.type == SDL_KEYDOWN, k.repeat != 0,
+                                (k.keysym.mod & KMOD_ALT) != 0);
+    if (r == KEY_SWITCHES_SCREEN)
+        SetFullscreen(!fullscreen);
+}
+
+// The mouse over the window, in the window's own units, as the picture is laid in it.
+static void PointerAt(int x, int y)
+{
+    int w = 640, h = 480;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    KeysReportPointer(x, y, w, h);
 }
 
 static bool PumpEvents()
@@ -198,27 +218,23 @@ static bool PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ControllerEvent(e);
-        bool enter = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
-                     (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER);
-        if (e.type == SDL_KEYUP && enter)
-            enterToggled = false;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            // F11 and Alt+Enter switch between full screen and the window at any time.
-            if (e.key.keysym.sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
-                enterToggled = enter;
-                SetFullscreen(!fullscreen);
-                continue;
-            }
-            if (e.key.keysym.scancode > 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
-                pressedSince[e.key.keysym.scancode] = true;
-            if (int vk = PlayerKeyOf(e.key.keysym.sym))
-                presses[vk]++;
+        if (e.type == SDL_MOUSEMOTION)
+            PointerAt(e.motion.x, e.motion.y);
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            e.button.button == SDL_BUTTON_LEFT) {
+            PointerAt(e.button.x, e.button.y);
+            KeysReportPointerButton(e.type == SDL_MOUSEBUTTONDOWN);
         }
-        if (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
-            presses[VK_PAD_START]++;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE)
+            KeysReportPointerGone();
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+            KeyEvent(e.key);
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
             quitRequested = true;
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                          e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            KeysReportFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -226,65 +242,6 @@ static bool PumpEvents()
             exposed = true;
     }
     return quitRequested;
-}
-
-static SDL_Keycode KeycodeOf(int vk)
-{
-    switch (vk) {
-    case VK_RETURN:
-        return SDLK_RETURN;
-    case VK_ESCAPE:
-        return SDLK_ESCAPE;
-    case VK_LEFT:
-        return SDLK_LEFT;
-    case VK_UP:
-        return SDLK_UP;
-    case VK_RIGHT:
-        return SDLK_RIGHT;
-    case VK_DOWN:
-        return SDLK_DOWN;
-    }
-    if (vk >= 'A' && vk <= 'Z')
-        return SDLK_a + (vk - 'A');
-    return SDLK_UNKNOWN;
-}
-
-static bool KeycodeDown(const Uint8 *state, int count, SDL_Keycode key)
-{
-    // The layout decides which physical key carries the label.
-    SDL_Scancode sc = SDL_GetScancodeFromKey(key);
-    if (sc <= SDL_SCANCODE_UNKNOWN || sc >= count || sc >= SDL_NUM_SCANCODES)
-        return false;
-    bool tapped = pressedSince[sc];
-    pressedSince[sc] = false;
-    return state[sc] || tapped;
-}
-
-static bool PhysicalKeyDown(int vk)
-{
-    if (!sdlWindow)
-        return false;
-    SDL_Keycode key = KeycodeOf(vk);
-    if (key == SDLK_UNKNOWN)
-        return false;
-    int count;
-    const Uint8 *state = SDL_GetKeyboardState(&count);
-    bool down = KeycodeDown(state, count, key);
-    if (vk == VK_RETURN) {
-        bool keypad = KeycodeDown(state, count, SDLK_KP_ENTER);
-        // The Enter that switched the screen is not the game's, for as long as it is held.
-        down = !enterToggled && (down || keypad);
-    }
-    return down || ControllerKeyDown(vk);
-}
-
-static int KeyPresses(int vk)
-{
-    if (vk <= 0 || vk >= 256)
-        return 0;
-    int n = presses[vk];
-    presses[vk] = 0;
-    return n;
 }
 
 // Message boxes need a display; without one the question goes to stderr and takes the
@@ -313,6 +270,25 @@ static void ShowError(const char *caption, const char *text)
         SdlBox(false, caption, text, labels, 1, 0, 0);
 }
 
+// LC_ALL, LC_MESSAGES, then LANG, as the C library reads them: "ja_JP.UTF-8" is "ja".
+static const char *Language()
+{
+    static char code[3];
+    const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char *name : names) {
+        const char *v = std::getenv(name);
+        if (!v || !*v)
+            continue;
+        bool letters = v[0] >= 'a' && v[0] <= 'z' && v[1] >= 'a' && v[1] <= 'z';
+        if (!letters || (v[2] && std::strchr("_.@", v[2]) == nullptr))
+            return "en"; // C, POSIX and the like
+        code[0] = v[0];
+        code[1] = v[1];
+        return code;
+    }
+    return "en";
+}
+
 struct SdlWindowOps : Window {
     bool Create(bool fullscreen, const char *caption) override
     {
@@ -320,18 +296,17 @@ struct SdlWindowOps : Window {
     }
     void Destroy() override { WindowDestroy(); }
     bool PumpEvents() override { return ::PumpEvents(); }
-    bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
-    int KeyPresses(int vk) override { return ::KeyPresses(vk); }
     int ControllerCount() override { return ::ControllerCount(); }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ::ShowError(caption, text); }
-    bool HasFocus() override
-    {
-        return !sdlWindow || (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    }
+    void UseTexts(const WindowTexts &t) override { texts = t; }
+    bool CanSwitchScreen() override { return true; }
+    bool Fullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override { ::SetFullscreen(on); }
+    const char *Language() override { return ::Language(); }
 };
 
 Window *SdlWindowBackend()

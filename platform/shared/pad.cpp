@@ -1,12 +1,10 @@
-// pad.cpp -- the controller mapping shared by every platform
-#include "platform/shared/pad.h"
-
+// pad.cpp -- a controller's sticks and buttons as the inputs the key map binds
 #include <cmath>
 
-#include "platform/window.h"
+#include "platform/keys.h"
 
 // Which way a stick leans, in eight sectors: past the dead zone, an axis counts when
-// it carries more than sin 22.5 degrees of the lean, so diagonals hold two keys.
+// it carries more than sin 22.5 degrees of the lean, so diagonals hold two inputs.
 static bool Leans(int x, int y, int dx, int dy)
 {
     double mag = std::sqrt((double)x * x + (double)y * y);
@@ -16,33 +14,45 @@ static bool Leans(int x, int y, int dx, int dy)
     return along > 0.38268343 * mag;
 }
 
-bool PadHoldsKey(const PadState &p, int vk)
+bool PadHolds(const PadState &p, int input)
 {
-    switch (vk) {
-    case VK_UP:
-        return p.dpadUp || Leans(p.leftX, p.leftY, 0, -1);
-    case VK_DOWN:
-        return p.dpadDown || Leans(p.leftX, p.leftY, 0, 1);
-    case VK_LEFT:
-        return p.dpadLeft || Leans(p.leftX, p.leftY, -1, 0);
-    case VK_RIGHT:
-        return p.dpadRight || Leans(p.leftX, p.leftY, 1, 0);
-    case VK_W:
-        return Leans(p.rightX, p.rightY, 0, -1);
-    case VK_S:
-        return Leans(p.rightX, p.rightY, 0, 1);
-    case VK_A:
-        return Leans(p.rightX, p.rightY, -1, 0);
-    case VK_D:
-        return Leans(p.rightX, p.rightY, 1, 0);
-    case VK_X:
+    switch (input) {
+    case PAD_SOUTH:
         return p.south;
-    case VK_Z:
-        return p.east || p.west;
-    case VK_RETURN:
+    case PAD_EAST:
+        return p.east;
+    case PAD_WEST:
+        return p.west;
+    case PAD_NORTH:
+        return p.north;
+    case PAD_START:
         return p.start;
-    case VK_ESCAPE:
+    case PAD_BACK:
         return p.back;
+    case PAD_DPAD_UP:
+        return p.dpadUp;
+    case PAD_DPAD_DOWN:
+        return p.dpadDown;
+    case PAD_DPAD_LEFT:
+        return p.dpadLeft;
+    case PAD_DPAD_RIGHT:
+        return p.dpadRight;
+    case PAD_LEFT_STICK_UP:
+        return Leans(p.leftX, p.leftY, 0, -1);
+    case PAD_LEFT_STICK_DOWN:
+        return Leans(p.leftX, p.leftY, 0, 1);
+    case PAD_LEFT_STICK_LEFT:
+        return Leans(p.leftX, p.leftY, -1, 0);
+    case PAD_LEFT_STICK_RIGHT:
+        return Leans(p.leftX, p.leftY, 1, 0);
+    case PAD_RIGHT_STICK_UP:
+        return Leans(p.rightX, p.rightY, 0, -1);
+    case PAD_RIGHT_STICK_DOWN:
+        return Leans(p.rightX, p.rightY, 0, 1);
+    case PAD_RIGHT_STICK_LEFT:
+        return Leans(p.rightX, p.rightY, -1, 0);
+    case PAD_RIGHT_STICK_RIGHT:
+        return Leans(p.rightX, p.rightY, 1, 0);
     }
     return false;
 }

@@ -16,8 +16,8 @@ EM_JS(void, WebShowErrorJs, (const char *caption, const char *text), {
         Module.showMessage(c, t);
 });
 
-EM_JS(void, WebPrintLinesJs, (const char *path), {
-    var text;
+EM_JS(void, WebPrintLinesJs, (const char *path, const char *prefix), {
+    var text, p = UTF8ToString(prefix);
     try {
         text = FS.readFile(UTF8ToString(path), {encoding: "utf8"});
     } catch (e) {
@@ -26,7 +26,7 @@ EM_JS(void, WebPrintLinesJs, (const char *path), {
     var lines = text.split("\n");
     if (lines.length && lines[lines.length - 1] === "")
         lines.pop();
-    lines.forEach(function(line) { console.log(line); });
+    lines.forEach(function(line) { console.log(p + line); });
 });
 
 // The page's tests and figures read these: how many frames were shown, when the first
@@ -106,9 +106,9 @@ void WebPageGameEnded(int code)
     WebEndedJs(code);
 }
 
-void WebPagePrintLines(const char *path)
+void WebPagePrintLines(const char *path, const char *prefix)
 {
-    WebPrintLinesJs(path);
+    WebPrintLinesJs(path, prefix);
 }
 
 void WebPageFramePresented()

@@ -5,10 +5,11 @@
 
 std::string WebPageArguments(); // the address's query turned into the game's options
 void WebPageShowError(const char *caption, const char *text); // the page's message panel
-void WebPageGameEnded(int code);          // the game's loop has returned and will not come back
-void WebPagePrintLines(const char *path); // a file of the page's memory to the console, if any
-void WebPageFramePresented();             // counts frames for the page (Module.framesPresented)
-void WebYield();                          // lets the browser run its tasks, then comes back at once
+void WebPageGameEnded(int code); // the game's loop has returned and will not come back
+// A file of the page's memory to the console, if there is one, each line after `prefix`.
+void WebPagePrintLines(const char *path, const char *prefix);
+void WebPageFramePresented();    // counts frames for the page (Module.framesPresented)
+void WebYield();                 // lets the browser run its tasks, then comes back at once
 void WebWaitFrame(double until); // comes back at the first animation frame at or past `until`
 
 // Work for the time a paced frame leaves before its tick: `step` does a piece and says

@@ -1,9 +1,14 @@
 // web_system.cpp -- the browser's side of platform/system.h: the page's clock, its
-// memory and the settings in the page's own storage (files and the read-ahead without a
-// thread come from posix/)
+// memory, the settings and the kept files in the page's own storage (files and the
+// read-ahead without a thread come from posix/)
 #include <emscripten.h>
 
 #include "platform/system.h"
+
+bool ContentFromPage()
+{
+    return true;
+}
 
 double Seconds()
 {
@@ -66,7 +71,80 @@ EM_JS(int, WebSettingsWrite, (const char *text), {
         return 0;
     }
 });
+// A kept file is one item, its bytes in base64 (the storage holds text). Its size, -1
+// when the page may keep nothing, -2 when it holds no such item, -3 when it is no base64.
+EM_JS(double, WebKeptSize, (const char *name), {
+    var v;
+    try {
+        v = window.localStorage.getItem("quillmoor/" + UTF8ToString(name));
+    } catch (e) {
+        return -1;
+    }
+    if (v === null)
+        return -2;
+    try {
+        Module.quillmoorKept = atob(v);
+    } catch (e) {
+        return -3;
+    }
+    return Module.quillmoorKept.length;
+});
+
+// The bytes WebKeptSize just decoded.
+EM_JS(void, WebKeptTake, (unsigned char *buf, int size), {
+    var s = Module.quillmoorKept;
+    for (var i = 0; i < size; i++)
+        HEAPU8[buf + i] = s.charCodeAt(i);
+    Module.quillmoorKept = null;
+});
+
+EM_JS(int, WebKeptWrite, (const char *name, const unsigned char *data, int size), {
+    var parts = [];
+    for (var i = 0; i < size; i += 8192)
+        parts.push(String.fromCharCode.apply(null, HEAPU8.subarray(data + i, data + Math.min(size, i + 8192))));
+    try {
+        window.localStorage.setItem("quillmoor/" + UTF8ToString(name), btoa(parts.join("")));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
 // clang-format on
+
+std::string KeptFileLocation(const char *name)
+{
+    return std::string("the page's storage (quillmoor/") + name + ")";
+}
+
+SettingsResult ReadKeptFile(const char *name, size_t limit, std::vector<uint8_t> *data,
+                            std::string *why)
+{
+    data->clear();
+    double n = WebKeptSize(name);
+    if (n == -2)
+        return SETTINGS_NONE;
+    if (n < 0) {
+        *why = n == -1 ? "the browser lets the page keep nothing" : "it is not what the game wrote";
+        return SETTINGS_FAILED;
+    }
+    if (n > (double)limit) {
+        *why = "too large: " + std::to_string((long long)n) + " bytes, at most " +
+               std::to_string(limit >> 20) + " MB";
+        WebKeptTake(nullptr, 0);
+        return SETTINGS_FAILED;
+    }
+    data->resize((size_t)n);
+    WebKeptTake(data->data(), (int)n);
+    return SETTINGS_READ;
+}
+
+bool WriteKeptFile(const char *name, const void *data, size_t size, std::string *why)
+{
+    if (WebKeptWrite(name, (const unsigned char *)data, (int)size))
+        return true;
+    *why = "the browser refused to keep it (storage full or turned off)";
+    return false;
+}
 
 std::string SettingsLocation()
 {

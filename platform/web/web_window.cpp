@@ -5,49 +5,62 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "platform/headless/headless.h"
-#include "platform/shared/pad.h"
+#include "platform/keys.h"
 #include "platform/web/web_page.h"
 #include "platform/window.h"
 
 static bool quitRequested;
 static bool listening;
-static bool focused = true;
-
-// Keys by virtual-key code. A key pressed and let go between two frames still counts as
-// down in the next one: the browser hands over its events in batches between frames.
-static bool held[256], pressed[256];
-static int heldVk[64];        // for each physical key now down, the virtual key it pressed
-static char heldCode[64][32]; // and its KeyboardEvent.code
-static bool padKeys[256];
-// Presses of the player's own keys (KeyPresses), by virtual-key code.
-static int presses[256];
-static bool padStartWas[8];
 static int padCount;
 
 static const char *const kTarget = EMSCRIPTEN_EVENT_TARGET_WINDOW;
 
-// The key's label in the active layout, as on the desktop; a layout without Latin
-// letters falls back to the key's place (code "KeyZ").
-static int VirtualKeyOf(const EmscriptenKeyboardEvent &e)
+// The key of a keyboard event: by its label in the active layout, as on the desktop; a
+// layout without Latin letters falls back to the key's place (code "KeyZ", "Digit7").
+static int KeyOf(const EmscriptenKeyboardEvent &e)
 {
     static const struct {
-        const char *key;
-        int vk;
-    } named[] = {{"Enter", VK_RETURN}, {"Escape", VK_ESCAPE},    {"ArrowLeft", VK_LEFT},
-                 {"ArrowUp", VK_UP},   {"ArrowRight", VK_RIGHT}, {"ArrowDown", VK_DOWN}};
-    for (const auto &n : named)
-        if (std::strcmp(e.key, n.key) == 0)
-            return n.vk;
-    if (e.key[0] && !e.key[1] && std::isalpha((unsigned char)e.key[0]))
-        return std::toupper((unsigned char)e.key[0]);
-    if (std::strncmp(e.code, "Key", 3) == 0 && e.code[3] && !e.code[4])
-        return std::toupper((unsigned char)e.code[3]);
-    return 0;
+        const char *name;
+        int key;
+    } byCode[] = {{"NumpadEnter", KEY_KEYPAD_ENTER},    {"NumpadAdd", KEY_KEYPAD_PLUS},
+                  {"NumpadSubtract", KEY_KEYPAD_MINUS}, {"ShiftLeft", KEY_LEFT_SHIFT},
+                  {"ShiftRight", KEY_RIGHT_SHIFT},      {"ControlLeft", KEY_LEFT_CONTROL},
+                  {"ControlRight", KEY_RIGHT_CONTROL}},
+      byKey[] = {{"Enter", KEY_ENTER},         {"Escape", KEY_ESCAPE},  {"Tab", KEY_TAB},
+                 {"Backspace", KEY_BACKSPACE}, {"ArrowLeft", KEY_LEFT}, {"ArrowUp", KEY_UP},
+                 {"ArrowRight", KEY_RIGHT},    {"ArrowDown", KEY_DOWN}};
+    for (const auto &n : byCode)
+        if (std::strcmp(e.code, n.name) == 0)
+            return n.key;
+    for (const auto &n : byKey)
+        if (std::strcmp(e.key, n.name) == 0)
+            return n.key;
+    if (e.key[0] == 'F' && std::isdigit((unsigned char)e.key[1])) {
+        int f = std::atoi(e.key + 1);
+        return f >= 1 && f <= 12 ? KEY_F1 + f - 1 : KEY_NONE;
+    }
+    if (e.key[0] && !e.key[1])
+        if (int key = KeyOfCharacter((unsigned char)e.key[0]))
+            return key;
+    if ((std::strncmp(e.code, "Key", 3) == 0 && e.code[3] && !e.code[4]) ||
+        (std::strncmp(e.code, "Digit", 5) == 0 && e.code[5] && !e.code[6]))
+        return KeyOfCharacter((unsigned char)e.code[std::strlen(e.code) - 1]);
+    return KEY_NONE;
+}
+
+// The physical key: its code ("KeyZ"), whatever the modifiers do to its label.
+static uint32_t PhysicalOf(const EmscriptenKeyboardEvent &e)
+{
+    uint32_t h = 2166136261u;
+    for (const char *c = e.code[0] ? e.code : e.key; *c; c++)
+        h = (h ^ (unsigned char)*c) * 16777619u;
+    return h;
 }
 
 // Keys the page would scroll or act on; the game takes them while it runs.
@@ -60,22 +73,6 @@ static bool PageWouldUse(const EmscriptenKeyboardEvent &e)
         if (std::strcmp(e.key, k) == 0)
             return true;
     return false;
-}
-
-// The player's keys around the game, by the key's label; 0 for the others.
-static int PlayerKeyOf(const EmscriptenKeyboardEvent &e)
-{
-    static const struct {
-        const char *key;
-        int vk;
-    } named[] = {
-        {"Escape", VK_ESCAPE}, {"F1", VK_F1},      {"+", VK_PLUS}, {"=", VK_PLUS}, {"-", VK_MINUS},
-        {"[", VK_LBRACKET},    {"]", VK_RBRACKET}, {"h", VK_H},    {"H", VK_H},    {"m", VK_M},
-        {"M", VK_M},           {"p", VK_P},        {"P", VK_P}};
-    for (const auto &n : named)
-        if (std::strcmp(e.key, n.key) == 0)
-            return n.vk;
-    return 0;
 }
 
 static void ToggleFullscreen()
@@ -91,106 +88,111 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent *e, void *)
 {
     if (e->ctrlKey || e->metaKey || e->altKey)
         return EM_FALSE; // the browser's own shortcuts
-    if (std::strcmp(e->key, "F11") == 0) {
+    KeyReport r = KeysReportKey(KeyOf(*e), PhysicalOf(*e), true, e->repeat, false);
+    if (r == KEY_SWITCHES_SCREEN) {
         ToggleFullscreen(); // a key press is a user gesture, which full screen needs
         return EM_TRUE;
     }
-    int player = PlayerKeyOf(*e);
-    if (player && !e->repeat)
-        presses[player]++;
-    int vk = VirtualKeyOf(*e);
-    if (player && !vk)
-        return EM_TRUE; // F1 would open the browser's help
-    if (vk) {
-        held[vk] = pressed[vk] = true;
-        int slot = -1;
-        for (int i = 0; i < 64; i++) {
-            if (heldVk[i] && std::strcmp(heldCode[i], e->code) == 0) {
-                slot = i; // a repeat
-                break;
-            }
-            if (!heldVk[i] && slot < 0)
-                slot = i;
-        }
-        if (slot >= 0) {
-            heldVk[slot] = vk;
-            std::snprintf(heldCode[slot], sizeof heldCode[slot], "%s", e->code);
-        }
-        return EM_TRUE;
-    }
-    return PageWouldUse(*e);
-}
-
-static void RecountHeld()
-{
-    std::memset(held, 0, sizeof held);
-    for (int v : heldVk)
-        if (v)
-            held[v] = true;
+    // F1 would open the browser's help.
+    return r == KEY_USED || PageWouldUse(*e);
 }
 
 static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent *e, void *)
 {
-    // Released by the physical key that pressed it, whatever the modifiers do to its label.
-    for (int i = 0; i < 64; i++)
-        if (heldVk[i] && std::strcmp(heldCode[i], e->code) == 0)
-            heldVk[i] = 0;
-    RecountHeld();
-    return VirtualKeyOf(*e) != 0 || PageWouldUse(*e);
-}
-
-static void ReleaseAllKeys()
-{
-    std::memset(heldVk, 0, sizeof heldVk);
-    RecountHeld();
+    // Let go of by the physical key that pressed it, whatever the modifiers do to its label.
+    KeyReport r = KeysReportKey(KeyOf(*e), PhysicalOf(*e), false, false, false);
+    return r == KEY_USED || PageWouldUse(*e);
 }
 
 // Keys held while the page loses focus never send their key-up here.
 static EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *)
 {
-    focused = false;
-    ReleaseAllKeys();
+    KeysReportFocus(false);
     return EM_FALSE;
 }
 
 static EM_BOOL OnFocus(int, const EmscriptenFocusEvent *, void *)
 {
-    focused = true;
+    KeysReportFocus(true);
     return EM_FALSE;
 }
 
 static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *e, void *)
 {
-    if (e->hidden) {
-        focused = false;
-        ReleaseAllKeys();
-    }
+    if (e->hidden)
+        KeysReportFocus(false);
     return EM_FALSE;
+}
+
+// The mouse over the canvas, and a finger on it: the canvas's box on the page is its area.
+static void PointerOnCanvas(double x, double y)
+{
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    KeysReportPointer((int)x, (int)y, (int)w, (int)h);
+}
+
+static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent *e, void *)
+{
+    PointerOnCanvas(e->targetX, e->targetY);
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+        KeysReportPointerButton(true);
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEUP)
+        KeysReportPointerButton(false);
+    if (type == EMSCRIPTEN_EVENT_MOUSELEAVE)
+        KeysReportPointerGone();
+    return EM_FALSE;
+}
+
+// A tap is the mouse's click; taken here, the browser makes no mouse events of it too.
+static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent *e, void *)
+{
+    if (e->numTouches < 1)
+        return EM_FALSE;
+    const EmscriptenTouchPoint &t = e->touches[0];
+    PointerOnCanvas(t.targetX, t.targetY);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+        KeysReportPointerButton(true);
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+        KeysReportPointerButton(false);
+        KeysReportPointerGone();
+    }
+    return EM_TRUE;
+}
+
+// clang-format off
+EM_JS(void, WebLanguageJs, (char *buf, int size), {
+    stringToUTF8(String(navigator.language || "en"), buf, size);
+});
+// clang-format on
+
+// navigator.language, "ja-JP" or "ja": two lower-case letters.
+static const char *Language()
+{
+    static char code[16];
+    WebLanguageJs(code, sizeof code);
+    if (code[0] < 'a' || code[0] > 'z' || code[1] < 'a' || code[1] > 'z')
+        return "en";
+    code[2] = 0;
+    return code;
 }
 
 static void SampleGamepads()
 {
-    std::memset(padKeys, 0, sizeof padKeys);
     padCount = 0;
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
-        return;
-    int n = emscripten_get_num_gamepads();
-    for (int i = 0; i < n; i++) {
+    int n = 0;
+    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS)
+        n = emscripten_get_num_gamepads();
+    for (int i = 0; i < kMaxPads; i++) {
         EmscriptenGamepadEvent g;
-        bool start = false;
-        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected ||
-            std::strcmp(g.mapping, "standard") != 0 || g.numAxes < 4 || g.numButtons < 16) {
+        if (i >= n || emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS ||
+            !g.connected || std::strcmp(g.mapping, "standard") != 0 || g.numAxes < 4 ||
+            g.numButtons < 16) {
             // Only the standard layout says which button is where.
-            if (i < 8)
-                padStartWas[i] = false;
+            KeysReportPadGone(i);
             continue;
         }
         padCount++;
-        start = g.digitalButton[9] != 0;
-        if (i < 8) {
-            presses[VK_PAD_START] += start && !padStartWas[i];
-            padStartWas[i] = start;
-        }
         auto axis = [&g](int k) {
             double v = g.axis[k] < -1 ? -1 : g.axis[k] > 1 ? 1 : g.axis[k];
             return (int)(v * 32767);
@@ -198,16 +200,10 @@ static void SampleGamepads()
         auto button = [&g](int k) { return g.digitalButton[k] != 0; };
         PadState p = {axis(0),    axis(1),    axis(2),    axis(3),   button(12),
                       button(13), button(14), button(15), button(0), button(1),
-                      button(2),  button(9),  button(8)};
-        static const int vks[] = {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
-                                  VK_A,      VK_D,      VK_S,    VK_W,  VK_X,     VK_Z};
-        for (int vk : vks)
-            if (PadHoldsKey(p, vk))
-                padKeys[vk] = true;
+                      button(2),  button(3),  button(9),  button(8)};
+        KeysReportPad(i, p);
     }
 }
-
-static bool tapSeen[256]; // the frame that saw a tap has polled it
 
 static bool Create()
 {
@@ -221,37 +217,29 @@ static bool Create()
     emscripten_set_blur_callback(kTarget, nullptr, EM_FALSE, OnBlur);
     emscripten_set_focus_callback(kTarget, nullptr, EM_FALSE, OnFocus);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseleave_callback("#canvas", nullptr, EM_FALSE, OnMouse);
+    emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback("#canvas", nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, OnTouch);
     listening = true;
     return true;
 }
 
 static bool PumpEvents()
 {
-    // Taps seen by the last frame are done with; held keys stay down.
-    for (int i = 0; i < 256; i++) {
-        if (tapSeen[i])
-            pressed[i] = false;
-        tapSeen[i] = pressed[i];
-    }
     SampleGamepads();
     return quitRequested;
 }
 
 struct WebWindow : Window {
     bool Create(bool, const char *) override { return ::Create(); }
-    void Destroy() override
-    {
-        // The page keeps its canvas and listeners for the next game.
-        ReleaseAllKeys();
-        std::memset(pressed, 0, sizeof pressed);
-        std::memset(tapSeen, 0, sizeof tapSeen);
-        std::memset(presses, 0, sizeof presses);
-    }
+    // The page keeps its canvas, its listeners and its focus for the next game.
+    void Destroy() override { KeysReset(KeysFocused()); }
     bool PumpEvents() override { return ::PumpEvents(); }
-    bool PhysicalKeyDown(int vk) override
-    {
-        return vk > 0 && vk < 256 && (held[vk] || pressed[vk] || padKeys[vk]);
-    }
     // The page asks for full screen with its own button; the game starts in the page.
     int AskYesNo(const char *, const char *) override { return MSG_NO; }
     void ShowError(const char *caption, const char *text) override
@@ -259,16 +247,12 @@ struct WebWindow : Window {
         std::fprintf(stderr, "quillmoor: %s: %s\n", caption, text);
         WebPageShowError(caption, text);
     }
-    bool HasFocus() override { return focused; }
-    int KeyPresses(int vk) override
-    {
-        if (vk <= 0 || vk >= 256)
-            return 0;
-        int n = presses[vk];
-        presses[vk] = 0;
-        return n;
-    }
     int ControllerCount() override { return padCount; }
+    void UseTexts(const WindowTexts &) override {} // the page never fails to be a window
+    bool CanSwitchScreen() override { return false; }
+    bool Fullscreen() override { return false; }
+    void SetFullscreen(bool) override {}
+    const char *Language() override { return ::Language(); }
 };
 
 // --headless in the page: the headless twin, but it hands the browser its turn now and
@@ -290,10 +274,7 @@ struct WebHeadlessWindow : Window {
         }
         return twin->PumpEvents();
     }
-    bool PhysicalKeyDown(int vk) override { return twin->PhysicalKeyDown(vk); }
-    int KeyPresses(int vk) override { return twin->KeyPresses(vk); }
     int ControllerCount() override { return twin->ControllerCount(); }
-    bool HasFocus() override { return twin->HasFocus(); }
     int AskYesNo(const char *caption, const char *text) override
     {
         return twin->AskYesNo(caption, text);
@@ -302,6 +283,11 @@ struct WebHeadlessWindow : Window {
     {
         twin->ShowError(caption, text);
     }
+    void UseTexts(const WindowTexts &t) override { twin->UseTexts(t); }
+    bool CanSwitchScreen() override { return false; }
+    bool Fullscreen() override { return false; }
+    void SetFullscreen(bool) override {}
+    const char *Language() override { return twin->Language(); }
 };
 
 Window *WebWindowBackend()
@@ -314,4 +300,26 @@ Window *WebHeadlessWindow()
 {
     static struct WebHeadlessWindow w;
     return &w;
+}
+
+// The page's touch controls hold the game's keys here (GameKey numbers, platform/keys.h),
+// between frames, as the keyboard does: a tap shorter than a frame still counts in the
+// next one, and the game (its trace, a recording) cannot tell a touch from a key.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchKey(int gameKey, int down)
+{
+    KeysHoldGameKey(gameKey, down != 0);
+}
+
+// A finger the page hands to the game's own screens: the pointer, as a finger on the canvas
+// itself is, at (x, y) of the canvas's box of width x height. phase: 1 it came down, 0 it
+// moved, -1 it was lifted (or lost).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTouchPointer(int x, int y, int width, int height, int phase)
+{
+    KeysReportPointer(x, y, width, height);
+    if (phase > 0)
+        KeysReportPointerButton(true);
+    if (phase < 0) {
+        KeysReportPointerButton(false);
+        KeysReportPointerGone();
+    }
 }

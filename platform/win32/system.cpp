@@ -15,6 +15,11 @@
 #include "platform/shared/output_buffer.h"
 #include "platform/win32/win32_window.h"
 
+bool ContentFromPage()
+{
+    return false;
+}
+
 double Seconds()
 {
     static LARGE_INTEGER frequency, start;
@@ -461,15 +466,15 @@ SettingsResult ReadSettingsText(std::string *text, std::string *why)
 }
 
 // A write cut short at the rename (the game killed, the machine off) leaves its
-// "settings.PID.part" behind: removed at the next save once that game is gone.
-static void RemoveStaleParts(const std::wstring &dir)
+// "NAME.PID.part" behind: removed at the next save of NAME once that game is gone.
+static void RemoveStaleParts(const std::wstring &dir, const std::wstring &file)
 {
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((dir + L"\\settings.*.part").c_str(), &found);
+    HANDLE find = FindFirstFileW((dir + L"\\" + file + L".*.part").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
-        const wchar_t *digits = found.cFileName + 9; // past "settings."
+        const wchar_t *digits = found.cFileName + file.size() + 1; // past "NAME."
         wchar_t *end = nullptr;
         unsigned long pid = wcstoul(digits, &end, 10);
         if (end == digits || (*end != L'-' && *end != L'.') || pid == GetCurrentProcessId())
@@ -503,7 +508,74 @@ bool WriteSettingsText(const std::string &text, std::string *why)
         *why = "a folder stands in its place";
         return false;
     }
-    RemoveStaleParts(dir);
+    RemoveStaleParts(dir, L"settings");
     // Written beside it and renamed over it, as every file the game writes.
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
+}
+
+// The files the game keeps for the player: beside the settings, in %APPDATA%\quillmoor.
+std::string KeptFileLocation(const char *name)
+{
+    std::wstring dir = SettingsDirW();
+    return dir.empty() ? std::string() : WideToUtf8(dir.c_str()) + "\\" + name;
+}
+
+SettingsResult ReadKeptFile(const char *name, size_t limit, std::vector<uint8_t> *data,
+                            std::string *why)
+{
+    data->clear();
+    std::string path = KeptFileLocation(name);
+    if (path.empty())
+        return SETTINGS_NONE;
+    if (GetFileAttributesW(Utf8ToWide(path.c_str()).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+            return SETTINGS_NONE;
+    }
+    return ReadInputFile(path.c_str(), limit, data, why) ? SETTINGS_READ : SETTINGS_FAILED;
+}
+
+bool WriteKeptFile(const char *name, const void *data, size_t size, std::string *why)
+{
+    std::wstring dir = SettingsDirW();
+    if (dir.empty()) {
+        *why = "APPDATA names no folder";
+        return false;
+    }
+    if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        *why = LastError("cannot make its folder");
+        return false;
+    }
+    std::string path = KeptFileLocation(name);
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path.c_str()).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *why = "a folder stands in its place";
+        return false;
+    }
+    RemoveStaleParts(dir, Utf8ToWide(name));
+    return OutputWriteWhole(path.c_str(), data, size, why);
+}
+
+// The zip is played where it was unpacked, from its own folder: no installed one.
+std::string InstalledGameFolder()
+{
+    return "";
+}
+
+bool EnterFolder(const std::string &folder, std::string *why)
+{
+    if (SetCurrentDirectoryW(Utf8ToWide(folder.c_str()).c_str()))
+        return true;
+    *why = LastError("cannot enter it");
+    return false;
+}
+
+std::string AbsolutePath(const std::string &path)
+{
+    std::wstring w = Utf8ToWide(path.c_str());
+    wchar_t full[MAX_PATH * 4];
+    DWORD n = GetFullPathNameW(w.c_str(), sizeof full / sizeof full[0], full, nullptr);
+    if (n == 0 || n >= sizeof full / sizeof full[0])
+        return path;
+    return WideToUtf8(full);
 }

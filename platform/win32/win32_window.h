@@ -16,11 +16,9 @@ void Win32QuietMessageBoxes(bool quiet); // tests: boxes only print to stderr
 std::wstring Utf8ToWide(const char *s);
 std::string WideToUtf8(const wchar_t *s);
 
-// Pads (xinput_pads.cpp): polled once per PumpEvents.
+// Pads (xinput_pads.cpp): polled once per PumpEvents, their states reported to platform/keys.h.
 void PadsPoll();
-bool PadsKeyDown(int vk);
-int PadsConnected();        // controllers plugged in, as of the last poll
-int PadsTakeStartPresses(); // Start presses since the last call
+int PadsConnected(); // controllers plugged in, as of the last poll
 
 // Pacing (pacing.cpp): a precise wait for the next 1/60 s tick, with the system timer
 // at 1 ms for as long as pacing is on.

@@ -4,13 +4,14 @@
 // 640 x 480 at first. Full screen is a borderless window over the whole monitor (no
 // display mode change, so switching is instant and safe); F11 and Alt+Enter switch at any
 // time. In both, and in a window resized or maximised, the 640 x 480 picture is scaled
-// into the middle of the client area with black bars. Keys are read with
-// GetAsyncKeyState, the state of the key at the moment of the call.
-#include "platform/window.h" // before windows.h, whose VK_ macros have the same values
+// into the middle of the client area with black bars. Keys go to platform/keys.h as their
+// messages come.
+#include "platform/window.h"
 
 #include <cstdio>
 #include <windows.h>
 
+#include "platform/keys.h"
 #include "platform/win32/win32_window.h"
 
 static const wchar_t kClassName[] = L"Generic Game SDK Window";
@@ -21,36 +22,56 @@ static bool quitRequested;
 static bool quietBoxes;
 static bool fullscreen;
 static RECT windowedRect; // the window's place before full screen
-// Presses since the key was last asked for: a tap shorter than a frame still counts.
-static bool pressedSince[256];
-// Enter went down with Alt and switched the screen: the game does not see it.
-static bool enterToggled;
-// Presses of the player's own keys (KeyPresses), by the game's key code.
-static int presses[256];
-static bool focused;
+static WindowTexts texts = {"ERROR", "Cannot open a display", "Cannot create the window"};
 
-// The player's key a Windows key code stands for, or 0.
-static int PlayerKeyOf(WPARAM vk)
+// The key a Windows key code stands for: letters and digits are their own codes, signs
+// are read from the layout, the others named.
+static int KeyOf(WPARAM vk, LPARAM lParam)
 {
-    switch (vk) {
-    case VK_ESCAPE:
-    case 'H':
-    case 'M':
-    case 'P':
-    case VK_F1:
+    bool extended = (lParam >> 24) & 1;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
         return (int)vk;
-    case VK_OEM_PLUS: // = and +
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return KEY_F1 + (int)(vk - VK_F1);
+    switch (vk) {
+    case VK_RETURN:
+        return extended ? KEY_KEYPAD_ENTER : KEY_ENTER;
+    case VK_ESCAPE:
+        return KEY_ESCAPE;
+    case VK_TAB:
+        return KEY_TAB;
+    case VK_BACK:
+        return KEY_BACKSPACE;
+    case VK_SPACE:
+        return ' ';
+    case VK_LEFT:
+        return KEY_LEFT;
+    case VK_UP:
+        return KEY_UP;
+    case VK_RIGHT:
+        return KEY_RIGHT;
+    case VK_DOWN:
+        return KEY_DOWN;
     case VK_ADD:
-        return VK_PLUS;
-    case VK_OEM_MINUS:
+        return KEY_KEYPAD_PLUS;
     case VK_SUBTRACT:
-        return VK_MINUS;
-    case VK_OEM_4:
-        return VK_LBRACKET;
-    case VK_OEM_6:
-        return VK_RBRACKET;
+        return KEY_KEYPAD_MINUS;
+    case VK_SHIFT: // the right one has its own scan code
+        return ((lParam >> 16) & 0xFF) == 0x36 ? KEY_RIGHT_SHIFT : KEY_LEFT_SHIFT;
+    case VK_CONTROL:
+        return extended ? KEY_RIGHT_CONTROL : KEY_LEFT_CONTROL;
     }
-    return 0;
+    // The sign keys (VK_OEM_...) carry what the layout puts on them.
+    UINT c = MapVirtualKeyW((UINT)vk, MAPVK_VK_TO_CHAR) & 0x7FFF;
+    return KeyOfCharacter((int)c);
+}
+
+// The physical key: its key code, which stays while the key is held whatever the layout
+// does, with its scan code and extended bit, which tell the two Shifts, Ctrls and Enters
+// apart.
+static uint32_t PhysicalOf(WPARAM vk, LPARAM lParam)
+{
+    return (uint32_t)(vk & 0xFF) | ((uint32_t)lParam & 0x01FF0000u);
 }
 
 std::wstring Utf8ToWide(const char *s)
@@ -135,30 +156,44 @@ static LRESULT CALLBACK WndProc(HWND h, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SYSKEYDOWN: {
         bool repeat = lParam & (1 << 30);
         bool alt = message == WM_SYSKEYDOWN && (lParam & (1 << 29));
-        if (!repeat && (wParam == VK_F11 || (wParam == VK_RETURN && alt))) {
-            enterToggled = wParam == VK_RETURN;
+        if (KeysReportKey(KeyOf(wParam, lParam), PhysicalOf(wParam, lParam), true, repeat, alt) ==
+            KEY_SWITCHES_SCREEN) {
             SetFullscreen(!fullscreen);
             return 0;
         }
-        if (wParam < 256)
-            pressedSince[wParam] = true;
-        if (!repeat)
-            if (int vk = PlayerKeyOf(wParam))
-                presses[vk]++;
         if (message == WM_SYSKEYDOWN && wParam != VK_F4)
             return 0; // no system menu from Alt or F10; Alt+F4 still closes
         break;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (wParam == VK_RETURN)
-            enterToggled = false;
+        KeysReportKey(KeyOf(wParam, lParam), PhysicalOf(wParam, lParam), false, false, false);
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        RECT c;
+        GetClientRect(h, &c);
+        KeysReportPointer((short)LOWORD(lParam), (short)HIWORD(lParam), c.right - c.left,
+                          c.bottom - c.top);
+        if (message == WM_LBUTTONDOWN) {
+            SetCapture(h); // its release comes here even off the window
+            KeysReportPointerButton(true);
+        } else if (message == WM_LBUTTONUP) {
+            ReleaseCapture();
+            KeysReportPointerButton(false);
+        } else {
+            TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, h, 0};
+            TrackMouseEvent(&track); // for the WM_MOUSELEAVE below
+        }
+        break;
+    }
+    case WM_MOUSELEAVE:
+        KeysReportPointerGone();
         break;
     case WM_SETFOCUS:
-        focused = true;
-        break;
     case WM_KILLFOCUS:
-        focused = false;
+        KeysReportFocus(message == WM_SETFOCUS);
         break;
     case WM_SYSCHAR:
         if (wParam == L'\r')
@@ -194,11 +229,8 @@ static void ShowErrorBox(const char *caption, const char *text)
 static bool WindowCreate(bool startFullscreen, const char *caption)
 {
     quitRequested = false;
-    enterToggled = false;
     fullscreen = false;
-    ZeroMemory(pressedSince, sizeof pressedSince);
-    ZeroMemory(presses, sizeof presses);
-    focused = false;
+    KeysReset(false);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc = {};
     wc.style = CS_DBLCLKS;
@@ -212,13 +244,13 @@ static bool WindowCreate(bool startFullscreen, const char *caption)
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = kClassName;
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        ShowErrorBox("ERROR", "Cannot register the window class");
+        ShowErrorBox(texts.error, texts.noWindow);
         return false;
     }
     hwnd = CreateWindowExW(0, kClassName, Utf8ToWide(caption).c_str(), kWindowStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
-        ShowErrorBox("ERROR", "Cannot create the window");
+        ShowErrorBox(texts.error, texts.noWindow);
         return false;
     }
     ShowWindow(hwnd, SW_SHOW);
@@ -248,6 +280,7 @@ static void WindowDestroy()
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             ;
     }
+    KeysReset(true);
 }
 
 static bool PumpEvents()
@@ -265,29 +298,6 @@ static bool PumpEvents()
     return quitRequested;
 }
 
-static bool PhysicalKeyDown(int vk)
-{
-    if (!hwnd || vk <= 0 || vk >= 256)
-        return false;
-    bool tapped = pressedSince[vk];
-    pressedSince[vk] = false;
-    bool down = (GetAsyncKeyState(vk) & 0x8000) || tapped;
-    if (vk == VK_RETURN && enterToggled)
-        down = false; // the Enter that switched the screen, for as long as it is held
-    return down || PadsKeyDown(vk);
-}
-
-static int KeyPresses(int vk)
-{
-    if (vk == VK_PAD_START)
-        return PadsTakeStartPresses();
-    if (vk <= 0 || vk >= 256)
-        return 0;
-    int n = presses[vk];
-    presses[vk] = 0;
-    return n;
-}
-
 static int AskYesNo(const char *caption, const char *text)
 {
     if (!quietBoxes) {
@@ -302,19 +312,37 @@ static int AskYesNo(const char *caption, const char *text)
     return MSG_NO;
 }
 
+// The user's language for the system's own texts: Japanese, or another.
+static const char *Language()
+{
+    static const struct {
+        int primary;
+        const char *code;
+    } known[] = {{LANG_JAPANESE, "ja"}, {LANG_ENGLISH, "en"}, {LANG_GERMAN, "de"},
+                 {LANG_FRENCH, "fr"},   {LANG_SPANISH, "es"}, {LANG_CHINESE, "zh"},
+                 {LANG_KOREAN, "ko"}};
+    int primary = PRIMARYLANGID(GetUserDefaultUILanguage());
+    for (const auto &k : known)
+        if (k.primary == primary)
+            return k.code;
+    return "en";
+}
+
 struct Win32Window : Window {
     bool Create(bool fs, const char *caption) override { return WindowCreate(fs, caption); }
     void Destroy() override { WindowDestroy(); }
     bool PumpEvents() override { return ::PumpEvents(); }
-    bool PhysicalKeyDown(int vk) override { return ::PhysicalKeyDown(vk); }
-    int KeyPresses(int vk) override { return ::KeyPresses(vk); }
     int ControllerCount() override { return PadsConnected(); }
-    bool HasFocus() override { return !hwnd || focused; }
     int AskYesNo(const char *caption, const char *text) override
     {
         return ::AskYesNo(caption, text);
     }
     void ShowError(const char *caption, const char *text) override { ShowErrorBox(caption, text); }
+    void UseTexts(const WindowTexts &t) override { texts = t; }
+    bool CanSwitchScreen() override { return true; }
+    bool Fullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override { ::SetFullscreen(on); }
+    const char *Language() override { return ::Language(); }
 };
 
 Window *Win32WindowBackend()

@@ -1,26 +1,21 @@
-// xinput_pads.cpp -- XInput controllers held as keys, with the mapping of platform/shared/pad.h
+// xinput_pads.cpp -- XInput controllers, their states reported to platform/keys.h
 //
 // XInput's DLL is looked up at run time (xinput1_4 on Windows 8 and later, 9_1_0
 // before), so a system without it plays on the keyboard alone. Asking for a slot
 // with nothing plugged in is slow on some systems, so empty slots are asked again
 // only about once a second.
-// clang-format off
-#include "platform/window.h" // before windows.h, whose VK_ macros have the same values
-// clang-format on
 #include <windows.h>
 #include <xinput.h>
 
-#include "platform/shared/pad.h"
+#include "platform/keys.h"
 #include "platform/win32/win32_window.h"
 
 typedef DWORD(WINAPI *GetStateFunc)(DWORD, XINPUT_STATE *);
 
 static GetStateFunc getState;
 static bool looked;
-static PadState pads[XUSER_MAX_COUNT];
 static bool connected[XUSER_MAX_COUNT];
 static DWORD nextTry[XUSER_MAX_COUNT]; // GetTickCount time to ask an empty slot again
-static int startPresses;
 
 static PadState FromXInput(const XINPUT_GAMEPAD &g)
 {
@@ -36,6 +31,7 @@ static PadState FromXInput(const XINPUT_GAMEPAD &g)
     p.south = g.wButtons & XINPUT_GAMEPAD_A;
     p.east = g.wButtons & XINPUT_GAMEPAD_B;
     p.west = g.wButtons & XINPUT_GAMEPAD_X;
+    p.north = g.wButtons & XINPUT_GAMEPAD_Y;
     p.start = g.wButtons & XINPUT_GAMEPAD_START;
     p.back = g.wButtons & XINPUT_GAMEPAD_BACK;
     return p;
@@ -58,23 +54,16 @@ void PadsPoll()
         if (!connected[i] && (LONG)(now - nextTry[i]) < 0)
             continue;
         XINPUT_STATE s;
-        bool was = connected[i] && pads[i].start;
+        bool was = connected[i];
         connected[i] = getState(i, &s) == ERROR_SUCCESS;
         if (connected[i]) {
-            pads[i] = FromXInput(s.Gamepad);
-            startPresses += pads[i].start && !was;
+            KeysReportPad((int)i, FromXInput(s.Gamepad));
         } else {
             nextTry[i] = now + 1000;
+            if (was)
+                KeysReportPadGone((int)i);
         }
     }
-}
-
-bool PadsKeyDown(int vk)
-{
-    for (DWORD i = 0; i < XUSER_MAX_COUNT; i++)
-        if (connected[i] && PadHoldsKey(pads[i], vk))
-            return true;
-    return false;
 }
 
 int PadsConnected()
@@ -82,12 +71,5 @@ int PadsConnected()
     int n = 0;
     for (DWORD i = 0; i < XUSER_MAX_COUNT; i++)
         n += connected[i];
-    return n;
-}
-
-int PadsTakeStartPresses()
-{
-    int n = startPresses;
-    startPresses = 0;
     return n;
 }

@@ -21,6 +21,7 @@
 
 #include "assets/texture.h"
 #include "platform/gfx.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ double MeanOf(const Screen &s, int x0, int y0, int x1, int y1)
 }
 
 struct ScreenGame : ::testing::Test {
+    TempFolder scratch{"qm_screen_"}; // QM_KEEP_TEST_FILES=1 keeps the screen and the logs
     std::string dir, display, screenFile, log;
     pid_t xvfb = -1, wm = -1, game = -1;
     int status = -1;
@@ -221,9 +223,8 @@ struct ScreenGame : ::testing::Test {
         std::string why;
         ASSERT_TRUE(LoadImageFile(QM_GAME_DIR "/Texture/title.png", &img, &why)) << why;
         title = GridOfImage(img);
-        char tmpl[] = "/tmp/qm_screen_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch.path;
+        ASSERT_FALSE(dir.empty());
         log = dir + "/log.txt";
         screenFile = dir + "/Xvfb_screen0";
     }
@@ -233,10 +234,6 @@ struct ScreenGame : ::testing::Test {
         Stop(game);
         Stop(wm);
         Stop(xvfb);
-        if (!dir.empty() && !HasFailure())
-            std::system(("rm -rf '" + dir + "'").c_str());
-        else if (!dir.empty())
-            std::fprintf(stderr, "the screen and the logs are kept in %s\n", dir.c_str());
     }
 
     // An X server of our own; Xvfb picks a free display number and tells it. Without a
@@ -266,11 +263,22 @@ struct ScreenGame : ::testing::Test {
         display = ":" + std::to_string(std::atoi(num.c_str()));
         if (!withWm)
             return;
-        wm = Spawn({"openbox"}, display, nullptr, log);
-        for (int i = 0; i < 20 * kWait; i++, usleep(50000))
-            if (Output(X("xprop -root _NET_SUPPORTING_WM_CHECK")).find("window id") !=
-                std::string::npos)
+        // Openbox names itself on the root window early in its start, long before it
+        // handles a window's request to be shown; SDL waits for its window to be shown, so
+        // a game started then waits on openbox. Openbox runs its --startup command once it
+        // manages windows: that file is the sign to wait for.
+        std::string ready = dir + "/wm-running";
+        wm = Spawn({"openbox", "--sm-disable", "--startup", "touch '" + ready + "'"}, display,
+                   nullptr, log);
+        for (int i = 0; i < 20 * kWait; i++, usleep(50000)) {
+            if (access(ready.c_str(), F_OK) == 0)
                 return;
+            int st;
+            if (waitpid(wm, &st, WNOHANG) == wm) {
+                wm = -1;
+                break;
+            }
+        }
         FAIL() << "openbox did not start: " << Log();
     }
 
@@ -473,9 +481,10 @@ TEST_P(Prompt, AnswersToKeysAndMouse)
         EXPECT_TRUE(WaitGeometry(w, kScreenW, kScreenH, kWait)) << "not full screen";
     else
         EXPECT_TRUE(WaitGeometry(w, 640, 480, kWait)) << "not a 640 x 480 window";
-    // Five seconds of play, then the game ends by itself and its trace is complete (a stop
-    // asked for during start-up would end it at once, with no trace).
-    for (double t = 0; t < 2 * kWait && Running(); t += 0.1)
+    // 300 frames of play, then the game ends by itself and its trace is complete (a stop
+    // asked for during start-up would end it at once, with no trace). Two loaded cores
+    // draw a few frames a second: the bound is for a game that hangs.
+    for (double t = 0; t < 10 * kWait && Running(); t += 0.1)
         usleep(100000);
     ASSERT_FALSE(Running()) << "the game did not end after its frames";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

@@ -6,7 +6,10 @@
 // two clocks together, and each sound found ties them again from there; the music,
 // which covers the quieter sounds, is taken out
 // piece by piece, and every other sound must be found in what is left where its frame
-// puts it, by normalised cross-correlation with its own file.
+// puts it, by normalised cross-correlation with its own file. A headless run of the same
+// demo says beforehand which frames play the sounds looked for: those frames are saved
+// too, so that where they fell is measured, not guessed from frames around them that a
+// loaded machine draws at an uneven pace.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +39,12 @@ const double kSlack = 0.35; // seconds either side of where a sound should start
 // where in it the music was started; the music is long and alone, so it is looked
 // for wider.
 const double kMusicSlack = 1.0;
+// OpenAL Soft's wave driver writes the mix to a file, keeping time with the clock. On a
+// loaded machine its thread can wait long enough for a sound started meanwhile to land
+// early in the mix, so the game runs at a higher priority where it may (as root; else
+// nice says so and runs it as it is).
+const std::string kMixerConf = "[general]\ndrivers = wave\n[wave]\nfile = ";
+const std::string kNice = "nice -n -10 ";
 
 // The file's channels at 44.1 kHz, as floats in -1..1.
 bool ReadChannels(const std::string &path, std::vector<std::vector<float>> *out, std::string *why)
@@ -154,6 +164,40 @@ struct SoundOp {
     std::string op, slot, arg; // arg: the first string argument, if any
 };
 
+// The frames in which each slot was played; "burst of fire" the first breath of each
+// burst (breaths come every few frames and overlap; a burst's first one stands alone).
+std::map<std::string, std::vector<long>> Plays(const std::vector<SoundOp> &ops)
+{
+    std::map<std::string, std::vector<long>> plays;
+    std::vector<long> fire;
+    for (const SoundOp &op : ops) {
+        if (op.op != "Play")
+            continue;
+        plays[op.slot].push_back(op.frame);
+        if (op.slot.rfind("sndFire[", 0) == 0)
+            fire.push_back(op.frame);
+    }
+    for (size_t i = 0; i < fire.size(); i++)
+        if (i == 0 || fire[i] - fire[i - 1] > 40)
+            plays["burst of fire"].push_back(fire[i]);
+    return plays;
+}
+
+struct Check {
+    const char *what, *slot, *file;
+    int nth;        // which play of that slot
+    double seconds; // how much of the file to match
+};
+const Check checks[] = {
+    {"start jingle", "sndStart", "Start", 0, 0.5},
+    {"first footstep", "sndWalk2", "Walk2", 0, 0.24},
+    {"second footstep", "sndWalk1", "Walk1", 0, 0.24},
+    {"a later footstep", "sndWalk2", "Walk2", 5, 0.24},
+    {"first burst of fire", "burst of fire", "fire", 0, 0.25},
+};
+const long kTitleFrame = 40; // on the title, where no footstep is
+const long kBeforeFire = 60; // frames before the first breath of fire, where none is
+
 // The sound operations of every frame, from the trace's "sounds".
 std::vector<SoundOp> ReadSoundOps(const std::string &path)
 {
@@ -205,19 +249,40 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     if (access(demo.c_str(), R_OK) != 0 || access(QM_GAME_DIR "/Sound/Start.wav", R_OK) != 0)
         GTEST_SKIP() << "no full-game demo or no content yet";
 
-    char tmpl[] = "/tmp/qm_mix_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
+    TempFolder scratch("qm_mix_"); // QM_KEEP_TEST_FILES=1 keeps the mix, trace and frames
+    ASSERT_FALSE(scratch.path.empty());
+    std::string dir = scratch.path, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
     std::string trace = dir + "/trace.jsonl";
-    ASSERT_NO_FATAL_FAILURE(
-        WriteFile(conf, "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(conf, kMixerConf + wav + "\n"));
+
+    // The frames that play the sounds looked for, from the same demo played headless.
+    std::string ahead = dir + "/headless.jsonl";
+    std::string headless = "cd '" QM_GAME_DIR "' && '" QM_GAME_BINARY "' --headless --playdemo '" +
+                           demo + "' --frames " + std::to_string(kFrames) + " --trace '" + ahead +
+                           "' --trace-only stageNo >/dev/null 2>&1 </dev/null";
+    ASSERT_EQ(std::system(headless.c_str()), 0) << headless;
+    std::map<std::string, std::vector<long>> planned = Plays(ReadSoundOps(ahead));
+    std::set<long> wanted = {1, kTitleFrame};
+    for (long f = kShotStep; f <= kFrames; f += kShotStep)
+        wanted.insert(f);
+    // A sound starts in its frame's update, right after the frame before was shown and
+    // before its own is drawn, which on a loaded machine takes long: so the frame
+    // before is the one saved.
+    for (long f : planned["sndBgm"])
+        wanted.insert(f - 1);
+    for (const Check &k : checks)
+        if (planned[k.slot].size() > (size_t)k.nth)
+            wanted.insert(planned[k.slot][k.nth] - 1);
+    if (!planned["burst of fire"].empty())
+        wanted.insert(planned["burst of fire"].front() - kBeforeFire - 1);
+    std::vector<long> shotFrames;
+    for (long f : wanted)
+        if (f >= 1 && f <= kFrames)
+            shotFrames.push_back(f);
 
     auto shot = [&dir](long frame) { return dir + "/f" + std::to_string(frame) + ".png"; };
-    std::vector<long> shotFrames = {1};
-    for (long f = kShotStep; f <= kFrames; f += kShotStep)
-        shotFrames.push_back(f);
-    std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf +
-                      "' '" QM_GAME_BINARY "' --window --playdemo '" + demo + "' --frames " +
+    std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf + "' " + kNice +
+                      "'" QM_GAME_BINARY "' --window --playdemo '" + demo + "' --frames " +
                       std::to_string(kFrames) + " --trace '" + trace + "' --trace-only stageNo";
     for (long f : shotFrames)
         cmd += " --screenshot " + std::to_string(f) + ":" + shot(f);
@@ -226,11 +291,12 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     std::string err = ReadFile(dir + "/err.txt");
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed: " << err;
     if (access(wav.c_str(), R_OK) != 0)
         GTEST_SKIP() << "this OpenAL has no wave driver: " << err;
 
-    // When each saved frame ended, from its file time; frames between are interpolated.
+    // When each saved frame ended, from its file time; frames between are interpolated
+    // (the frames that play the sounds looked for are among the saved ones).
     std::vector<double> ends;
     for (long f : shotFrames) {
         double t = FileTime(shot(f));
@@ -257,18 +323,11 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         ASSERT_TRUE(ReadMono(path, &sources[name], &why)) << path << ": " << why;
     }
     std::vector<SoundOp> ops = ReadSoundOps(trace);
-    std::map<std::string, std::vector<long>> plays;
-    for (const SoundOp &op : ops)
-        if (op.op == "Play")
-            plays[op.slot].push_back(op.frame);
-    // Breaths of fire come every few frames and overlap; a burst's first one stands alone.
-    std::vector<long> fire;
-    for (const SoundOp &op : ops)
-        if (op.op == "Play" && op.slot.rfind("sndFire[", 0) == 0)
-            fire.push_back(op.frame);
-    for (size_t i = 0; i < fire.size(); i++)
-        if (i == 0 || fire[i] - fire[i - 1] > 40)
-            plays["burst of fire"].push_back(fire[i]);
+    std::map<std::string, std::vector<long>> plays = Plays(ops);
+    // The game's own sounds come in the same frames (the music's repeats may not: they
+    // follow the device's clock).
+    for (const Check &k : checks)
+        EXPECT_TRUE(plays[k.slot] == planned[k.slot]) << k.what << ": played in other frames";
 
     // The clocks tied: the title music starts in frame 1, in the first seconds of the mix.
     ASSERT_FALSE(plays["sndBgm"].empty());
@@ -276,11 +335,13 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
     Match title = BestMatch(mix, sources["TitleBGM"], 1.0, 0, 5);
     std::printf("title music (frame 1): best match %.2f at %.3f s\n", title.score, title.at);
     ASSERT_GT(title.score, 0.5) << "no title music in the first seconds of the mix";
-    // Where a frame falls in the mix, counted from the latest sound found before it.
+    // Where a sound started in a frame falls in the mix, counted from the latest sound
+    // found before it. Its frame began when the one before it had ended.
     std::map<long, double> found = {{1, title.at}};
+    auto StartTime = [&](long frame) { return FrameTime(std::max(1L, frame - 1)); };
     auto MixTime = [&](long frame) {
         auto it = --found.upper_bound(frame);
-        return it->second + FrameTime(frame) - FrameTime(it->first);
+        return it->second + StartTime(frame) - StartTime(it->first);
     };
 
     // The music covers the quieter sounds: each piece is found where it was started,
@@ -304,7 +365,7 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
             ASSERT_TRUE(ReadMono(QM_GAME_DIR "/Sound/" + music + ".wav", &sources[music], &why))
                 << music << ": " << why;
         }
-        double t = MixTime(op.frame), span = FrameTime(until) - FrameTime(op.frame);
+        double t = MixTime(op.frame), span = StartTime(until) - StartTime(op.frame);
         Match m = Subtract(&mix, sources[music], t, span);
         std::printf("%s (frame %ld): expected at %.3f s, best match %.2f at %.3f s\n",
                     music.c_str(), op.frame, t, m.score, m.at);
@@ -313,17 +374,6 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
             found[op.frame] = m.at;
     }
 
-    struct Check {
-        const char *what, *slot, *file;
-        int nth;        // which play of that slot
-        double seconds; // how much of the file to match
-    } checks[] = {
-        {"start jingle", "sndStart", "Start", 0, 0.5},
-        {"first footstep", "sndWalk2", "Walk2", 0, 0.24},
-        {"second footstep", "sndWalk1", "Walk1", 0, 0.24},
-        {"a later footstep", "sndWalk2", "Walk2", 5, 0.24},
-        {"first burst of fire", "burst of fire", "fire", 0, 0.25},
-    };
     for (const Check &k : checks) {
         ASSERT_GT(plays[k.slot].size(), (size_t)k.nth) << k.what << ": never played";
         long frame = plays[k.slot][k.nth];
@@ -342,8 +392,9 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         long frame;
         double seconds;
     } absent[] = {
-        {"footsteps on the title", "Walk2", 40, 0.24},
-        {"breath of fire before the first", "fire", plays["burst of fire"].front() - 60, 0.25},
+        {"footsteps on the title", "Walk2", kTitleFrame, 0.24},
+        {"breath of fire before the first", "fire", plays["burst of fire"].front() - kBeforeFire,
+         0.25},
     };
     for (const Absent &k : absent) {
         double t = MixTime(k.frame);
@@ -351,10 +402,6 @@ TEST(SoundMix, FullGameDemoMixHoldsEachSoundWhereTheTraceStartedIt)
         std::printf("%s (frame %ld): best match %.2f at %.3f s\n", k.what, k.frame, m.score, m.at);
         EXPECT_LT(m.score, 0.5) << k.what << " found in the mix";
     }
-    if (!HasFailure())
-        std::system(("rm -rf '" + dir + "'").c_str());
-    else
-        std::fprintf(stderr, "the mix, trace and frames are kept in %s\n", dir.c_str());
 }
 
 // Where src starts in the mix at 44.1 kHz, near `around` (samples): the best normalised
@@ -422,22 +469,21 @@ TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
     ASSERT_EQ(jingle.size(), 1u);
     const long rate = 44100, musicLen = (long)music[0].size();
 
-    char tmpl[] = "/tmp/qm_mix_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
+    TempFolder scratch("qm_mix_"); // QM_KEEP_TEST_FILES=1 keeps the mix, trace and frames
+    ASSERT_FALSE(scratch.path.empty());
+    std::string dir = scratch.path, conf = dir + "/alsoft.conf", wav = dir + "/mix.wav";
     std::string demo = dir + "/title.demo";
-    ASSERT_NO_FATAL_FAILURE(
-        WriteFile(conf, "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(conf, kMixerConf + wav + "\n"));
     long waitFrames = musicLen * 60 / rate + 80; // over a second past the music's end
     ASSERT_NO_FATAL_FAILURE(WriteFile(demo, std::to_string(waitFrames) + "\n1 RETURN\n100\n"));
-    std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf +
-                      "' '" QM_GAME_BINARY "' --window --playdemo '" + demo + "' >'" + dir +
+    std::string cmd = "cd '" QM_GAME_DIR "' && ALSOFT_CONF='" + conf + "' " + kNice +
+                      "'" QM_GAME_BINARY "' --window --playdemo '" + demo + "' >'" + dir +
                       "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
     int raw = std::system(cmd.c_str());
     std::string err = ReadFile(dir + "/err.txt");
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && err.find("OpenGL") != std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 here: " << err;
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed; see " << dir;
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the game failed: " << err;
     if (access(wav.c_str(), R_OK) != 0)
         GTEST_SKIP() << "this OpenAL has no wave driver: " << err;
 
@@ -492,10 +538,6 @@ TEST(SoundMix, TitleMusicEndsSoftlyBeforeItRepeatsAndTheJingleIsAtFullLevel)
                     ch, g);
         EXPECT_NEAR(g, 1.0, 0.03) << "start jingle level, channel " << ch;
     }
-    if (!HasFailure())
-        std::system(("rm -rf '" + dir + "'").c_str());
-    else
-        std::fprintf(stderr, "the mix is kept in %s\n", dir.c_str());
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/trace.h"
+#include "stage/door.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -101,12 +102,9 @@ const TraceVar *NonFinite(int *element)
     return nullptr;
 }
 
-uint16_t KeyBit(int vk)
+uint16_t KeyBit(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (uint16_t)(1u << i);
-    return 0;
+    return (uint16_t)(1u << gameKey);
 }
 
 // Runs of held keys, each 1 to 90 frames long, drawn like a restless player's.
@@ -126,9 +124,10 @@ struct RandomPlayer {
             static const struct {
                 int vk;
                 double p;
-            } odds[] = {{VK_UP, 0.45}, {VK_DOWN, 0.15}, {VK_LEFT, 0.25},   {VK_RIGHT, 0.25},
-                        {VK_X, 0.25},  {VK_Z, 0.3},     {VK_A, 0.08},      {VK_D, 0.08},
-                        {VK_S, 0.06},  {VK_W, 0.06},    {VK_RETURN, 0.05}, {VK_ESCAPE, 0.0005}};
+            } odds[] = {{GAME_WALK_UP, 0.45},     {GAME_WALK_DOWN, 0.15},    {GAME_WALK_LEFT, 0.25},
+                        {GAME_WALK_RIGHT, 0.25},  {GAME_JUMP, 0.25},         {GAME_FIRE, 0.3},
+                        {GAME_CAMERA_LEFT, 0.08}, {GAME_CAMERA_RIGHT, 0.08}, {GAME_TILT_DOWN, 0.06},
+                        {GAME_TILT_UP, 0.06},     {GAME_START, 0.05},        {GAME_BACK, 0.0005}};
             keys = 0;
             for (const auto &o : odds)
                 if (Chance(o.p))
@@ -136,7 +135,7 @@ struct RandomPlayer {
         }
         left--;
         // Escape on the title quits; the soak plays on.
-        return onTitle ? keys & ~KeyBit(VK_ESCAPE) : keys;
+        return onTitle ? keys & ~KeyBit(GAME_BACK) : keys;
     }
 };
 
@@ -193,24 +192,24 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
 
     auto start = Clock::now();
     for (long f = 1; f <= frames; f++) {
-        bool onTitle = currentScene == TitleFrame;
+        bool onTitle = scenes.current == TitleFrame;
         uint16_t keys = player.Next(onTitle);
         if (!onTitle && here > budget + 300)
-            FAIL() << "frame " << f << ": stage " << stageNo << " did not end past its door";
+            FAIL() << "frame " << f << ": stage " << stage.number << " did not end past its door";
         if (!onTitle && here > budget) {
             // Past the door: the door test fades out and sets up what comes next.
-            dragonPos = {doorPos.x, doorPos.y, doorPos.z + 3};
-            keys &= ~KeyBit(VK_ESCAPE);
+            dragon.pos = {door.pos.x, door.pos.y, door.pos.z + 3};
+            keys &= ~KeyBit(GAME_BACK);
             forced++;
         } else if (onTitle && here > budget) {
-            keys |= KeyBit(VK_RETURN);
+            keys |= KeyBit(GAME_START);
         }
 
         // One frame as the loop runs it.
         ASSERT_FALSE(window->PumpEvents()) << "frame " << f;
         InputPlayRuns({{1, keys}});
         ASSERT_TRUE(InputBeginFrame());
-        currentScene();
+        scenes.current();
         frameCount++;
         TraceFrame((int)frameCount);
         SoundFramePresented();
@@ -220,9 +219,9 @@ TEST_F(Soak, RandomPlayThroughEveryStageStaysFiniteAndFlat)
             FAIL() << "frame " << f << ": " << v->name << (v->count ? "[" : "")
                    << (v->count ? std::to_string(element) + "]" : "") << " is not finite";
 
-        int now = currentScene == TitleFrame ? 0 : stageNo;
+        int now = scenes.current == TitleFrame ? 0 : stage.number;
         if (now != where) {
-            if (where == 3 && now == 0 && here > 0 && dragonPos.z > doorPos.z)
+            if (where == 3 && now == 0 && here > 0 && dragon.pos.z > door.pos.z)
                 finished++;
             visits[now]++;
             where = now;

@@ -15,6 +15,8 @@
 #include "platform/sdl/sdl_window.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "stage/candles.h"
+#include "stage/door.h"
 #include "stage/setup.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -70,9 +72,9 @@ void Shoot(const std::string &path, Vec3 eye, Vec3 at, int stage, Vec3 dragon, f
             DrawAt(meshMap1, s8);
             DrawAt(meshMap2, s8);
         }
-        DrawAt(meshCandleStand, candle1Matrix);
-        DrawAt(meshCandleStand, candle2Matrix);
-        DrawAt(meshDoor, s8 * MatrixTranslation(doorPos));
+        DrawAt(meshCandleStand, candles[0].stand);
+        DrawAt(meshCandleStand, candles[1].stand);
+        DrawAt(meshDoor, s8 * MatrixTranslation(door.pos));
     }
     if (stage == 3) {
         const float stacks[3][2] = {{34, -22}, {38, -22}, {36, -8}};

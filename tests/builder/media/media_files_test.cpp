@@ -13,6 +13,7 @@
 #include "core/wave_file.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
+#include "tests/temp_folder.h"
 #include "tests/wave_open.h"
 
 namespace {
@@ -481,9 +482,11 @@ TEST(MediaSounds, MusicHasFadedOutAtItsLoopPoint)
 // The builder must give the same bytes on every run, also with its worker threads.
 TEST(MediaBuilder, TwoRunsWriteTheSameBytes)
 {
-    char dir[] = "/tmp/qm_media_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string cmd = std::string("'") + QM_CONTENT_TOOL + "' " + dir + " > /dev/null";
+    // The builder writes the icons beside the game folder, so that is one level down.
+    TempFolder scratch("qm_media_");
+    ASSERT_FALSE(scratch.path.empty());
+    std::string dir = scratch.path + "/game";
+    std::string cmd = std::string("'") + QM_CONTENT_TOOL + "' '" + dir + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> files;
     for (const char *f : tilingTextures)
@@ -494,12 +497,10 @@ TEST(MediaBuilder, TwoRunsWriteTheSameBytes)
     for (const SoundCase &c : sounds)
         files.push_back(std::string("Sound/") + c.file);
     for (const std::string &f : files) {
-        std::vector<unsigned char> a = ReadFile(gameDir + "/" + f),
-                                   b = ReadFile(std::string(dir) + "/" + f);
+        std::vector<unsigned char> a = ReadFile(gameDir + "/" + f), b = ReadFile(dir + "/" + f);
         EXPECT_FALSE(a.empty()) << f;
         EXPECT_TRUE(a == b) << f << " differs between two runs";
     }
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
 } // namespace

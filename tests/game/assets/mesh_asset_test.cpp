@@ -16,9 +16,8 @@ std::string TempDir()
 {
     // One folder per process: ctest runs these tests side by side, and one rewriting
     // the fixture files while another reads them made both flaky.
-    std::string d = testing::TempDir() + "mesh_asset_test_" + std::to_string(getpid()) + "/";
-    mkdir(d.c_str(), 0755);
-    return d;
+    static TempFolder folder("mesh_asset_test_");
+    return folder.path + "/";
 }
 
 // A 1 x 1 24-bit BMP.

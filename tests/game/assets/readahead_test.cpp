@@ -8,6 +8,7 @@
 #include "assets/content_cache.h"
 #include "assets/texture.h"
 #include "core/image.h"
+#include "game.h"
 #include "tests/test_files.h"
 #include "xwrite.h"
 

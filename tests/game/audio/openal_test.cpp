@@ -82,7 +82,7 @@ class OpenALWave : public testing::Test {
         SetPosition(sndFire1A, at);
         Play(sndFire1A);
         std::this_thread::sleep_for(std::chrono::milliseconds(350));
-        bool playing = GetStatus(sndFire1A) & DSBSTATUS_PLAYING;
+        bool playing = GetStatus(sndFire1A) & SOUND_PLAYING;
         SoundShutdown();
         EXPECT_TRUE(playing);
         Loudness l = {-1, -1};
@@ -129,19 +129,19 @@ TEST_F(OpenALWave, PlaybackStatesFollowTheGamesRules)
     EXPECT_EQ(GetStatus(sndStart), 0u);
     Play(sndStart);
     Play(sndStart);
-    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(SOUND_PLAYING));
     Stop(sndStart);
     EXPECT_EQ(GetStatus(sndStart), 0u);
     SetCurrentPosition(sndStart, 0);
     EXPECT_EQ(GetStatus(sndStart), 0u);
     Play(sndStart);
-    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(SOUND_PLAYING));
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (GetStatus(sndStart) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(GetStatus(sndStart), 0u); // the 0.1 s sound has played to its end
     Play(sndStart);                     // and the music poll's Play starts it again
-    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(SOUND_PLAYING));
     SoundShutdown();
 }
 

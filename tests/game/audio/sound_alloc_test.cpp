@@ -16,13 +16,13 @@ void OneFrame(int frame)
     float t = 0.37f * frame;
     ListenerSetPosition({t, 12.5f, -t});
     ListenerSetOrientation({0.6f, -0.2f, 0.77f}, {0.1f, 0.98f, -0.05f});
-    if (!(GetStatus(sndBgm) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(sndBgm) & SOUND_PLAYING))
         Play(sndBgm);
     SetPosition(sndFire1A, {t, 0, 40});
-    if (!(GetStatus(sndFire1A) & DSBSTATUS_PLAYING))
+    if (!(GetStatus(sndFire1A) & SOUND_PLAYING))
         Play(sndFire1A);
     for (SoundSlot &s : sndFire) {
-        if (!(GetStatus(s) & DSBSTATUS_PLAYING)) {
+        if (!(GetStatus(s) & SOUND_PLAYING)) {
             SetPosition(s, {t, 1.5f, t * 2});
             Play(s);
             break;

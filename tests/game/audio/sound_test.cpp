@@ -43,7 +43,7 @@ TEST_F(HeadlessSound, PlayOnAPlayingBufferChangesNothing)
     Play(sndStart);       // Enter held: the jingle goes on
     EXPECT_EQ(HeadlessSoundOffset(sndStart.buffer), at);
     EXPECT_EQ(HeadlessSoundPlayCount(sndStart.buffer), 1);
-    EXPECT_EQ(GetStatus(sndStart), uint32_t(DSBSTATUS_PLAYING));
+    EXPECT_EQ(GetStatus(sndStart), uint32_t(SOUND_PLAYING));
 }
 
 TEST_F(HeadlessSound, StopKeepsThePositionAndRewindGoesBackToTheStart)
@@ -70,7 +70,7 @@ TEST_F(HeadlessSound, HalfSecondSoundStopsThirtyFramesAfterItsStart)
     LoadSound3D(sndJump, HalfSecondWav().c_str());
     Play(sndJump);
     Frames(29);
-    EXPECT_EQ(GetStatus(sndJump), uint32_t(DSBSTATUS_PLAYING));
+    EXPECT_EQ(GetStatus(sndJump), uint32_t(SOUND_PLAYING));
     Frames(1);
     EXPECT_EQ(GetStatus(sndJump), 0u);
     EXPECT_EQ(HeadlessSoundOffset(sndJump.buffer), 0u); // the next Play starts from the beginning
@@ -83,7 +83,7 @@ TEST_F(HeadlessSound, MusicPollRestartsItInTheFrameAfterItEnds)
     std::vector<int> starts;
     for (int frame = 0; frame < 95; frame++) {
         int before = HeadlessSoundPlayCount(sndBgm.buffer);
-        if (!(GetStatus(sndBgm) & DSBSTATUS_PLAYING))
+        if (!(GetStatus(sndBgm) & SOUND_PLAYING))
             Play(sndBgm);
         if (HeadlessSoundPlayCount(sndBgm.buffer) != before) {
             starts.push_back(frame);
@@ -101,7 +101,7 @@ TEST_F(HeadlessSound, TenFireBuffersOverlapAndAnEleventhFindsNone)
     int started = 0;
     for (int breath = 0; breath < 11; breath++) {
         for (SoundSlot &s : sndFire) {
-            if (!(GetStatus(s) & DSBSTATUS_PLAYING)) {
+            if (!(GetStatus(s) & SOUND_PLAYING)) {
                 SetPosition(s, {float(breath), 0, 0});
                 Play(s);
                 started++;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/test_files.h"
+
 inline std::string U16(uint16_t v)
 {
     return std::string{char(v & 255), char(v >> 8)};
@@ -53,12 +55,7 @@ inline std::string MonoWav(uint32_t rate, const std::vector<int16_t> &s)
 // Writes bytes to a file in the test's own temporary folder and returns its path.
 inline std::string WriteTemp(const std::string &name, const std::string &bytes)
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/qm_audio_XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    }
-    std::string path = dir + "/" + name;
+    std::string path = Temp(name);
     FILE *f = fopen(path.c_str(), "wb");
     if (f) {
         fwrite(bytes.data(), 1, bytes.size(), f);

@@ -27,8 +27,8 @@ TEST_F(Pause, NoFrameRunsWhilePausedAndTheGameGoesOnExactlyWhereItStopped)
     std::string expected = ReadFile(reference);
     ASSERT_NE(expected.find("[\"Play\",\"sndBgm\"]"), std::string::npos);
 
-    const int P = VK_P, F = HEADLESS_FOCUS_LOST, B = HEADLESS_FOCUS_BACK, E = VK_ESCAPE,
-              S = VK_PAD_START;
+    const int P = 'P', F = HEADLESS_FOCUS_LOST, B = HEADLESS_FOCUS_BACK, E = KEY_ESCAPE,
+              S = HEADLESS_PAD_START;
     struct Case {
         const char *name;
         bool byKey, byFocus;

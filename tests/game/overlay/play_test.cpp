@@ -1,5 +1,6 @@
 // play_test.cpp -- the whole game with its screens on: they follow the play, change none
 // of it, and every letter they set is in the built font
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "overlay/lang.h"
 #include "overlay/overlay.h"
 #include "overlay/text.h"
 #include "platform/headless/headless.h"
@@ -15,6 +17,7 @@
 #include "shell/loop.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "stage/breath.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -81,23 +84,65 @@ TEST(Play, ScreensFollowThePlayAndChangeNothingOfTheGame)
 }
 
 // Every global and every sound call of the whole game, byte for byte, with the screens
-// drawn and without.
-TEST(Play, TheTraceIsTheSameWithTheScreensShown)
+// drawn and without, and with a player's settings that bind other keys and speak Japanese
+// (a demo holds the game's keys: it plays as recorded).
+TEST(Play, TheTraceIsTheSameWithTheScreensShownAndOtherKeysBound)
 {
     std::string base = ::testing::TempDir() + "qm_overlays_" + std::to_string(getpid());
-    std::string traces[2];
-    for (int i = 0; i < 2; i++) {
+    std::string config = base + "_config";
+    ASSERT_EQ(std::system(("mkdir -p '" + config + "/quillmoor' '" + config + "_none'").c_str()),
+              0);
+    WriteFile(config + "/quillmoor/settings",
+              "key_jump Z\nkey_fire X\nkey_up W\nkey_tilt_up Up\ninvert_tilt 1\nlanguage ja\n");
+    std::string traces[3];
+    for (int i = 0; i < 3; i++) {
         traces[i] = base + std::to_string(i) + ".jsonl";
-        std::string cmd = "cd '" QM_GAME_DIR "' && '" QM_GAME_BINARY "' --headless --playdemo '" +
-                          std::string(QM_SOURCE_DIR) + "/demos/full-game.demo' --trace '" +
-                          traces[i] + "'" + (i ? " --overlays" : "") + " 2>/dev/null";
+        std::string home = i == 2 ? config : config + "_none";
+        std::string cmd = "cd '" QM_GAME_DIR "' && XDG_CONFIG_HOME='" + home + "' '" +
+                          QM_GAME_BINARY "' --headless --playdemo '" + std::string(QM_SOURCE_DIR) +
+                          "/demos/full-game.demo' --trace '" + traces[i] + "'" +
+                          (i ? " --overlays" : "") + " 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     std::string plain = ReadFile(traces[0]);
     EXPECT_GT(plain.size(), 1000000u);
-    EXPECT_TRUE(plain == ReadFile(traces[1]));
+    EXPECT_TRUE(plain == ReadFile(traces[1])) << "the screens changed the game";
+    EXPECT_TRUE(plain == ReadFile(traces[2])) << "the player's keys changed the demo";
     for (const std::string &t : traces)
         std::remove(t.c_str());
+    std::system(("rm -rf '" + config + "' '" + config + "_none'").c_str());
+}
+
+// Every text of the table in both languages, set in the faces it is shown in, has all its
+// letters in the built font; the rows keep the names' order.
+TEST(Play, EveryTextInEveryLanguageIsInTheFont)
+{
+    ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+    std::string error;
+    ASSERT_TRUE(TextCheckMetrics("Texture/font.txt", &error)) << error;
+    // Only the letters used: the picture stays small, whatever the languages hold.
+    int width = 0, height = 0;
+    std::string metrics = ReadFile("Texture/font.txt");
+    ASSERT_EQ(
+        std::sscanf(metrics.c_str() + metrics.find("\nsize "), "\nsize %d %d", &width, &height), 2);
+    EXPECT_LE((long)width * height, 512L * 1024) << width << "x" << height;
+    for (int id = 0; id < TEXT_COUNT; id++) {
+        EXPECT_EQ(TextRowId(id), id) << "the text table's row " << id << " is out of order";
+        for (int l = 0; l < LANGUAGE_COUNT; l++) {
+            std::string text = TextIn(l, id);
+            EXPECT_FALSE(text.empty()) << "text " << id << " has no words in language " << l;
+            int before = TextMissingLetters();
+            // Line by line: the start-up's messages have several (a message box shows them).
+            for (size_t at = 0, end; at <= text.size(); at = end + 1) {
+                end = std::min(text.find('\n', at), text.size());
+                std::string line = text.substr(at, end - at);
+                TextWidth(FACE_BODY, line.c_str());
+                if (TextFace(id) == FACE_HEADING)
+                    TextWidth(FACE_HEADING, line.c_str());
+            }
+            EXPECT_EQ(TextMissingLetters(), before) << "text " << id << ": " << text;
+        }
+    }
 }
 
 } // namespace

@@ -107,8 +107,8 @@ struct Screens : ::testing::Test {
         ASSERT_EQ(StartUp(opt, desktop), 0);
         device->SetPacing(false);
         device->KeepFrames(true);
-        walkDivisor = 5.2f;
-        jumpPower = 0.6f;
+        dragon.walkDivisor = 5.2f;
+        dragon.jumpPower = 0.6f;
         out = std::string(QM_OUTPUT_DIR) + "/overlay";
         mkdir(QM_OUTPUT_DIR, 0755);
         mkdir(out.c_str(), 0755);
@@ -123,7 +123,7 @@ struct Screens : ::testing::Test {
     {
         for (int i = 0; i < n; i++) {
             InputBeginFrame();
-            currentScene();
+            scenes.current();
             SoundFramePresented();
         }
         ASSERT_TRUE(device->ReadBackBuffer(img));
@@ -139,14 +139,14 @@ struct Screens : ::testing::Test {
 TEST_F(Screens, TitleKeysLeaveTheArtAndThePromptAlone)
 {
     Image bare, keys;
-    OverlayStartUp(false);
-    blinkAlpha = 255;
-    blinkStep = -1;
-    currentScene = TitleFrame;
+    OverlayStartUp(false, false);
+    title.blinkAlpha = 255;
+    title.blinkStep = -1;
+    scenes.current = TitleFrame;
     Frames(1, &bare, "title-bare");
-    OverlayStartUp(true);
-    blinkAlpha = 255;
-    blinkStep = -1;
+    OverlayStartUp(true, false);
+    title.blinkAlpha = 255;
+    title.blinkStep = -1;
     Frames(1, &keys, "title-keys");
     EXPECT_LT(Diff(bare, keys, kTitleArt), 0.01) << "the keys cover the title picture";
     EXPECT_GT(Diff(bare, keys, kTitleKeys), 8);
@@ -160,13 +160,13 @@ TEST_F(Screens, EachStageOpensWithItsCardAndTheHudShowsItsCandles)
     const bool hint[3] = {true, false, true}; // stage 1: the keys; stage 3: fire burns
     for (int s = 0; s < 3; s++) {
         SCOPED_TRACE(s + 1);
-        fadeAlpha = 255;
+        scenes.fadeAlpha = 255;
         starts[s]();
-        currentScene = StageFrame;
+        scenes.current = StageFrame;
         std::string name = "stage" + std::to_string(s + 1);
         Image card, later;
         Frames(20, &card, (name + "-card").c_str()); // in the fade-in
-        EXPECT_GT(fadeAlpha, 100);
+        EXPECT_GT(scenes.fadeAlpha, 100);
         EXPECT_EQ(OverlayNow().cardStage, s + 1);
         EXPECT_GT(Count(card, kCard, Gold), 600u) << "no heading on the card";
         if (hint[s])
@@ -176,13 +176,13 @@ TEST_F(Screens, EachStageOpensWithItsCardAndTheHudShowsItsCandles)
         Frames(280, &later, (name + "-later").c_str());
         EXPECT_EQ(OverlayNow().cardStage, 0) << "the card stays too long";
         EXPECT_LT(Count(later, kCard, Gold), 40u) << "the card is still there";
-        EXPECT_EQ(fadeAlpha, 0);
+        EXPECT_EQ(scenes.fadeAlpha, 0);
 
         // The candles: lit as the stage has them, both once the second burns, none with H.
         size_t lit1 = Count(later, kCandle1, Flame), lit2 = Count(later, kCandle2, Flame);
-        EXPECT_EQ(lit1 > 15, candle1Lit != 0) << lit1;
-        EXPECT_EQ(lit2 > 15, candle2Lit != 0) << lit2;
-        candle1Lit = candle2Lit = 1;
+        EXPECT_EQ(lit1 > 15, candles[0].lit != 0) << lit1;
+        EXPECT_EQ(lit2 > 15, candles[1].lit != 0) << lit2;
+        candles[0].lit = candles[1].lit = 1;
         Image both, bare;
         Frames(1, &both, (name + "-candles").c_str());
         EXPECT_GT(Count(both, kCandle1, Flame), 15u);
@@ -197,23 +197,23 @@ TEST_F(Screens, EachStageOpensWithItsCardAndTheHudShowsItsCandles)
 TEST_F(Screens, AfterStageThreeTheEndingCardShowsUntilEnter)
 {
     Image bare, ending, entered;
-    OverlayStartUp(false);
-    currentScene = TitleFrame;
+    OverlayStartUp(false, false);
+    scenes.current = TitleFrame;
     Frames(1, &bare, "title-bare");
-    OverlayStartUp(true);
+    OverlayStartUp(true, false);
     // The title's fade starts stage 1, stage 3 is set up, and the dragon stands past its door.
-    startRequested = 1;
-    fadeAlpha = 252;
+    scenes.startRequested = 1;
+    scenes.fadeAlpha = 252;
     Frames(1, &ending, "ending-start");
-    ASSERT_EQ(currentScene, StageFrame);
+    ASSERT_EQ(scenes.current, StageFrame);
     LoadStage3();
     Frames(5, &ending, "ending-stage3");
-    dragonPos = {28, 16, 48};
-    for (Mat4 &m : rootHistory)
+    dragon.pos = {28, 16, 48};
+    for (Mat4 &m : camera.rootHistory)
         m._41 = 28, m._42 = 16, m._43 = 48;
-    fadeAlpha = 250;
+    scenes.fadeAlpha = 250;
     Frames(1, &ending, "ending-door");
-    ASSERT_EQ(currentScene, TitleFrame) << "the door did not end stage 3";
+    ASSERT_EQ(scenes.current, TitleFrame) << "the door did not end stage 3";
     Frames(2, &ending, "ending");
     EXPECT_TRUE(OverlayNow().ending);
     EXPECT_EQ(OverlayNow().playFrames, 6); // the five of stage 3 and the one at its door
@@ -221,7 +221,7 @@ TEST_F(Screens, AfterStageThreeTheEndingCardShowsUntilEnter)
     EXPECT_GT(Count(ending, kEnding, HintOrange), 100u) << "no best time";
     EXPECT_LT(Count(ending, kTitleKeys, KeyGold), 20u) << "the keys show beside the card";
     EXPECT_EQ(settings.bestFrames, 6) << "the first whole play is the best";
-    startRequested = 1; // Enter
+    scenes.startRequested = 1; // Enter
     Frames(1, &entered, "ending-entered");
     EXPECT_LT(Diff(bare, entered, kEnding), 4) << "the card stays after Enter";
     EXPECT_FALSE(OverlayNow().ending);
@@ -231,15 +231,58 @@ TEST_F(Screens, AfterStageThreeTheEndingCardShowsUntilEnter)
 // the rope's red strand shows, on the swinging part and on the slanted one.
 TEST_F(Screens, TheRopeOfStageThreeIsPlainlyVisibleFromTheStart)
 {
-    OverlayStartUp(false);
-    fadeAlpha = 0;
+    OverlayStartUp(false, false);
+    scenes.fadeAlpha = 0;
     LoadStage3();
-    currentScene = StageFrame;
-    viewYaw = dragonHeading = -40;
+    scenes.current = StageFrame;
+    camera.yaw = dragon.heading = -40;
     Image img;
     Frames(20, &img, "stage3-rope");
     // About 400 with the marked rope; none with a plain hemp one.
     EXPECT_GT(Count(img, {0, 0, 640, 480}, RopeRed), 150u);
+}
+
+// At the door of stage 1, faster than the best run: the split under the candles, its
+// difference in green, the next stage's card moved below it. Watching a run, the frames
+// before it go by under a card that shows how far.
+TEST_F(Screens, TheSplitShowsUnderTheCandlesAndTheWatchCardHowFar)
+{
+    const long best[3] = {600, 600, 600};
+    OverlayRaceStages(best);
+    scenes.startRequested = 1;
+    scenes.fadeAlpha = 252;
+    Image img;
+    Frames(1, &img, "split-start"); // the fade ends: the play begins
+    ASSERT_EQ(scenes.current, StageFrame);
+    scenes.fadeAlpha = 0;
+    Frames(30, &img, "split-stage1");
+    LoadStage2();
+    Frames(1, &img, "split");
+    EXPECT_EQ(OverlayNow().split.substr(0, 16), "Stage 1 0:00.5  ") << OverlayNow().split;
+    const Rect splitLine = {6, 58, 200, 30};
+    auto ahead = [](int r, int g, int b) { return g > 200 && r < 180 && b < 180; };
+    EXPECT_GT(Count(img, splitLine, Bright), 80u) << "no time under the candles";
+    EXPECT_GT(Count(img, splitLine, ahead), 30u) << "no difference in green";
+    const Rect below = {90, 100, 460, 40};
+    EXPECT_GT(Count(img, below, Gold), 600u) << "the card is not below the split";
+
+    const Rect bar = {160, 250, 320, 30}; // below the card's words
+    auto barGold = [](int r, int g, int b) { return r > 240 && g > 180 && g < 215 && b < 120; };
+    Image none, half;
+    DrawWatchCard(0);
+    ASSERT_TRUE(device->ReadBackBuffer(&none));
+    DrawWatchCard(0.5);
+    ASSERT_TRUE(device->ReadBackBuffer(&half));
+    std::vector<uint8_t> png;
+    if (EncodePng(half, &png))
+        if (FILE *f = std::fopen((out + "/watch-card.png").c_str(), "wb")) {
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+        }
+    EXPECT_GT(Count(half, {0, 0, 640, 480}, Gold), 300u) << "no heading on the card";
+    size_t filled = Count(half, bar, barGold);
+    EXPECT_GT(filled, 400u) << "no bar";
+    EXPECT_LT(Count(none, bar, barGold), filled / 10) << "the bar does not follow the share";
 }
 
 } // namespace

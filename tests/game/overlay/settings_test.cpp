@@ -20,6 +20,7 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
         const char *problem; // part of the one reason given; empty: none
         int effects, music;
         long best;
+        int ghost = GHOST_ON;
     } cases[] = {
         {"", "", 10, 10, 0},
         {"# nothing\n\n   \n", "", 10, 10, 0},
@@ -39,6 +40,8 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
         {"best_frames 100000000\nmusic 3\n", "best_frames", 10, 3, 0},
         {std::string("effects 5\n\0\x01\x02\nbest_frames 9\n", 28), "line 2: not a text file", 5,
          10, 9},
+        {"ghost after\nmusic 4\n", "", 10, 4, 0, GHOST_AFTER},
+        {"ghost 0\n", "\"ghost\" must be off, on or after, not \"0\"", 10, 10, 0, GHOST_ON},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -54,6 +57,7 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
         EXPECT_EQ(s.effects, c.effects);
         EXPECT_EQ(s.music, c.music);
         EXPECT_EQ(s.bestFrames, c.best);
+        EXPECT_EQ(s.ghost, c.ghost);
     }
     // What the game writes it reads back as it was, a newer game's lines with it.
     Settings s;
@@ -61,14 +65,15 @@ TEST(Settings, LinesAreReadByNameAndABadOneIsLeftOutAlone)
     s.music = 9;
     s.muted = 1;
     s.hud = 0;
+    s.ghost = GHOST_OFF;
     s.bestFrames = 5465;
     Settings back;
     std::vector<std::string> problems;
     std::string others;
-    ParseSettings(FormatSettings(s, "language ja\n"), &back, &problems, &others);
+    ParseSettings(FormatSettings(s, "future_setting 1\n"), &back, &problems, &others);
     EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(others, "language ja\n");
-    EXPECT_EQ(FormatSettings(back, others), FormatSettings(s, "language ja\n"));
+    EXPECT_EQ(others, "future_setting 1\n");
+    EXPECT_EQ(FormatSettings(back, others), FormatSettings(s, "future_setting 1\n"));
 }
 
 // Two copies of the game, one file: each setting is the player's where they changed it
@@ -120,8 +125,8 @@ struct Store : ::testing::Test {
             hadXdg = true;
             oldXdg = x;
         }
-        char tmpl[] = "/tmp/qm_settings_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = testing::TempDir() + "qm_settings_XXXXXX";
+        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
         home = tmpl;
         dir = home + "/quillmoor";
         file = dir + "/settings";
@@ -250,6 +255,62 @@ TEST_F(Store, ChangesAreWrittenWholeBesideThenRenamedAndAFailureSaysWhy)
     EXPECT_EQ(std::string(names, n), "settings\n");
 }
 
+// The kept runs: under the XDG data home, written whole the same way.
+TEST_F(Store, KeptFilesLiveInTheDataFolderAndAreWrittenWhole)
+{
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char *xdgWas = std::getenv("XDG_DATA_HOME");
+    std::string oldXdgData = xdgWas ? xdgWas : "";
+    struct Case {
+        const char *xdg; // null: unset
+        bool home;
+        std::string folder; // empty: none
+    } cases[] = {
+        {"/data", true, home + "/data/quillmoor"},
+        {"relative/data", true, home + "/.local/share/quillmoor"}, // ignored, as XDG says
+        {nullptr, true, home + "/.local/share/quillmoor"},
+        {nullptr, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", (c.xdg[0] == '/' ? home + c.xdg : c.xdg).c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (c.home)
+            setenv("HOME", home.c_str(), 1);
+        else
+            unsetenv("HOME");
+        std::vector<uint8_t> bytes = {'q', 0, 0xff, '\n'}, back;
+        std::string why;
+        EXPECT_EQ(KeptFileLocation("best.demo"), c.folder.empty() ? "" : c.folder + "/best.demo");
+        EXPECT_EQ(ReadKeptFile("best.demo", 100, &back, &why), SETTINGS_NONE);
+        EXPECT_EQ(WriteKeptFile("best.demo", bytes.data(), bytes.size(), &why), !c.folder.empty())
+            << why;
+        if (c.folder.empty())
+            continue;
+        EXPECT_EQ(ReadKeptFile("best.demo", 100, &back, &why), SETTINGS_READ) << why;
+        EXPECT_EQ(back, bytes);
+        EXPECT_EQ(ReadKeptFile("best.demo", 3, &back, &why), SETTINGS_FAILED);
+        EXPECT_NE(why.find("too large"), std::string::npos) << why;
+        // A part a game no longer running left goes with the next write of its file only.
+        long pidMax = std::atol(ReadFile("/proc/sys/kernel/pid_max").c_str());
+        std::string gone = c.folder + "/best.demo." + std::to_string(pidMax + 1) + ".part";
+        std::string ghostPart = c.folder + "/best.ghost." + std::to_string(pidMax + 1) + ".part";
+        WriteFile(gone, "1\n");
+        WriteFile(ghostPart, "1\n");
+        ASSERT_TRUE(WriteKeptFile("best.demo", bytes.data(), bytes.size(), &why)) << why;
+        EXPECT_NE(access(gone.c_str(), F_OK), 0);
+        EXPECT_EQ(access(ghostPart.c_str(), F_OK), 0);
+        std::system(("rm -rf '" + c.folder + "'").c_str());
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+    if (xdgWas)
+        setenv("XDG_DATA_HOME", oldXdgData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(Store, NoUsableHomeMeansNoSettingsAndNoWrite)
 {
     std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -273,11 +334,12 @@ namespace {
 // The other copy of the game, as this one sees it: it writes the file whole meanwhile.
 TEST_F(Store, TwoCopiesOfTheGameKeepEachOthersChanges)
 {
-    Write("effects 6\nmusic 6\nbest_frames 5000\nlanguage ja\n");
+    Write("effects 6\nmusic 6\nbest_frames 5000\nfuture_setting 1\n");
     SettingsLoad();
     // The other copy sets a better best time and turns its music down.
     std::string why;
-    ASSERT_TRUE(WriteSettingsText("effects 6\nmusic 2\nbest_frames 4000\nlanguage ja\n", &why));
+    ASSERT_TRUE(
+        WriteSettingsText("effects 6\nmusic 2\nbest_frames 4000\nfuture_setting 1\n", &why));
     // This one's player turns the effects down, and finishes in a slower time.
     settings.effects = 3;
     settings.bestFrames = 4500;
@@ -290,7 +352,7 @@ TEST_F(Store, TwoCopiesOfTheGameKeepEachOthersChanges)
     EXPECT_EQ(s.effects, 3);
     EXPECT_EQ(s.music, 2) << "the other copy's music went";
     EXPECT_EQ(s.bestFrames, 4000) << "the better best time was undone";
-    EXPECT_EQ(others, "language ja\n") << "a newer game's setting was dropped";
+    EXPECT_EQ(others, "future_setting 1\n") << "a newer game's setting was dropped";
     // Later the other copy turns the effects up; this one saves its mute: the effects the
     // player here set once are no change of this save.
     ASSERT_TRUE(WriteSettingsText("effects 9\nmusic 2\nbest_frames 4000\n", &why));

@@ -75,11 +75,11 @@ TEST(Demo, ReplayGivesEachFramesKeysThenEnds)
     } want[] = {{1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 1}};
     for (auto &w : want) {
         ASSERT_TRUE(InputBeginFrame());
-        EXPECT_EQ(GetAsyncKeyState(VK_RETURN) < 0, w.ret);
-        EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) < 0, w.esc);
-        EXPECT_EQ(GetAsyncKeyState(VK_Z) < 0, w.z);
-        EXPECT_EQ(GetAsyncKeyState(VK_X), 0);
-        EXPECT_EQ(GetAsyncKeyState('Q'), 0);
+        EXPECT_EQ(FrameKeyDown(GAME_START), w.ret);
+        EXPECT_EQ(FrameKeyDown(GAME_BACK), w.esc);
+        EXPECT_EQ(FrameKeyDown(GAME_FIRE), w.z);
+        EXPECT_FALSE(FrameKeyDown(GAME_JUMP));
+        EXPECT_FALSE(FrameKeyDown(GAME_PAUSE)) << "only the frame's keys are in a frame";
     }
     EXPECT_FALSE(InputBeginFrame());
     InputClose();
@@ -87,8 +87,9 @@ TEST(Demo, ReplayGivesEachFramesKeysThenEnds)
 
 TEST(Demo, RecordingReadsBackAsTheSameFrames)
 {
-    char path[] = "/tmp/qm_demo_XXXXXX";
-    int fd = mkstemp(path);
+    std::string name = testing::TempDir() + "qm_demo_XXXXXX";
+    int fd = mkstemp(&name[0]);
+    const char *path = name.c_str();
     ASSERT_GE(fd, 0);
     close(fd);
     std::vector<DemoRun> played = {{3, 0}, {2, 0x001}, {1, 0x001}, {4, 0xC00}, {1, 0}};

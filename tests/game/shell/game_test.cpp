@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "stage/candles.h"
 #include "stage/lights.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -82,10 +84,10 @@ TEST(Game, OutputFilesThatCannotBeWrittenStopTheStartWithTheirName)
 
 TEST(Game, MissingContentIsListedInOneMessage)
 {
-    char dir[] = "/tmp/qm_empty_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    GameRun r = RunGame("--headless --frames 1", dir);
-    rmdir(dir);
+    std::string dir = Temp("empty");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    GameRun r = RunGame("--headless --frames 1", dir.c_str());
+    rmdir(dir.c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("43 files are missing"), std::string::npos) << r.err;
     for (const char *f :
@@ -114,6 +116,33 @@ TEST(Game, HeadlessDemoRunsToItsEndAndTracesTheSameBytesEveryTime)
     std::remove(demo.c_str());
     std::remove(trace1.c_str());
     std::remove(trace2.c_str());
+}
+
+// The page plays game after game in one process: each starts from the state the first
+// started from, whatever the one before left.
+TEST(Game, ASecondGameInTheSameProcessTracesAsTheFirst)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(QM_GAME_DIR), 0);
+    std::string demo = Temp("again_demo.txt");
+    WriteFile(demo, walkDemo);
+    std::string traces[2];
+    for (std::string &t : traces) {
+        Options opt;
+        opt.headless = true;
+        opt.playdemo = demo;
+        opt.trace = Temp("again.jsonl");
+        ASSERT_EQ(StartUp(opt, HeadlessBackends()), 0);
+        EXPECT_EQ(RunLoop(), 0);
+        EXPECT_TRUE(ShutDown());
+        t = ReadFile(opt.trace);
+        std::remove(opt.trace.c_str());
+    }
+    std::remove(demo.c_str());
+    EXPECT_EQ(chdir(cwd), 0);
+    ASSERT_NE(traces[0].find("\"currentScene\":\"StageFrame\""), std::string::npos);
+    EXPECT_TRUE(traces[0] == traces[1]) << "the second game started where the first ended";
 }
 
 TEST(Game, ShippedDemosPlayToTheirEnd)
@@ -284,7 +313,8 @@ struct StageEscape : ::testing::Test {
         opt.headless = true;
         ASSERT_EQ(StartUp(opt, HeadlessBackends()), 0);
         started = true;
-        escLatch = startRequested = fadeAlpha = 0; // as a fresh process has them
+        scenes.escapeLatch = scenes.startRequested = scenes.fadeAlpha =
+            0; // as a fresh process has them
     }
     void TearDown() override
     {
@@ -317,20 +347,21 @@ TEST_F(StageEscape, StageEscapeLatchTable)
     };
     for (const Case &c : cases) {
         StartStage1();
-        ASSERT_EQ(currentScene, StageFrame);
-        escLatch = c.latchBefore;
-        startRequested = 1;
-        fadeAlpha = 255;
+        ASSERT_EQ(scenes.current, StageFrame);
+        scenes.escapeLatch = c.latchBefore;
+        scenes.startRequested = 1;
+        scenes.fadeAlpha = 255;
         int presented = AsHeadless(device)->framesPresented;
         LoopReset();
         RunDemo({{1, c.escDown ? (uint16_t)2 : (uint16_t)0}});
-        EXPECT_EQ(currentScene, c.toTitle ? TitleFrame : StageFrame) << c.escDown << c.latchBefore;
-        EXPECT_EQ(escLatch, c.latchAfter) << c.escDown << c.latchBefore;
+        EXPECT_EQ(scenes.current, c.toTitle ? TitleFrame : StageFrame)
+            << c.escDown << c.latchBefore;
+        EXPECT_EQ(scenes.escapeLatch, c.latchAfter) << c.escDown << c.latchBefore;
         // Leaving the stage ends the frame at once: nothing presented.
         EXPECT_EQ(AsHeadless(device)->framesPresented - presented, c.toTitle ? 0 : 1);
         if (c.toTitle) {
-            EXPECT_EQ(startRequested, 0);
-            EXPECT_EQ(fadeAlpha, 0);
+            EXPECT_EQ(scenes.startRequested, 0);
+            EXPECT_EQ(scenes.fadeAlpha, 0);
         }
     }
 }
@@ -340,14 +371,14 @@ TEST_F(StageEscape, EscapeHeldIntoTitleDoesNotQuitUntilPressedAgain)
     // Enter, the fade into stage 1, a few stage frames, Escape held for 20 frames.
     EXPECT_EQ(RunDemo({{1, 1}, {84, 0}, {5, 0}, {20, 2}}), 0);
     EXPECT_EQ(frameCount, 110);
-    EXPECT_EQ(currentScene, TitleFrame);
-    EXPECT_EQ(escLatch, 1);
+    EXPECT_EQ(scenes.current, TitleFrame);
+    EXPECT_EQ(scenes.escapeLatch, 1);
     // Still held with Enter: stage 1 starts normally and ignores the held Escape.
     EXPECT_EQ(RunDemo({{1, 3}, {84, 2}, {5, 2}}), 0);
-    EXPECT_EQ(currentScene, StageFrame);
+    EXPECT_EQ(scenes.current, StageFrame);
     // Released and pressed again in the stage: back to the title, latched again.
     EXPECT_EQ(RunDemo({{1, 0}, {1, 2}}), 0);
-    EXPECT_EQ(currentScene, TitleFrame);
+    EXPECT_EQ(scenes.current, TitleFrame);
     // Released and pressed again on the title: quits after that frame.
     EXPECT_EQ(RunDemo({{1, 0}, {1, 2}, {5, 0}}), 0);
     EXPECT_EQ(frameCount, 110 + 90 + 2 + 2);
@@ -442,7 +473,7 @@ TEST_F(StartUpTest, LeavesTheDeviceStatesLightsAndResourcesOfTheTable)
     EXPECT_EQ(dev->lights[0].Diffuse.r, 0.7f);
     EXPECT_EQ(dev->lights[1].Diffuse.g, 0.2f);
     EXPECT_EQ(dev->lights[3].Specular.b, 0.5f);
-    EXPECT_TRUE(candleLight2.Position == positions[3]);
+    EXPECT_TRUE(candles[1].light.Position == positions[3]);
 
     struct {
         Texture *tex;
@@ -461,11 +492,11 @@ TEST_F(StartUpTest, LeavesTheDeviceStatesLightsAndResourcesOfTheTable)
     EXPECT_EQ(meshMap0.mesh, nullptr); // the stages load their own
     EXPECT_EQ(meshMetalBox.mesh, nullptr);
     const Mat4 identity = MatrixIdentity();
-    for (const Mat4 &m : rootHistory)
+    for (const Mat4 &m : camera.rootHistory)
         EXPECT_EQ(std::memcmp(&m, &identity, sizeof m), 0);
     EXPECT_NE(sndBgm.buffer, 0);
     EXPECT_NE(sndFire[9].buffer, 0);
-    EXPECT_EQ(currentScene, TitleFrame);
+    EXPECT_EQ(scenes.current, TitleFrame);
 }
 
 TEST_F(StartUpTest, ShutdownReleasesWhatStartUpAndTheStagesLoaded)

@@ -1,6 +1,7 @@
 // hostile_test.cpp -- the game against broken content, outputs that cannot be written or
 // would overwrite its files, and being killed: what the player is told, what is left
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +18,16 @@
 #include "game_run.h"
 #include "shell/input.h"
 
+// The sanitized build: its allocator keeps freed memory back a while, and its shadow takes
+// terabytes of address space, which the memory figures and limits below must allow for.
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // A game folder of its own: every content file a link to the built one, so a test can
@@ -25,8 +36,8 @@ struct GameFolder {
     std::string dir;
     GameFolder()
     {
-        char name[] = "/tmp/qm_folder_XXXXXX";
-        EXPECT_NE(mkdtemp(name), nullptr);
+        std::string name = testing::TempDir() + "qm_folder_XXXXXX";
+        EXPECT_NE(mkdtemp(&name[0]), nullptr);
         dir = name;
         for (const char *sub : {"XFile", "Texture", "Sound"}) {
             std::string from = std::string(QM_GAME_DIR) + "/" + sub;
@@ -183,12 +194,12 @@ TEST(Hostile, ARecordingOverAnOldDemoReplacesItOnlyOnceComplete)
 {
     std::string old = Temp("old.demo");
     WriteFile(old, "7 UP\n");
-    char empty[] = "/tmp/qm_nocontent_XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
+    std::string empty = Temp("nocontent");
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
     GameRun r = RunGame("--headless --record '" + old + "'", empty);
     EXPECT_EQ(r.status, 1) << r.err; // no content: start-up fails
     EXPECT_EQ(ReadFile(old), "7 UP\n");
-    rmdir(empty);
+    rmdir(empty.c_str());
     r = RunGame("--headless --frames 4 --record '" + old + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadFile(old).find("\n4\n"), std::string::npos) << ReadFile(old);
@@ -215,11 +226,12 @@ TEST(Hostile, EachFinishedRunIsWrittenAsItEndsAndAHangUpQuitsNormally)
         int raw = std::system(cmd.c_str());
         std::string kept = ReadFile(rec);
         std::string left;
-        DIR *d = opendir(testing::TempDir().c_str());
+        std::string folder = rec.substr(0, rec.rfind('/') + 1);
+        DIR *d = opendir(folder.c_str());
         std::string prefix = rec.substr(rec.rfind('/') + 1) + ".";
         while (dirent *e = d ? readdir(d) : nullptr)
             if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0)
-                left = testing::TempDir() + e->d_name;
+                left = folder + e->d_name;
         if (d)
             closedir(d);
         std::vector<DemoRun> runs;
@@ -248,10 +260,9 @@ TEST(Hostile, AKilledGameLeavesNoMessageBoxBehind)
     // No fonts: the message box is SDL's own, which runs in a child process.
     std::string conf = Temp("nofonts.conf");
     WriteFile(conf, "<?xml version=\"1.0\"?><fontconfig></fontconfig>\n");
-    char empty[] = "/tmp/qm_boxdir_XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    std::string cmd = std::string("cd '") + empty + "' && FONTCONFIG_FILE='" + conf + "' '" +
-                      QM_GAME_BINARY +
+    std::string empty = Temp("boxdir");
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    std::string cmd = "cd '" + empty + "' && FONTCONFIG_FILE='" + conf + "' '" + QM_GAME_BINARY +
                       "' --window >/dev/null 2>&1 </dev/null & pid=$!; box=; "
                       "for i in $(seq 100); do box=$(pgrep -P $pid); [ -n \"$box\" ] && break; "
                       "sleep 0.1; done; [ -n \"$box\" ] || exit 3; kill -TERM $pid; wait $pid; "
@@ -261,7 +272,7 @@ TEST(Hostile, AKilledGameLeavesNoMessageBoxBehind)
     ASSERT_TRUE(WIFEXITED(raw)) << raw;
     EXPECT_NE(WEXITSTATUS(raw), 3) << "no message box came up";
     EXPECT_EQ(WEXITSTATUS(raw), 0) << "the message box outlived the game";
-    rmdir(empty);
+    rmdir(empty.c_str());
     std::remove(conf.c_str());
 }
 
@@ -272,18 +283,22 @@ TEST(Hostile, ALostDisplayLeavesTheRecordingAndTheTraceComplete)
     std::string demo = Temp("lost.demo"), rec = Temp("lost_rec.demo"), trace = Temp("lost.jsonl");
     WriteFile(demo, "30\n100000000 UP\n");
     // An X server of the test's own, stopped once the game plays (the first run is written).
-    std::string cmd = "n=200; while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do "
-                      "n=$((n + 1)); done; Xvfb :$n -screen 0 800x600x24 -nolisten tcp "
-                      ">/dev/null 2>&1 & x=$!; for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] "
-                      "&& break; sleep 0.1; done; cd '" QM_GAME_DIR "' && DISPLAY=:$n '" +
-                      std::string(QM_GAME_BINARY) + "' --window --playdemo '" + demo +
-                      "' --record '" + rec + "' --trace '" + trace +
+    // Xvfb picks its display number itself and says which: a number picked here could be
+    // taken by another test's server meanwhile.
+    std::string num = Temp("lost.display");
+    std::string cmd = "Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" + num +
+                      "' >/dev/null 2>&1 & x=$!; for i in $(seq 300); do [ -s '" + num +
+                      "' ] && break; sleep 0.1; done; cd '" QM_GAME_DIR "' && DISPLAY=:$(tr -dc "
+                      "0-9 <'" +
+                      num + "') '" + std::string(QM_GAME_BINARY) + "' --window --playdemo '" +
+                      demo + "' --record '" + rec + "' --trace '" + trace +
                       "' --trace-only frame >/dev/null 2>&1 </dev/null & g=$!; "
                       "for i in $(seq 300); do [ -s \"$(ls '" +
                       trace +
                       "'.*.part 2>/dev/null)\" ] && break; sleep 0.1; done; "
                       "kill $x; wait $g";
     std::system(cmd.c_str());
+    std::remove(num.c_str());
     std::string text = ReadFile(rec), lines = ReadFile(trace), error;
     std::vector<DemoRun> runs;
     ASSERT_TRUE(ParseDemo(text.data(), text.size(), "rec", &runs, &error)) << error;
@@ -334,7 +349,8 @@ TEST(Hostile, AMapBrokenWhileTheGameRunsEndsItWithStatusOneAndNothingLost)
             "{ head -n 1 >/dev/null; rm XFile/map1-00.x; echo garbage >XFile/map1-00.x; "
             "touch broken; cat >/dev/null; } <trace.fifo & ";
         std::string game = "'" QM_GAME_BINARY "' --trace trace.fifo --record rec.demo ";
-        std::string cmd = "cd '" + g.dir + "' && export XDG_CONFIG_HOME='" + g.dir + "/cfg'; ";
+        std::string cmd = "cd '" + g.dir + "' && export XDG_CONFIG_HOME='" + g.dir +
+                          "/cfg' XDG_DATA_HOME='" + g.dir + "/cfg'; ";
         if (!c.window) {
             cmd += game + "--headless --playdemo start.demo 2>err.txt & g=$! ; " + breakMap +
                    "wait $g; echo $? >status";
@@ -424,6 +440,12 @@ TEST(Hostile, ADemoAtTheSizeLimitTakesASmallMultipleOfItsSize)
 {
     const size_t kLimit = 64u << 20;
     std::string demo = Temp("huge.demo");
+#ifdef QM_ASAN
+    // Kept back, the buffers a growing list left behind would count as the game's.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string before = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (before + ":quarantine_size_mb=0").c_str(), 1);
+#endif
     long base = PeakOfRun("--headless --frames 2");
     ASSERT_GT(base, 0);
     // Lines that merge into one run, and a run on every line.
@@ -440,6 +462,12 @@ TEST(Hostile, ADemoAtTheSizeLimitTakesASmallMultipleOfItsSize)
             << unit << ": " << (peak - base) / (1 << 20) << " MB for a 64 MB demo";
     }
     std::remove(demo.c_str());
+#ifdef QM_ASAN
+    if (asan)
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+#endif
 }
 
 // Only the meshes and the maps stop the game: without a sound, a picture or the letters
@@ -512,7 +540,11 @@ TEST(Hostile, NoUsableOpenGLIsSaidInTheGamesOwnWords)
 {
     if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    for (const char *limit : {"export LIBGL_DRIVERS_PATH=/nonexistent", "ulimit -v 300000"}) {
+    std::vector<const char *> limits = {"export LIBGL_DRIVERS_PATH=/nonexistent"};
+#ifndef QM_ASAN // the sanitizer's shadow alone needs more address space than this leaves
+    limits.push_back("ulimit -v 300000");
+#endif
+    for (const char *limit : limits) {
         char dir[] = "/tmp/qm_nogl_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         std::string d = dir;

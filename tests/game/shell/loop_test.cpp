@@ -35,29 +35,29 @@ TEST_F(LoopTest, TitleEscapeLatchTable)
             TearDown();
             SetUp();
         }
-        escLatch = c.latchBefore;
+        scenes.escapeLatch = c.latchBefore;
         // Two frames with the same keys: a quit leaves after the first.
-        EXPECT_EQ(RunDemo({{2, c.escDown ? Keys({VK_ESCAPE}) : (uint16_t)0}}), 0);
+        EXPECT_EQ(RunDemo({{2, c.escDown ? Keys({GAME_BACK}) : (uint16_t)0}}), 0);
         long frames = c.quits ? 1 : 2;
         EXPECT_EQ(frameCount, frames) << c.escDown << c.latchBefore;
         EXPECT_EQ(dev->framesPresented, frames) << "the quitting frame is still presented";
-        EXPECT_EQ(escLatch, c.latchAfter) << c.escDown << c.latchBefore;
+        EXPECT_EQ(scenes.escapeLatch, c.latchAfter) << c.escDown << c.latchBefore;
     }
 }
 
 TEST_F(LoopTest, EscapeDuringStartFadeQuitsAfterDrawingThatFrame)
 {
-    EXPECT_EQ(RunDemo({{10, Keys({VK_RETURN})}, {1, Keys({VK_ESCAPE})}, {5, 0}}), 0);
+    EXPECT_EQ(RunDemo({{10, Keys({GAME_START})}, {1, Keys({GAME_BACK})}, {5, 0}}), 0);
     EXPECT_EQ(frameCount, 11);
     EXPECT_EQ(dev->framesPresented, 11);
-    EXPECT_EQ(fadeAlpha, 33); // the Escape frame still advanced the fade
+    EXPECT_EQ(scenes.fadeAlpha, 33); // the Escape frame still advanced the fade
 }
 
 TEST_F(LoopTest, WindowCloseQuitsBeforeTheNextFrame)
 {
     static int framesSeen;
     framesSeen = 0;
-    currentScene = [] {
+    scenes.current = [] {
         TitleFrame();
         if (++framesSeen == 3)
             HeadlessWindowInjectQuit();
@@ -97,13 +97,13 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     std::string error;
     ASSERT_TRUE(TraceOpen(trace.c_str(), nullptr));
     ASSERT_TRUE(InputRecord(record.c_str(), &error)) << error;
-    LoopTimeFrames(300, 0);
+    LoopTimeFrames(0);
     // The keys change from run to run, so the recording writes lines (the title ignores them).
     std::vector<DemoRun> runs;
     for (int i = 0; i < 20; i++)
-        runs.push_back({5, i % 2 ? Keys({VK_UP, VK_Z}) : Keys({VK_LEFT})});
+        runs.push_back({5, i % 2 ? Keys({GAME_WALK_UP, GAME_FIRE}) : Keys({GAME_WALK_LEFT})});
     for (int i = 0; i < 10; i++)
-        Frame(i % 2 ? Keys({VK_UP, VK_Z}) : 0); // warm: buffers reach their sizes
+        Frame(i % 2 ? Keys({GAME_WALK_UP, GAME_FIRE}) : 0); // warm: buffers reach their sizes
     InputPlayRuns(runs);
     countAllocations = true;
     allocations = 0;
@@ -115,4 +115,42 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     InputClose();
     std::remove(trace.c_str());
     std::remove(record.c_str());
+}
+
+// The resident anonymous memory of this process, in kB.
+static long AnonymousKb()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
+TEST_F(LoopTest, TimedFramesHoldNoMemoryPerFrame)
+{
+    // A day of play at 60 frames a second is five million frames; a few hundred thousand
+    // show whether the timing keeps anything for each (a record a frame was 88 bytes).
+    const long kWarm = 20000, kFrames = 320000;
+    static long warmKb, endKb;
+    warmKb = endKb = -1;
+    scenes.current = [] {
+        TitleFrame();
+        if (frameCount + 1 == kWarm)
+            warmKb = AnonymousKb();
+        else if (frameCount + 1 == kFrames)
+            endKb = AnonymousKb();
+    };
+    LoopTimeFrames(0);
+    EXPECT_EQ(RunDemo({{kFrames, 0}}), 0);
+    EXPECT_EQ(frameCount, kFrames);
+    if (warmKb < 0)
+        GTEST_SKIP() << "no /proc/self/status here";
+    // Room for the pages of the timing's counts that a rare slow frame touches first.
+    EXPECT_LT(endKb - warmKb, 1024) << "kB more after " << kFrames - kWarm << " timed frames";
 }

@@ -73,7 +73,7 @@ TEST(Normals, EveryLitMeshOfTheFullGameComesOutUnitLengthUnderItsWorld)
     std::set<std::tuple<const MeshBuffers *, int, long>> checked;
     std::set<std::string> seen;
     while (InputBeginFrame()) {
-        currentScene();
+        scenes.current();
         frameCount++;
         SoundFramePresented();
         for (const DrawRecord &d : dev->draws) {

@@ -7,8 +7,8 @@
 #include <new>
 #include <unistd.h>
 
+#include "game.h"
 #include "platform/headless/headless.h"
-#include "shell/startup.h"
 #include "tests/alloc_counter.h"
 
 namespace {

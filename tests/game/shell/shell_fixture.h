@@ -13,19 +13,18 @@
 #include "platform/headless/headless_gfx.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/window.h"
+#include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/trace.h"
 #include "tests/test_files.h"
 #include "title/title.h"
 
-inline uint16_t Keys(std::initializer_list<int> vks)
+inline uint16_t Keys(std::initializer_list<int> gameKeys)
 {
     uint16_t mask = 0;
-    for (int vk : vks)
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (demoKeyCodes[i] == vk)
-                mask |= (uint16_t)(1u << i);
+    for (int k : gameKeys)
+        mask |= (uint16_t)(1u << k);
     return mask;
 }
 
@@ -80,10 +79,8 @@ struct HeadlessGame : ::testing::Test {
         LoadSound(sndStart, SilentWav().c_str());
         SoundLogClear();
         LoopReset();
-        currentScene = TitleFrame;
-        escLatch = startRequested = fadeAlpha = 0;
-        blinkAlpha = 0;
-        blinkStep = 1;
+        ResetGameState();
+        scenes.current = TitleFrame;
     }
 
     void TearDown() override
@@ -104,7 +101,7 @@ struct HeadlessGame : ::testing::Test {
         InputPlayRuns({{1, keys}});
         ASSERT_TRUE(InputBeginFrame());
         SoundLogClear();
-        currentScene();
+        scenes.current();
         SoundFramePresented();
     }
 

@@ -69,39 +69,39 @@ TEST_F(TitleTest, StartFadeTakes85FramesWith252InTheLastTitleFrame)
         for (int f = 1; f <= 85; f++) {
             bool enter =
                 std::find(c.enterFrames.begin(), c.enterFrames.end(), f) != c.enterFrames.end();
-            Frame(enter ? Keys({VK_RETURN}) : 0);
+            Frame(enter ? Keys({GAME_START}) : 0);
             ASSERT_EQ(Alpha(Sprite(2)), 3 * (f - 1)) << c.name << " frame " << f;
-            ASSERT_EQ(fadeAlpha, 3 * f) << c.name << " frame " << f;
-            ASSERT_EQ(startRequested, 1);
+            ASSERT_EQ(scenes.fadeAlpha, 3 * f) << c.name << " frame " << f;
+            ASSERT_EQ(scenes.startRequested, 1);
             if (f < 85) {
-                ASSERT_EQ(currentScene, TitleFrame) << c.name << " frame " << f;
+                ASSERT_EQ(scenes.current, TitleFrame) << c.name << " frame " << f;
             }
         }
-        EXPECT_EQ(fadeAlpha, 255) << c.name;
+        EXPECT_EQ(scenes.fadeAlpha, 255) << c.name;
         EXPECT_EQ(dev->framesPresented, 85) << c.name; // the hand-over frame is presented
     }
 }
 
 TEST_F(TitleTest, FadeCompletionHandsOverToStage)
 {
-    Frame(Keys({VK_RETURN}));
+    Frame(Keys({GAME_START}));
     for (int f = 2; f <= 85; f++)
         Frame(0);
-    EXPECT_EQ(currentScene, StageFrame);
-    EXPECT_EQ(fadeAlpha, 255);
-    EXPECT_EQ(startRequested, 1);
+    EXPECT_EQ(scenes.current, StageFrame);
+    EXPECT_EQ(scenes.fadeAlpha, 255);
+    EXPECT_EQ(scenes.startRequested, 1);
 }
 
 TEST_F(TitleTest, EnterSetsMovementTuningAndPlaysStartEveryFrameWithoutRestart)
 {
-    walkDivisor = 0;
-    jumpPower = 0;
+    dragon.walkDivisor = 0;
+    dragon.jumpPower = 0;
     for (int f = 0; f < 10; f++) {
-        Frame(Keys({VK_RETURN}));
+        Frame(Keys({GAME_START}));
         EXPECT_NE(std::strstr(SoundLogJson(), "[\"Play\",\"sndStart\"]"), nullptr) << f;
     }
-    EXPECT_EQ(walkDivisor, 5.2f);
-    EXPECT_EQ(jumpPower, 0.6f);
+    EXPECT_EQ(dragon.walkDivisor, 5.2f);
+    EXPECT_EQ(dragon.jumpPower, 0.6f);
     EXPECT_EQ(HeadlessSoundPlayCount(sndStart.buffer), 1);
     Frame(0);
     EXPECT_EQ(std::strstr(SoundLogJson(), "sndStart"), nullptr);

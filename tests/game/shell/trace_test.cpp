@@ -12,14 +12,15 @@
 #include "shell/startup.h"
 #include "shell/trace.h"
 #include "shell_fixture.h"
+#include "stage/candles.h"
 #include "stage/lights.h"
 #include "stage/stage_frame.h"
 #include "title/title.h"
 
 static std::string TempPath()
 {
-    char path[] = "/tmp/qm_trace_XXXXXX";
-    int fd = mkstemp(path);
+    std::string path = testing::TempDir() + "qm_trace_XXXXXX";
+    int fd = mkstemp(&path[0]);
     close(fd);
     return path;
 }
@@ -39,8 +40,8 @@ static std::string TraceLine(const char *only, int frame = 1)
 
 TEST(Trace, NumbersAreShortestRoundTripAndNonFiniteIsNull)
 {
-    currentScene = TitleFrame;
-    fadeAlpha = -7;
+    scenes.current = TitleFrame;
+    scenes.fadeAlpha = -7;
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         Vec3 v;
@@ -53,7 +54,7 @@ TEST(Trace, NumbersAreShortestRoundTripAndNonFiniteIsNull)
         {{1.0f / 3, -2.5f, 1e-45f}, "[0.33333334,-2.5,1e-45]"},
     };
     for (const Case &c : cases) {
-        cameraEye = c.v;
+        camera.eye = c.v;
         std::string want = std::string("{\"frame\":12,\"currentScene\":\"TitleFrame\","
                                        "\"fadeAlpha\":-7,\"cameraEye\":") +
                            c.text + ",\"sounds\":[]}\n";
@@ -64,15 +65,15 @@ TEST(Trace, NumbersAreShortestRoundTripAndNonFiniteIsNull)
 
 TEST(Trace, ScenesMatricesArraysAndLightsHaveTheirShapes)
 {
-    currentScene = StageFrame;
-    yawMatrix = MatrixTranslation(1.5f, 2, 3);
+    scenes.current = StageFrame;
+    camera.yawMatrix = MatrixTranslation(1.5f, 2, 3);
     for (int i = 0; i < 15; i++)
-        rootHistory[i] = MatrixIdentity();
-    rootHistory[14]._42 = 4;
-    candleLight1 = {};
-    candleLight1.Type = 1;
-    candleLight1.Position = {12, 2, 40};
-    candleLight1.Range = 30;
+        camera.rootHistory[i] = MatrixIdentity();
+    camera.rootHistory[14]._42 = 4;
+    candles[0].light = {};
+    candles[0].light.Type = 1;
+    candles[0].light.Position = {12, 2, 40};
+    candles[0].light.Range = 30;
     std::string line = TraceLine("currentScene,yawMatrix,candleLight1,rootHistory");
     const char *ident = "[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]";
     std::string history = "[";
@@ -86,13 +87,13 @@ TEST(Trace, ScenesMatricesArraysAndLightsHaveTheirShapes)
     EXPECT_NE(line.find("\"candleLight1\":{\"Type\":1,"), std::string::npos) << line;
     EXPECT_NE(line.find("\"Position\":[12,2,40]"), std::string::npos) << line;
     EXPECT_NE(line.find("\"Range\":30"), std::string::npos) << line;
-    currentScene = nullptr;
+    scenes.current = nullptr;
     EXPECT_NE(TraceLine("currentScene").find("\"currentScene\":null"), std::string::npos);
 }
 
 TEST(Trace, FullLineCarriesEveryGlobalOnceAndEndsWithSounds)
 {
-    currentScene = TitleFrame;
+    scenes.current = TitleFrame;
     std::string line = TraceLine(nullptr, 3);
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line.compare(0, 10, "{\"frame\":3"), 0);
@@ -125,6 +126,6 @@ TEST(Trace, SoundsOfTheFrameAreWrittenThenCleared)
     std::remove(path.c_str());
     size_t second = text.find('\n') + 1;
     EXPECT_NE(text.find("\"sounds\":[[\"Play\",\"sndStart\"]]}\n"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(second),
-              "{\"frame\":2,\"fadeAlpha\":" + std::to_string(fadeAlpha) + ",\"sounds\":[]}\n");
+    EXPECT_EQ(text.substr(second), "{\"frame\":2,\"fadeAlpha\":" +
+                                       std::to_string(scenes.fadeAlpha) + ",\"sounds\":[]}\n");
 }

@@ -65,7 +65,7 @@ TEST(WarmUp, EveryKindOfDrawInTheFullGameIsDrawnBeforeTheFirstFrame)
     std::set<Kind> played;
     long frames = 0;
     while (InputBeginFrame()) {
-        currentScene();
+        scenes.current();
         frameCount++;
         SoundFramePresented();
         frames++;

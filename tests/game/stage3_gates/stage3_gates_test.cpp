@@ -21,18 +21,17 @@
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
+#include "stage/workshop.h"
 
 namespace {
 
-uint16_t Bit(int vk)
+uint16_t Bit(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (uint16_t)(1u << i);
-    return 0;
+    return (uint16_t)(1u << gameKey);
 }
 
-const uint16_t kUp = Bit(VK_UP), kLeft = Bit(VK_LEFT), kRight = Bit(VK_RIGHT), kJump = Bit(VK_X);
+const uint16_t kUp = Bit(GAME_WALK_UP), kLeft = Bit(GAME_WALK_LEFT), kRight = Bit(GAME_WALK_RIGHT),
+               kJump = Bit(GAME_JUMP);
 
 // A floor area stood on at this height or above.
 struct Area {
@@ -80,8 +79,8 @@ class StageGates : public ::testing::Test {
         Options opt;
         opt.headless = true;
         ASSERT_EQ(StartUp(opt, HeadlessBackends()), 0);
-        walkDivisor = 5.2f; // as the Enter on the title leaves them
-        jumpPower = 0.6f;
+        dragon.walkDivisor = 5.2f; // as the Enter on the title leaves them
+        dragon.jumpPower = 0.6f;
     }
     static void TearDownTestSuite() { ShutDown(); }
 
@@ -90,7 +89,7 @@ class StageGates : public ::testing::Test {
     {
         if (!InputBeginFrame())
             return false;
-        currentScene();
+        scenes.current();
         SoundLogClear();
         SoundFramePresented();
         return true;
@@ -107,29 +106,29 @@ class StageGates : public ::testing::Test {
     static void SetUpStage(const Case &c)
     {
         LoadStage3();
-        currentScene = StageFrame;
-        dragonPos = c.start;
-        for (Mat4 &m : rootHistory) {
+        scenes.current = StageFrame;
+        dragon.pos = c.start;
+        for (Mat4 &m : camera.rootHistory) {
             m._41 = c.start.x;
             m._42 = c.start.y;
             m._43 = c.start.z;
         }
-        viewYaw = dragonHeading = c.yaw;
-        viewPitch = 30;
-        yawSpeed = 0;
-        headingMatrix = MatrixRotationY(c.yaw * kDegToRad);
-        facingDir = Vec3TransformNormal({0, 0, 1}, headingMatrix);
-        walkSpeed = 0;
-        walking = 0;
-        jumping = jumpFrame = jumpKeyLatch = fluttering = 0;
-        fallSpeed = 0;
+        camera.yaw = dragon.heading = c.yaw;
+        camera.pitch = 30;
+        camera.yawSpeed = 0;
+        dragon.headingMatrix = MatrixRotationY(c.yaw * kDegToRad);
+        dragon.facing = Vec3TransformNormal({0, 0, 1}, dragon.headingMatrix);
+        dragon.walkSpeed = 0;
+        dragon.walking = 0;
+        dragon.jumping = dragon.jumpFrame = dragon.jumpLatch = dragon.fluttering = 0;
+        dragon.fallSpeed = 0;
         for (int k = 0; k < 3; k++)
-            woodBoxGone[k] = c.stacksFallen;
-        ropeBurnt = c.blockFallen;
+            workshop.woodBoxGone[k] = c.stacksFallen;
+        workshop.ropeBurnt = c.blockFallen;
         Idle(60); // the stacks and the block come to rest well within it
         for (int k = 0; k < 3; k++)
-            EXPECT_EQ(metalBoxPos[2 * k + 1].y, c.stacksFallen ? 4.0f : 8.0f) << c.what;
-        EXPECT_EQ(fallBlockPos.y, c.blockFallen ? 0.0f : 17.0f) << c.what;
+            EXPECT_EQ(workshop.metalBoxPos[2 * k + 1].y, c.stacksFallen ? 4.0f : 8.0f) << c.what;
+        EXPECT_EQ(workshop.fallBlockPos.y, c.blockFallen ? 0.0f : 17.0f) << c.what;
     }
 
     static Result Play(const Case &c, const Area &goal)
@@ -140,16 +139,16 @@ class StageGates : public ::testing::Test {
         static const bool trace = std::getenv("QM_GATES_TRACE") != nullptr;
         long n = 0;
         while (Frame()) {
-            if (onGround == 1 && goal.Holds(dragonPos))
+            if (dragon.onGround == 1 && goal.Holds(dragon.pos))
                 r.stoodInGoal = true;
             if (trace)
-                std::printf("%s %ld %s ground %d\n", c.what.c_str(), n, Where(dragonPos).c_str(),
-                            onGround);
+                std::printf("%s %ld %s ground %d\n", c.what.c_str(), n, Where(dragon.pos).c_str(),
+                            dragon.onGround);
             n++;
         }
         Idle(40);
-        r.end = dragonPos;
-        r.endsInGoal = onGround == 1 && goal.Holds(dragonPos);
+        r.end = dragon.pos;
+        r.endsInGoal = dragon.onGround == 1 && goal.Holds(dragon.pos);
         return r;
     }
 };

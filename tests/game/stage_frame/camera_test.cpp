@@ -6,9 +6,11 @@
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "stage/animate.h"
+#include "stage/door.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
+#include "stage/workshop.h"
 #include "title/title.h"
 
 namespace {
@@ -25,29 +27,29 @@ class Camera : public ::testing::Test {
         SetUpStageWorld();
         for (MeshAsset *a : kProbed)
             LoadTris(*a, "far", OutOfTheWay());
-        stageNo = 1;
-        dragonPos = {0, 0, 0};
+        stage.number = 1;
+        dragon.pos = {0, 0, 0};
         // The body one above the feet makes the test ray run along the arm.
-        bodyWorld = MatrixTranslation(0, 1, 0);
-        rootHistory[14] = MatrixRotationY(0.3f) * MatrixTranslation(1, 2, 3);
-        viewPitch = 0;
-        viewYaw = 0;
-        doorPos = {0, 0, 0};
+        dragon.bodyWorld = MatrixTranslation(0, 1, 0);
+        camera.rootHistory[14] = MatrixRotationY(0.3f) * MatrixTranslation(1, 2, 3);
+        camera.pitch = 0;
+        camera.yaw = 0;
+        door.pos = {0, 0, 0};
         Mat4 s8 = MatrixScaling(8, 8, 8);
-        mapWorld1 = mapWorld2 = fallBlockWorld = s8;
+        stage.mapWorld[1] = stage.mapWorld[2] = workshop.fallBlockWorld = s8;
         for (int i = 0; i < 6; i++)
-            metalBoxWorld[i] = s8;
+            workshop.metalBoxWorld[i] = s8;
         for (int i = 0; i < 3; i++) {
-            woodBoxWorld[i] = s8 * MatrixTranslation(0, 0, 100); // out of the way
-            woodBoxGone[i] = 0;
+            workshop.woodBoxWorld[i] = s8 * MatrixTranslation(0, 0, 100); // out of the way
+            workshop.woodBoxGone[i] = 0;
         }
-        woodBoxWorld[1] = s8;
+        workshop.woodBoxWorld[1] = s8;
     }
 
     Vec3 Eye(Vec3 v) const
     {
-        Mat4 rot = MatrixRotationX(viewPitch * k) * MatrixRotationY(viewYaw * k);
-        return Vec3TransformNormal(v, rot) + MatrixGetTranslation(rootHistory[14]);
+        Mat4 rot = MatrixRotationX(camera.pitch * k) * MatrixRotationY(camera.yaw * k);
+        return Vec3TransformNormal(v, rot) + MatrixGetTranslation(camera.rootHistory[14]);
     }
 };
 
@@ -82,17 +84,17 @@ TEST_F(Camera, NoWallLeavesEyeAtFullArmFromLaggedPlacement)
     } views[] = {{30, 0}, {0, 0}, {45, 90}, {1.46f, -400}, {80, 33.3f}};
     for (auto v : views) {
         SCOPED_TRACE(testing::Message() << v.pitch << " " << v.yaw);
-        viewPitch = v.pitch;
-        viewYaw = v.yaw;
+        camera.pitch = v.pitch;
+        camera.yaw = v.yaw;
         SoundLogClear();
         PlaceCamera();
         Vec3 eye = Eye({0, 0, -13});
-        EXPECT_EQ(cameraEye, eye);
-        EXPECT_EQ(cameraAt, Vec3TransformCoord({0, 4, 0}, rootHistory[14]));
+        EXPECT_EQ(camera.eye, eye);
+        EXPECT_EQ(camera.at, Vec3TransformCoord({0, 4, 0}, camera.rootHistory[14]));
         // The listener stands at the eye and faces where the camera looks.
         std::vector<std::string> ops = {"SetPosition listener", "SetOrientation listener"};
         EXPECT_EQ(SoundOps(), ops);
-        Vec3 front = Vec3Normalize(cameraAt - eye);
+        Vec3 front = Vec3Normalize(camera.at - eye);
         std::vector<float> pos = SoundOpNumbers("SetPosition", "listener");
         std::vector<float> turn = SoundOpNumbers("SetOrientation", "listener");
         ASSERT_EQ(pos.size(), 3u);
@@ -100,8 +102,8 @@ TEST_F(Camera, NoWallLeavesEyeAtFullArmFromLaggedPlacement)
         const float want[9] = {eye.x, eye.y, eye.z, front.x, front.y, front.z, 0, 1, 0};
         for (int i = 0; i < 9; i++)
             EXPECT_NEAR(i < 3 ? pos[i] : turn[i - 3], want[i], 1e-5) << i;
-        ExpectMat(yawMatrix, MatrixRotationY(v.yaw * k));
-        ExpectMat(testDevice->view, MatrixLookAtLH(eye, cameraAt, {0, 1, 0}));
+        ExpectMat(camera.yawMatrix, MatrixRotationY(v.yaw * k));
+        ExpectMat(testDevice->view, MatrixLookAtLH(eye, camera.at, {0, 1, 0}));
         ExpectMat(testDevice->projection,
                   MatrixPerspectiveFovLH(1.0471976f, 1.3333334f, 1.0f, 2000.0f));
     }
@@ -120,8 +122,8 @@ TEST_F(Camera, WallAlongTheRayPullsEyeInAndLiftsIt)
     };
     for (auto r : rows) {
         SCOPED_TRACE(testing::Message() << r.pitch << " " << r.yaw << " " << r.wallZ);
-        viewPitch = r.pitch;
-        viewYaw = r.yaw;
+        camera.pitch = r.pitch;
+        camera.yaw = r.yaw;
         if (r.floor) // level, half a unit below the ray's start, all around it
             LoadTris(meshMap0, "floor",
                      World({{{-50, 0.5f, -50}, {-50, 0.5f, 50}, {50, 0.5f, 50}},
@@ -131,12 +133,12 @@ TEST_F(Camera, WallAlongTheRayPullsEyeInAndLiftsIt)
         PlaceCamera();
 
         Vec3 dir = Vec3Normalize(Vec3TransformNormal(
-            {0, 0, -13}, MatrixRotationX(viewPitch * k) * MatrixRotationY(viewYaw * k)));
+            {0, 0, -13}, MatrixRotationX(camera.pitch * k) * MatrixRotationY(camera.yaw * k)));
         float d = r.wallZ / dir.z;
         Vec3 want = r.pulled ? Eye({0, 5.652174f - d / 2.3f, -d}) : Eye({0, 0, -13});
-        ExpectNear(cameraEye, want, 1e-4f);
+        ExpectNear(camera.eye, want, 1e-4f);
         if (r.wallZ == -13 || !r.pulled) {
-            EXPECT_EQ(cameraEye, Eye({0, 0, -13})); // exactly the free eye
+            EXPECT_EQ(camera.eye, Eye({0, 0, -13})); // exactly the free eye
         }
     }
 }
@@ -158,12 +160,12 @@ TEST_F(Camera, OnlyTheStagesObjectsPullTheCameraIn)
     for (auto r : rows) {
         SCOPED_TRACE(testing::Message() << "stage " << r.stage << " "
                                         << AssetName(r.asset->mesh->gpu) << " gone " << r.gone);
-        stageNo = r.stage;
-        woodBoxGone[1] = r.gone;
+        stage.number = r.stage;
+        workshop.woodBoxGone[1] = r.gone;
         LoadTris(*r.asset, "wall", WallAcrossZ(-6.0f / 8));
         PlaceCamera();
         Vec3 want = r.pulled ? Eye({0, 5.652174f - 6 / 2.3f, -6}) : Eye({0, 0, -13});
-        ExpectNear(cameraEye, want, 1e-4f);
+        ExpectNear(camera.eye, want, 1e-4f);
         LoadTris(*r.asset, "far", OutOfTheWay());
     }
 }
@@ -174,8 +176,8 @@ TEST(RootHistory, HeightAndHeadingLagFifteenFramesWalkingOne)
         return MatrixRotationY(0.01f * n) * MatrixTranslation((float)n, 10.0f + n, 2.0f * n);
     };
     for (int i = 0; i < 15; i++)
-        rootHistory[i] = MatrixIdentity();
-    rootMatrix = root(0);
+        camera.rootHistory[i] = MatrixIdentity();
+    dragon.rootMatrix = root(0);
     for (int n = 1; n <= 20; n++) {
         ShiftRootHistory(); // as the update does, before rebuilding rootMatrix
         for (int i = 0; i < 15; i++) {
@@ -183,12 +185,12 @@ TEST(RootHistory, HeightAndHeadingLagFifteenFramesWalkingOne)
             Mat4 want = from >= 0 ? root(from) : MatrixIdentity();
             want._41 = root(n - 1)._41;
             want._43 = root(n - 1)._43;
-            ExpectMat(rootHistory[i], want);
+            ExpectMat(camera.rootHistory[i], want);
         }
-        rootMatrix = root(n);
+        dragon.rootMatrix = root(n);
     }
     // The camera's entry: the height of 15 frames before the one being drawn.
-    EXPECT_EQ(rootHistory[14]._42, 10.0f + 5);
+    EXPECT_EQ(camera.rootHistory[14]._42, 10.0f + 5);
 }
 
 TEST(StageFrameEscape, UnlatchedEscapeLeavesForTitleWithNothingDrawn)
@@ -206,23 +208,23 @@ TEST(StageFrameEscape, UnlatchedEscapeLeavesForTitleWithNothingDrawn)
         StartStage1();
         InputPlayRuns({{1, r.keys}});
         InputBeginFrame();
-        escLatch = r.latch;
-        fadeAlpha = 100;
-        startRequested = 1;
-        int scenes = testDevice->scenesBegun, presented = testDevice->framesPresented;
-        Vec3 pos = dragonPos;
+        scenes.escapeLatch = r.latch;
+        scenes.fadeAlpha = 100;
+        scenes.startRequested = 1;
+        int begun = testDevice->scenesBegun, presented = testDevice->framesPresented;
+        Vec3 pos = dragon.pos;
         SoundLogClear();
 
         StageFrame();
 
-        EXPECT_EQ(escLatch, r.latchAfter);
+        EXPECT_EQ(scenes.escapeLatch, r.latchAfter);
         if (r.leaves) {
-            EXPECT_EQ(currentScene, (SceneFunc)TitleFrame);
-            EXPECT_EQ(testDevice->scenesBegun, scenes);
+            EXPECT_EQ(scenes.current, (SceneFunc)TitleFrame);
+            EXPECT_EQ(testDevice->scenesBegun, begun);
             EXPECT_EQ(testDevice->framesPresented, presented);
-            EXPECT_EQ(dragonPos, pos);
-            EXPECT_EQ(startRequested, 0);
-            EXPECT_EQ(fadeAlpha, 0);
+            EXPECT_EQ(dragon.pos, pos);
+            EXPECT_EQ(scenes.startRequested, 0);
+            EXPECT_EQ(scenes.fadeAlpha, 0);
             std::vector<std::string> want = {"Stop sndFire1A",
                                              "Stop sndFire1B",
                                              "SetCurrentPosition sndFire1A",
@@ -233,12 +235,12 @@ TEST(StageFrameEscape, UnlatchedEscapeLeavesForTitleWithNothingDrawn)
                                              "Play sndBgm"};
             EXPECT_EQ(SoundOps(), want);
         } else {
-            EXPECT_EQ(currentScene, (SceneFunc)StageFrame);
-            EXPECT_EQ(testDevice->scenesBegun, scenes + 1);
+            EXPECT_EQ(scenes.current, (SceneFunc)StageFrame);
+            EXPECT_EQ(testDevice->scenesBegun, begun + 1);
             EXPECT_EQ(testDevice->framesPresented, presented + 1);
             EXPECT_EQ(testDevice->lastClearColor, 0xFF000000u);
-            EXPECT_EQ(startRequested, 1);
-            EXPECT_EQ(fadeAlpha, 95); // the stage fades in
+            EXPECT_EQ(scenes.startRequested, 1);
+            EXPECT_EQ(scenes.fadeAlpha, 95); // the stage fades in
         }
     }
     InputClose();

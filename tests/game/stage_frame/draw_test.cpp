@@ -10,10 +10,11 @@
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "stage/animate.h"
+#include "stage/breath.h"
 #include "stage/candles.h"
+#include "stage/door.h"
 #include "stage/ground.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -46,17 +47,17 @@ class Drawing : public ::testing::Test {
             CloneForProbe(*s.asset);
         }
         for (int i = 0; i < 16; i++)
-            fireAlive[i] = flame1Alive[i] = flame2Alive[i] = 0;
-        candle1Lit = candle2Lit = 0;
-        ropeBurnt = 0;
+            fire.alive[i] = candles[0].flameAlive[i] = candles[1].flameAlive[i] = 0;
+        candles[0].lit = candles[1].lit = 0;
+        workshop.ropeBurnt = 0;
         for (int k = 0; k < 3; k++) {
-            woodBoxGone[k] = 0;
-            woodBoxRemain[k] = 100;
+            workshop.woodBoxGone[k] = 0;
+            workshop.woodBoxRemain[k] = 100;
         }
-        dragonPos = {0, 0, 0};
-        doorPos = {0, 0, 41.1f};
-        fadeAlpha = 0;
-        stageNo = 1;
+        dragon.pos = {0, 0, 0};
+        door.pos = {0, 0, 41.1f};
+        scenes.fadeAlpha = 0;
+        stage.number = 1;
         testDevice->LightEnable(1, false);
         testDevice->LightEnable(3, false);
         ResetParts();
@@ -64,9 +65,10 @@ class Drawing : public ::testing::Test {
 
     void ResetParts()
     {
-        bodyWorld = MatrixRotationY(0.5f) * MatrixTranslation(1, 2, 3);
-        Mat4 *parts[] = {&tailMatrix,  &lFootMatrix, &rFootMatrix, &lHandMatrix, &rHandMatrix,
-                         &rWingMatrix, &lWingMatrix, &headMatrix,  &jawMatrix};
+        dragon.bodyWorld = MatrixRotationY(0.5f) * MatrixTranslation(1, 2, 3);
+        Mat4 *parts[] = {&dragon.tailMatrix,  &dragon.lFootMatrix, &dragon.rFootMatrix,
+                         &dragon.lHandMatrix, &dragon.rHandMatrix, &dragon.rWingMatrix,
+                         &dragon.lWingMatrix, &dragon.headMatrix,  &dragon.jawMatrix};
         for (int i = 0; i < 9; i++)
             *parts[i] = MatrixTranslation(0.1f * (i + 1), 0, 0);
     }
@@ -75,7 +77,7 @@ class Drawing : public ::testing::Test {
     void Frame()
     {
         testDevice->BeginScene();
-        if (stageNo == 3)
+        if (stage.number == 3)
             SwingPendulum();
         DrawStage();
         DoorTest();
@@ -124,23 +126,23 @@ TEST_F(Drawing, EachStageDrawsItsObjectsInTheFixedOrder)
     };
     for (auto &r : rows) {
         SCOPED_TRACE(testing::Message() << "stage " << r.stage << " burnt " << r.burnt);
-        stageNo = r.stage;
-        ropeBurnt = r.burnt;
+        stage.number = r.stage;
+        workshop.ropeBurnt = r.burnt;
         ResetParts();
         Frame();
         EXPECT_EQ(DrawNames(), r.want);
-        ExpectMat(mapWorld0, MatrixScaling(8, 8, 8), "mapWorld0");
+        ExpectMat(stage.mapWorld[0], MatrixScaling(8, 8, 8), "mapWorld0");
         ExpectMat(testDevice->draws[0].world, MatrixScaling(8, 8, 8), "map0 world");
     }
 }
 
 TEST_F(Drawing, PartMatricesTurnIntoWorldMatricesInPlace)
 {
-    Mat4 body = bodyWorld;
-    Mat4 tailLocal = tailMatrix, jawLocal = jawMatrix;
+    Mat4 body = dragon.bodyWorld;
+    Mat4 tailLocal = dragon.tailMatrix, jawLocal = dragon.jawMatrix;
     Frame();
-    ExpectMat(tailMatrix, tailLocal * body, "tail");
-    ExpectMat(jawMatrix, jawLocal * body, "jaw");
+    ExpectMat(dragon.tailMatrix, tailLocal * body, "tail");
+    ExpectMat(dragon.jawMatrix, jawLocal * body, "jaw");
     auto names = DrawNames();
     for (size_t i = 0; i < names.size(); i++) {
         if (names[i] == "body")
@@ -159,8 +161,8 @@ TEST_F(Drawing, CandleLightsAreOffOnlyWhileTheDragonIsDrawn)
         SCOPED_TRACE(testing::Message() << r.lit1 << r.lit2);
         testDevice->LightEnable(1, false);
         testDevice->LightEnable(3, false);
-        candle1Lit = r.lit1;
-        candle2Lit = r.lit2;
+        candles[0].lit = r.lit1;
+        candles[1].lit = r.lit2;
         ResetParts();
         Frame();
         auto names = DrawNames();
@@ -178,9 +180,9 @@ TEST_F(Drawing, CandleLightsAreOffOnlyWhileTheDragonIsDrawn)
 
 TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
 {
-    doorPos = {3.05f, 9.5f, 41.1f}; // mid-way through the opening
-    shadowWorld = MatrixTranslation(1, 0.05f, 2);
-    fadeAlpha = 135;
+    door.pos = {3.05f, 9.5f, 41.1f}; // mid-way through the opening
+    dragon.shadowWorld = MatrixTranslation(1, 0.05f, 2);
+    scenes.fadeAlpha = 135;
     Texture *doorTexture = meshDoor.textures[0];
     meshDoor.textures[0] = texFire; // the door leaves a texture bound
     Frame();
@@ -191,11 +193,11 @@ TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
     for (int k = 0; k < 4; k++) {
         const DrawRecord &d = draws[first + k];
         ASSERT_EQ(d.kind, DRAW_QUAD);
-        float z = (float)(0.6 * k + doorPos.z + 3);
+        float z = (float)(0.6 * k + door.pos.z + 3);
         const float xy[4][2] = {{-10, 15}, {-10, -11}, {10, -11}, {10, 15}};
         for (int v = 0; v < 4; v++) {
-            EXPECT_EQ(d.quad[v].x, doorPos.x + xy[v][0]);
-            EXPECT_EQ(d.quad[v].y, doorPos.y + xy[v][1]);
+            EXPECT_EQ(d.quad[v].x, door.pos.x + xy[v][0]);
+            EXPECT_EQ(d.quad[v].y, door.pos.y + xy[v][1]);
             EXPECT_EQ(d.quad[v].z, z);
             EXPECT_EQ(d.quad[v].color, shade[k]);
         }
@@ -209,7 +211,7 @@ TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
 
     const DrawRecord &shadow = draws[first + 4];
     EXPECT_EQ(shadow.texture, texShade);
-    ExpectMat(shadow.world, shadowWorld, "shadow world");
+    ExpectMat(shadow.world, dragon.shadowWorld, "shadow world");
     EXPECT_EQ(shadow.lighting, 0u);
     EXPECT_EQ(shadow.zwrite, 0u);
     EXPECT_EQ(shadow.destblend, (uint32_t)BLEND_INVSRCALPHA);
@@ -238,15 +240,15 @@ TEST_F(Drawing, QuadsAndFadeUseTheirStatesAndStatesComeBack)
     EXPECT_EQ(testDevice->renderStates[RS_ZWRITEENABLE], 1u);
     EXPECT_EQ(testDevice->renderStates[RS_DESTBLEND], (uint32_t)BLEND_INVSRCALPHA);
     EXPECT_EQ(testDevice->texture, nullptr);
-    EXPECT_EQ(fadeAlpha, 130);
+    EXPECT_EQ(scenes.fadeAlpha, 130);
 }
 
 TEST_F(Drawing, ParticlesAreDrawnAdditivelyBetweenShadePlanesAndShadow)
 {
-    fireAlive[0] = 1;
-    fireFrame[0] = 0;
-    candle1Lit = 1;
-    flame1Alive[2] = 1;
+    fire.alive[0] = 1;
+    fire.frame[0] = 0;
+    candles[0].lit = 1;
+    candles[0].flameAlive[2] = 1;
     Frame();
     auto &draws = testDevice->draws;
     size_t first = draws.size() - 4; // two particles, the shadow, the fade
@@ -262,11 +264,11 @@ TEST_F(Drawing, ParticlesAreDrawnAdditivelyBetweenShadePlanesAndShadow)
 
 TEST_F(Drawing, WoodBoxesFadeFromWoodToCharAndVanishWhenGone)
 {
-    stageNo = 3;
-    woodBoxRemain[0] = 100;
-    woodBoxRemain[1] = 1;
-    woodBoxRemain[2] = 40;
-    woodBoxGone[2] = 1;
+    stage.number = 3;
+    workshop.woodBoxRemain[0] = 100;
+    workshop.woodBoxRemain[1] = 1;
+    workshop.woodBoxRemain[2] = 40;
+    workshop.woodBoxGone[2] = 1;
     Frame();
     std::vector<std::pair<std::string, float>> boxes;
     auto names = DrawNames();
@@ -277,47 +279,48 @@ TEST_F(Drawing, WoodBoxesFadeFromWoodToCharAndVanishWhenGone)
         {"woodbox", 1.0f}, {"burnt", 0.0f}, {"woodbox", 0.01f}, {"burnt", 0.99f}};
     EXPECT_EQ(boxes, want);
     size_t box1 = std::find(names.begin(), names.end(), "woodbox") - names.begin();
-    ExpectMat(testDevice->draws[box1].world, woodBoxWorld[0], "box 0 world");
+    ExpectMat(testDevice->draws[box1].world, workshop.woodBoxWorld[0], "box 0 world");
 }
 
 TEST_F(Drawing, HangingBlockSwingsWithPendulumAndBurntRopeDropsIt)
 {
-    stageNo = 3;
-    pendulumAngle = 7;
-    pendulumSpeed = 0;
-    pendulumDir = 0;
+    stage.number = 3;
+    workshop.pendulumAngle = 7;
+    workshop.pendulumSpeed = 0;
+    workshop.pendulumDir = 0;
     Frame();
     // At rest at +7: the pull toward the vertical starts the swing.
-    EXPECT_EQ(pendulumSpeed, -0.002f);
-    EXPECT_EQ(pendulumAngle, 7 - 0.002f);
-    EXPECT_EQ(pendulumDir, 0);
-    Mat4 swing = MatrixRotationX(pendulumAngle * kDegToRad);
+    EXPECT_EQ(workshop.pendulumSpeed, -0.002f);
+    EXPECT_EQ(workshop.pendulumAngle, 7 - 0.002f);
+    EXPECT_EQ(workshop.pendulumDir, 0);
+    Mat4 swing = MatrixRotationX(workshop.pendulumAngle * kDegToRad);
     Mat4 pivot = MatrixTranslation(-34, 32, 2);
-    ExpectMat(pendulumMatrix, swing, "pendulumMatrix");
-    ExpectMat(ropeWorld[10], MatrixTranslation(0, -5, 0) * swing * pivot, "rope 10");
-    ExpectMat(ropeWorld[11], MatrixTranslation(0, -10, 0) * swing * pivot, "rope 11");
-    ExpectMat(fallBlockWorld, MatrixScaling(8, 8, 8) * MatrixTranslation(0, -15, 0) * swing * pivot,
-              "block");
+    ExpectMat(workshop.pendulumMatrix, swing, "pendulumMatrix");
+    ExpectMat(workshop.ropeWorld[10], MatrixTranslation(0, -5, 0) * swing * pivot, "rope 10");
+    ExpectMat(workshop.ropeWorld[11], MatrixTranslation(0, -10, 0) * swing * pivot, "rope 11");
+    ExpectMat(workshop.fallBlockWorld,
+              MatrixScaling(8, 8, 8) * MatrixTranslation(0, -15, 0) * swing * pivot, "block");
 
     // One full swing: from +7 at rest to about -7.1 and back in 336 frames.
     float lowest = 0;
     int backAt = 0;
     for (int n = 2; n <= 400 && !backAt; n++) {
-        float before = pendulumSpeed;
+        float before = workshop.pendulumSpeed;
         Frame();
-        lowest = std::min(lowest, pendulumAngle);
-        if (before > 0 && pendulumSpeed <= 0)
+        lowest = std::min(lowest, workshop.pendulumAngle);
+        if (before > 0 && workshop.pendulumSpeed <= 0)
             backAt = n;
     }
     EXPECT_NEAR(lowest, -7.1f, 0.05f);
     EXPECT_NEAR(backAt, 336, 1);
 
-    ropeBurnt = 1;
-    fallBlockPos = {-34, 4.5f, 2};
-    float angle = pendulumAngle;
+    workshop.ropeBurnt = 1;
+    workshop.fallBlockPos = {-34, 4.5f, 2};
+    float angle = workshop.pendulumAngle;
     Frame();
-    EXPECT_EQ(pendulumAngle, angle); // no swing once the rope is gone
-    ExpectMat(fallBlockWorld, MatrixScaling(8, 8, 8) * MatrixTranslation(fallBlockPos), "fallen");
+    EXPECT_EQ(workshop.pendulumAngle, angle); // no swing once the rope is gone
+    ExpectMat(workshop.fallBlockWorld,
+              MatrixScaling(8, 8, 8) * MatrixTranslation(workshop.fallBlockPos), "fallen");
 }
 
 TEST_F(Drawing, DoorTestFadesOutPastTheLineAndSwitchesAtFullBlack)
@@ -340,20 +343,72 @@ TEST_F(Drawing, DoorTestFadesOutPastTheLineAndSwitchesAtFullBlack)
     };
     for (auto &r : rows) {
         SCOPED_TRACE(r.what);
-        stageNo = r.stage;
-        dragonPos = {0, 0, r.z};
-        doorPos = {0, 0, line};
-        fadeAlpha = r.fade;
-        currentScene = StageFrame;
+        stage.number = r.stage;
+        dragon.pos = {0, 0, r.z};
+        door.pos = {0, 0, line};
+        scenes.fadeAlpha = r.fade;
+        scenes.current = StageFrame;
         Frame();
-        EXPECT_EQ(fadeAlpha, r.fadeAfter);
-        EXPECT_EQ(stageNo, r.stageAfter);
-        EXPECT_EQ(currentScene, r.title ? (SceneFunc)TitleFrame : (SceneFunc)StageFrame);
+        EXPECT_EQ(scenes.fadeAlpha, r.fadeAfter);
+        EXPECT_EQ(stage.number, r.stageAfter);
+        EXPECT_EQ(scenes.current, r.title ? (SceneFunc)TitleFrame : (SceneFunc)StageFrame);
         if (r.stageAfter != r.stage) {
-            EXPECT_EQ(dragonPos.z, -30.0f); // the next stage is set up
+            EXPECT_EQ(dragon.pos.z, -30.0f); // the next stage is set up
         }
         if (r.title) {
-            EXPECT_EQ(escLatch, 1);
+            EXPECT_EQ(scenes.escapeLatch, 1);
         }
     }
 }
+
+namespace {
+
+// A camera pushed closer than the dragon is tall sees through it: its ten parts drawn
+// translucent, without depth writes, and the states back for what follows.
+TEST_F(Drawing, TheDragonFadesOnlyWithTheCameraCloserThanItIsTall)
+{
+    struct Case {
+        Vec3 eye;
+        bool fades;
+    } cases[] = {
+        {{0, 5.65f, -13}, false}, // the camera at its arm's length
+        {{0, 4, -4.2f}, false},   // close, but farther than the dragon is tall
+        {{0, 6, -3.5f}, false},   // over its head, as far
+        {{0, 4.9f, -2.8f}, true}, // a wall right behind lifted it over the dragon's head
+        {{0, 3.5f, -2.2f}, true}, // and lower
+        {{0, 2, 0.5f}, true},     // inside the dragon
+    };
+    float last = 1.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.eye.z);
+        camera.eye = c.eye;
+        ResetParts();
+        Frame();
+        auto names = DrawNames();
+        int parts = 0;
+        for (size_t i = 0; i < names.size(); i++) {
+            const DrawRecord &d = testDevice->draws[i];
+            bool dragonPart = std::find(kDragon.begin(), kDragon.end(), names[i]) != kDragon.end();
+            if (!dragonPart) {
+                if (d.kind == DRAW_MESH) {
+                    EXPECT_EQ(d.zwrite, 1u) << names[i] << " drawn without depth";
+                }
+                continue;
+            }
+            parts++;
+            EXPECT_EQ(d.zwrite, c.fades ? 0u : 1u) << names[i];
+            if (c.fades) {
+                EXPECT_LT(d.material.Diffuse.a, 1.0f) << names[i];
+            } else {
+                EXPECT_EQ(d.material.Diffuse.a, 1.0f) << names[i];
+            }
+        }
+        EXPECT_GE(parts, 10);
+        float alpha = DragonAlpha();
+        EXPECT_LE(alpha, last) << "nearer, yet more opaque";
+        EXPECT_GT(alpha, 0.0f) << "the dragon vanished";
+        last = alpha;
+    }
+}
+
+} // namespace

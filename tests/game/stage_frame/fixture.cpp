@@ -14,9 +14,10 @@
 #include "platform/headless/headless.h"
 #include "render/particles.h"
 #include "shell/startup.h"
+#include "stage/breath.h"
+#include "stage/candles.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 
 TestDevice *testDevice;
 
@@ -140,8 +141,8 @@ void SetUpStageWorld()
     device->SetRenderState(RS_LIGHTING, 1);
     device->SetRenderState(RS_ZWRITEENABLE, 1);
     SoundStartup(HeadlessSoundOpen);
-    walkDivisor = 5.2f; // as the Enter on the title leaves them
-    jumpPower = 0.6f;
+    dragon.walkDivisor = 5.2f; // as the Enter on the title leaves them
+    dragon.jumpPower = 0.6f;
 
     static char dir[] = "/tmp/qm_stage_frame_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {

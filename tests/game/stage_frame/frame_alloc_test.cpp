@@ -13,10 +13,10 @@
 #include "render/particles.h"
 #include "shell/input.h"
 #include "shell/loop.h"
+#include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "tests/alloc_counter.h"
@@ -36,12 +36,12 @@ TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
     for (int i = 0; i < 13; i++)
         LoadMesh(*assets[i], (std::string("XFile/") + files[i] + ".x").c_str());
     CloneForProbe(meshDoor);
-    walkDivisor = 5.2f;
-    jumpPower = 0.6f;
+    dragon.walkDivisor = 5.2f;
+    dragon.jumpPower = 0.6f;
     StartStage1();
     LoadStage3();
-    candle1Lit = candle2Lit = 1;       // flames, lights, crackles and the door all run
-    ASSERT_TRUE(OverlayStartUp(true)); // the stage's card and the candles drawn over it
+    candles[0].lit = candles[1].lit = 1;      // flames, lights, crackles and the door all run
+    ASSERT_TRUE(OverlayStartUp(true, false)); // the stage's card and the candles drawn over it
 
     // Walking (the wall probes), breathing (particles, sounds), turning and jumping.
     const uint16_t up = 1 << 3, left = 1 << 2, a = 1 << 6, x = 1 << 10, z = 1 << 11;
@@ -62,6 +62,6 @@ TEST(StageFrameAllocation, AWarmWorkshopFrameAllocatesNothing)
     countAllocations = false;
     InputClose();
     OverlayShutDown();
-    EXPECT_EQ(stageNo, 3);
+    EXPECT_EQ(stage.number, 3);
     EXPECT_EQ(allocations, 0);
 }

@@ -5,9 +5,9 @@
 #include "fixture.h"
 #include "render/particles.h"
 #include "shell/startup.h"
+#include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 
 namespace {
 
@@ -19,12 +19,12 @@ class Particles : public ::testing::Test {
     {
         SetUpStageWorld();
         for (int i = 0; i < 16; i++) {
-            fireAlive[i] = flame1Alive[i] = flame2Alive[i] = 0;
-            fireFrame[i] = flame1Frame[i] = flame2Frame[i] = 0;
+            fire.alive[i] = candles[0].flameAlive[i] = candles[1].flameAlive[i] = 0;
+            fire.frame[i] = candles[0].flameFrame[i] = candles[1].flameFrame[i] = 0;
         }
-        candle1Lit = candle2Lit = 0;
-        viewPitch = 30;
-        viewYaw = 20;
+        candles[0].lit = candles[1].lit = 0;
+        camera.pitch = 30;
+        camera.yaw = 20;
     }
 
     // One pass; returns how many random numbers it drew.
@@ -84,25 +84,25 @@ const float kCandleCorners[4][2] = {{1.5f, 1.5f}, {-1.5f, 1.5f}, {-1.5f, -1.5f},
 TEST_F(Particles, NothingAliveDrawsNothingAndDrawsNoRandomNumbers)
 {
     for (int i = 0; i < 16; i++) {
-        fireFrame[i] = 5;   // a dead slot's counter is cleared
-        flame1Alive[i] = 1; // an unlit candle's flames wait as they are
-        flame1Frame[i] = 6;
+        fire.frame[i] = 5;            // a dead slot's counter is cleared
+        candles[0].flameAlive[i] = 1; // an unlit candle's flames wait as they are
+        candles[0].flameFrame[i] = 6;
     }
     EXPECT_EQ(Pass(), 0);
     EXPECT_TRUE(testDevice->draws.empty());
     for (int i = 0; i < 16; i++) {
-        EXPECT_EQ(fireFrame[i], 0);
-        EXPECT_EQ(flame1Alive[i], 1);
-        EXPECT_EQ(flame1Frame[i], 6);
+        EXPECT_EQ(fire.frame[i], 0);
+        EXPECT_EQ(candles[0].flameAlive[i], 1);
+        EXPECT_EQ(candles[0].flameFrame[i], 6);
     }
 }
 
 TEST_F(Particles, BreathPuffWalksTheAtlasFliesAndDiesAfterSixteenDraws)
 {
     const Vec3 d = {0.6f, 0, 0.8f};
-    fireAlive[5] = 1;
-    fireDir[5] = d;
-    fireBase[5] = MatrixTranslation(10, 0, 20);
+    fire.alive[5] = 1;
+    fire.dir[5] = d;
+    fire.base[5] = MatrixTranslation(10, 0, 20);
     for (int n = 0; n < 16; n++) {
         SCOPED_TRACE(n);
         int g = (n + 1) % 16; // the advanced counter places it
@@ -112,8 +112,8 @@ TEST_F(Particles, BreathPuffWalksTheAtlasFliesAndDiesAfterSixteenDraws)
         EXPECT_EQ(draw.texture, texFire);
         ExpectCell(draw, n);
         ExpectCorners(draw, kBreathCorners);
-        EXPECT_EQ(fireFrame[5], g);
-        EXPECT_EQ(fireAlive[5], n < 15 ? 1 : 0);
+        EXPECT_EQ(fire.frame[5], g);
+        EXPECT_EQ(fire.alive[5], n < 15 ? 1 : 0);
         if (g <= 3) { // no shake yet: the spin leaves the centre where it is
             float ahead = 2.6f + 0.4f * g;
             EXPECT_NEAR(draw.world._41, 10 + ahead * d.x, 1e-5);
@@ -126,23 +126,23 @@ TEST_F(Particles, BreathPuffWalksTheAtlasFliesAndDiesAfterSixteenDraws)
 
 TEST_F(Particles, ShakeAndSpinTakeTheRandomNumbersInTheirOrder)
 {
-    fireAlive[0] = fireAlive[1] = 1;
-    fireFrame[0] = 4; // drawn at 5: the small shake
-    fireFrame[1] = 8; // drawn at 9: the large shake
-    fireDir[0] = fireDir[1] = {0, 0, 1};
-    fireBase[0] = fireBase[1] = MatrixTranslation(1, 2, 3);
-    candle2Lit = 1;
-    flame2Alive[7] = 1;
-    flame2Frame[7] = 2;
-    flame2Rise[7] = {0, 1, 0};
-    flame2Base[7] = MatrixTranslation(4, 17, 18);
+    fire.alive[0] = fire.alive[1] = 1;
+    fire.frame[0] = 4; // drawn at 5: the small shake
+    fire.frame[1] = 8; // drawn at 9: the large shake
+    fire.dir[0] = fire.dir[1] = {0, 0, 1};
+    fire.base[0] = fire.base[1] = MatrixTranslation(1, 2, 3);
+    candles[1].lit = 1;
+    candles[1].flameAlive[7] = 1;
+    candles[1].flameFrame[7] = 2;
+    candles[1].flameRise[7] = {0, 1, 0};
+    candles[1].flameBase[7] = MatrixTranslation(4, 17, 18);
 
     Rand rand = {RandStateAt(RandPosition())};
     testDevice->BeginScene();
     DrawParticles();
     ASSERT_EQ(testDevice->draws.size(), 3u);
 
-    Mat4 view = MatrixRotationX(viewPitch * k) * MatrixRotationY(viewYaw * k);
+    Mat4 view = MatrixRotationX(camera.pitch * k) * MatrixRotationY(camera.yaw * k);
     const struct {
         int g;
         double xz, y;
@@ -154,7 +154,7 @@ TEST_F(Particles, ShakeAndSpinTakeTheRandomNumbersInTheirOrder)
         int g = breath[i].g;
         Vec3 o = {0, 2.1f, (float)(1 * (g / 2.5) + 1 * 2.6f)};
         Mat4 want = MatrixTranslation(j) * MatrixRotationZ((float)(r4 % 100 - 50) * k) * view *
-                    MatrixTranslation(o) * fireBase[i];
+                    MatrixTranslation(o) * fire.base[i];
         SCOPED_TRACE(g);
         ExpectMat(testDevice->draws[i].world, want);
     }
@@ -162,23 +162,23 @@ TEST_F(Particles, ShakeAndSpinTakeTheRandomNumbersInTheirOrder)
     int r1 = rand.Next(), r2 = rand.Next(), r3 = rand.Next(), r4 = rand.Next();
     Vec3 j = {(float)((r3 % 20 - 10) / 50.5), (float)((r2 % 40 - 20) / 30.5),
               (float)((r1 % 20 - 10) / 50.5)};
-    Mat4 want = MatrixRotationY(viewYaw * k) * MatrixTranslation(j) *
+    Mat4 want = MatrixRotationY(camera.yaw * k) * MatrixTranslation(j) *
                 MatrixRotationY((float)(r4 % 100 - 50) * k) *
-                MatrixTranslation(0, (float)(3 / 11.5), 0) * flame2Base[7];
+                MatrixTranslation(0, (float)(3 / 11.5), 0) * candles[1].flameBase[7];
     ExpectMat(testDevice->draws[2].world, want);
     EXPECT_EQ(RandStateAt(RandPosition() - 3), rand.s); // nothing else was drawn
 }
 
 TEST_F(Particles, CandleFlamesAgeOnlyWhileTheirCandleBurns)
 {
-    candle1Lit = 1;
-    candle2Lit = 0;
+    candles[0].lit = 1;
+    candles[1].lit = 0;
     for (int i = 0; i < 16; i++) {
-        flame1Alive[i] = 1; // filled while the candle was out
-        flame1Rise[i] = {0, 1, 0};
-        flame1Base[i] = MatrixTranslation(12, 5, 35);
-        flame2Alive[i] = 1;
-        flame2Frame[i] = 4;
+        candles[0].flameAlive[i] = 1; // filled while the candle was out
+        candles[0].flameRise[i] = {0, 1, 0};
+        candles[0].flameBase[i] = MatrixTranslation(12, 5, 35);
+        candles[1].flameAlive[i] = 1;
+        candles[1].flameFrame[i] = 4;
     }
     for (int n = 0; n < 16; n++) {
         SCOPED_TRACE(n);
@@ -190,15 +190,15 @@ TEST_F(Particles, CandleFlamesAgeOnlyWhileTheirCandleBurns)
             ExpectCorners(d, kCandleCorners);
         }
         for (int i = 0; i < 16; i++) {
-            EXPECT_EQ(flame1Frame[i], (n + 1) % 16);
-            EXPECT_EQ(flame1Alive[i], n < 15 ? 1 : 0);
-            EXPECT_EQ(flame2Frame[i], 4);
-            EXPECT_EQ(flame2Alive[i], 1);
+            EXPECT_EQ(candles[0].flameFrame[i], (n + 1) % 16);
+            EXPECT_EQ(candles[0].flameAlive[i], n < 15 ? 1 : 0);
+            EXPECT_EQ(candles[1].flameFrame[i], 4);
+            EXPECT_EQ(candles[1].flameAlive[i], 1);
         }
     }
 
     // The breath after a candle pass gets its own quad back.
-    fireAlive[0] = 1;
+    fire.alive[0] = 1;
     Pass();
     ASSERT_EQ(testDevice->draws.size(), 1u);
     ExpectCorners(testDevice->draws[0], kBreathCorners);

@@ -17,11 +17,11 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "stage/animate.h"
+#include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/door.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 
@@ -67,9 +67,9 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
     const Backends desktop = {SdlWindowBackend(), CreateGLDevice, OpenALSoundOpen};
     ASSERT_EQ(StartUp(opt, desktop), 0);
     device->SetPacing(false);
-    device->KeepFrames(true); // the pictures are read after the frame is presented
-    walkDivisor = 5.2f;       // as the Enter on the title leaves them
-    jumpPower = 0.6f;
+    device->KeepFrames(true);  // the pictures are read after the frame is presented
+    dragon.walkDivisor = 5.2f; // as the Enter on the title leaves them
+    dragon.jumpPower = 0.6f;
     std::string out = std::string(QM_OUTPUT_DIR);
     mkdir(out.c_str(), 0755);
 
@@ -98,21 +98,21 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
     for (auto &s : shots) {
         SCOPED_TRACE(s.name);
         s.start();
-        currentScene = StageFrame;
+        scenes.current = StageFrame;
         if (s.moved) {
-            dragonPos = s.at;
-            for (Mat4 &m : rootHistory) {
+            dragon.pos = s.at;
+            for (Mat4 &m : camera.rootHistory) {
                 m._41 = s.at.x;
                 m._42 = s.at.y;
                 m._43 = s.at.z;
             }
-            viewYaw = s.yaw;
+            camera.yaw = s.yaw;
         }
         if (std::string(s.name).find("-open") != std::string::npos) {
             // Both candles burn and the door is up: the corridor beyond shows its shade.
-            candle2Lit = 1;
-            doorTimer = 400;
-            doorPos.y += 7.9f;
+            candles[1].lit = 1;
+            door.timer = 400;
+            door.pos.y += 7.9f;
         }
         // Long enough for the fade-in (51 frames) and the candle flames to rise.
         for (int f = 0; f < 60; f++) {
@@ -120,14 +120,14 @@ TEST(StageScreenshots, EveryStageDrawsItsMapDragonCandlesAndDoor)
             StageFrame();
             SoundFramePresented();
         }
-        if (!(MatrixGetTranslation(bodyWorld) == dragonPos))
+        if (!(MatrixGetTranslation(dragon.bodyWorld) == dragon.pos))
             GTEST_SKIP() << "the dragon's matrices are not built yet";
         Image img;
         ASSERT_TRUE(device->ReadBackBuffer(&img));
         std::string path = out + "/" + s.name + ".png";
         ASSERT_TRUE(
             stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4));
-        EXPECT_EQ(fadeAlpha, 0);
+        EXPECT_EQ(scenes.fadeAlpha, 0);
         EXPECT_GT(Coverage(img), 0.3) << path;
         if (s.flames) {
             EXPECT_GT(FlamePixels(img), 50u) << path;

@@ -10,11 +10,11 @@
 #include "shell/fatal.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
+#include "stage/breath.h"
 #include "stage/candles.h"
 #include "stage/door.h"
 #include "stage/lights.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/pendulum.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
@@ -45,50 +45,50 @@ Mat4 Junk(float s)
 // Everything a stage start may or may not touch, set to values no start gives.
 void Scramble()
 {
-    dragonPos = {5, 6, 7};
+    dragon.pos = {5, 6, 7};
     for (int i = 0; i < 15; i++)
-        rootHistory[i] = Junk(1.0f + i);
-    dragonHeading = 77;
-    headingMatrix = Junk(3);
-    viewPitch = 5;
-    viewYaw = 123;
-    candle1Lit = 0;
-    candle2Lit = 1;
+        camera.rootHistory[i] = Junk(1.0f + i);
+    dragon.heading = 77;
+    dragon.headingMatrix = Junk(3);
+    camera.pitch = 5;
+    camera.yaw = 123;
+    candles[0].lit = 0;
+    candles[1].lit = 1;
     for (int i = 0; i < 16; i++) {
-        flame1Frame[i] = flame2Frame[i] = 7;
-        flame1Alive[i] = i % 2;
-        flame2Alive[i] = 1 - i % 2;
-        flame1Base[i] = flame2Base[i] = Junk(4);
-        fireFrame[i] = 3;
+        candles[0].flameFrame[i] = candles[1].flameFrame[i] = 7;
+        candles[0].flameAlive[i] = i % 2;
+        candles[1].flameAlive[i] = 1 - i % 2;
+        candles[0].flameBase[i] = candles[1].flameBase[i] = Junk(4);
+        fire.frame[i] = 3;
     }
     device->LightEnable(1, true);
     device->LightEnable(3, true);
-    doorPos = {1, 2, 3};
-    doorTimer = 99;
-    fadeAlpha = 255;
-    startRequested = 1;
-    escLatch = 0;
-    mapWorld1 = Junk(5);
-    mapWorld2 = Junk(6);
+    door.pos = {1, 2, 3};
+    door.timer = 99;
+    scenes.fadeAlpha = 255;
+    scenes.startRequested = 1;
+    scenes.escapeLatch = 0;
+    stage.mapWorld[1] = Junk(5);
+    stage.mapWorld[2] = Junk(6);
     for (int k = 0; k < 6; k++) {
-        metalBoxPos[k] = {9, 9, 9};
-        metalBoxWorld[k] = Junk(7);
+        workshop.metalBoxPos[k] = {9, 9, 9};
+        workshop.metalBoxWorld[k] = Junk(7);
     }
     for (int k = 0; k < 3; k++) {
-        woodBoxPos[k] = {9, 9, 9};
-        woodBoxWorld[k] = Junk(8);
-        woodBoxRemain[k] = 17;
-        woodBoxGone[k] = 1;
+        workshop.woodBoxPos[k] = {9, 9, 9};
+        workshop.woodBoxWorld[k] = Junk(8);
+        workshop.woodBoxRemain[k] = 17;
+        workshop.woodBoxGone[k] = 1;
     }
     for (int k = 0; k < 12; k++)
-        ropeWorld[k] = Junk(9);
-    ropeBurnt = 1;
-    fallBlockPos = {9, 9, 9};
-    fallBlockWorld = Junk(10);
-    fallBlockSpeed = 3;
-    pendulumAngle = -3.25f;
-    currentScene = TitleFrame;
-    stageNo = 0;
+        workshop.ropeWorld[k] = Junk(9);
+    workshop.ropeBurnt = 1;
+    workshop.fallBlockPos = {9, 9, 9};
+    workshop.fallBlockWorld = Junk(10);
+    workshop.fallBlockSpeed = 3;
+    workshop.pendulumAngle = -3.25f;
+    scenes.current = TitleFrame;
+    stage.number = 0;
 }
 
 struct StageStart {
@@ -175,64 +175,66 @@ TEST(StageSetUp, EveryStageStartSetsItsTableAndLeavesTheRest)
         Scramble();
         Mat4 oldHistory[15];
         for (int i = 0; i < 15; i++)
-            oldHistory[i] = rootHistory[i];
+            oldHistory[i] = camera.rootHistory[i];
         SoundLogClear();
 
         s.start();
 
-        EXPECT_EQ(stageNo, s.stageNo);
+        EXPECT_EQ(stage.number, s.stageNo);
         EXPECT_EQ(MaterialId(meshMap0), FileId(s.map0));
         EXPECT_EQ(MaterialId(meshMap1), s.map1 ? FileId(s.map1) : 0.75f);
         EXPECT_EQ(MaterialId(meshMap2), s.map2 ? FileId(s.map2) : 0.75f);
-        ExpectMat(mapWorld1, s.map1 ? MatrixScaling(8, 8, 8) : Junk(5), "mapWorld1");
-        ExpectMat(mapWorld2, s.map2 ? MatrixScaling(8, 8, 8) : Junk(6), "mapWorld2");
+        ExpectMat(stage.mapWorld[1], s.map1 ? MatrixScaling(8, 8, 8) : Junk(5), "mapWorld1");
+        ExpectMat(stage.mapWorld[2], s.map2 ? MatrixScaling(8, 8, 8) : Junk(6), "mapWorld2");
 
-        ExpectVec(dragonPos, s.dragon, "dragonPos");
+        ExpectVec(dragon.pos, s.dragon, "dragonPos");
         for (int i = 0; i < 15; i++) {
             Mat4 want = oldHistory[i]; // the headings stay
             want._41 = s.dragon.x;
             want._42 = s.dragon.y;
             want._43 = s.dragon.z;
-            ExpectMat(rootHistory[i], want, "rootHistory");
+            ExpectMat(camera.rootHistory[i], want, "rootHistory");
         }
-        EXPECT_EQ(dragonHeading, 0.0f);
-        ExpectMat(headingMatrix, MatrixIdentity(), "headingMatrix");
-        EXPECT_EQ(viewPitch, 30.0f);
-        EXPECT_EQ(viewYaw, 0.0f);
+        EXPECT_EQ(dragon.heading, 0.0f);
+        ExpectMat(dragon.headingMatrix, MatrixIdentity(), "headingMatrix");
+        EXPECT_EQ(camera.pitch, 30.0f);
+        EXPECT_EQ(camera.yaw, 0.0f);
 
-        EXPECT_EQ(candle1Lit, s.lit1);
-        EXPECT_EQ(candle2Lit, s.lit2);
-        ExpectMat(candle1Matrix, MatrixTranslation(s.candle1), "candle1Matrix");
-        ExpectMat(candle2Matrix, MatrixTranslation(s.candle2), "candle2Matrix");
-        ExpectVec(candleLight1.Position, s.light1, "candleLight1");
-        ExpectVec(candleLight2.Position, s.light3, "candleLight2");
+        EXPECT_EQ(candles[0].lit, s.lit1);
+        EXPECT_EQ(candles[1].lit, s.lit2);
+        ExpectMat(candles[0].stand, MatrixTranslation(s.candle1), "candle1Matrix");
+        ExpectMat(candles[1].stand, MatrixTranslation(s.candle2), "candle2Matrix");
+        ExpectVec(candles[0].light.Position, s.light1, "candleLight1");
+        ExpectVec(candles[1].light.Position, s.light3, "candleLight2");
         ExpectVec(testDevice->lights[1].Position, s.light1, "light 1");
         ExpectVec(testDevice->lights[3].Position, s.light3, "light 3");
-        EXPECT_EQ(testDevice->lights[1].Range, candleLight1.Range);
+        EXPECT_EQ(testDevice->lights[1].Range, candles[0].light.Range);
         EXPECT_FALSE(testDevice->lightEnabled[1]);
         EXPECT_FALSE(testDevice->lightEnabled[3]);
         for (int i = 0; i < 16; i++) {
-            EXPECT_EQ(flame1Frame[i], 0);
-            EXPECT_EQ(flame2Frame[i], 0);
-            EXPECT_EQ(flame1Alive[i], i % 2); // alive flames live on
-            EXPECT_EQ(flame2Alive[i], 1 - i % 2);
-            EXPECT_EQ(fireFrame[i], 3);
-            ExpectMat(flame1Base[i], MatrixTranslation(s.candle1 + Vec3{0, 5, 0}), "flame1Base");
-            ExpectMat(flame2Base[i], MatrixTranslation(s.candle2 + Vec3{0, 5, 0}), "flame2Base");
+            EXPECT_EQ(candles[0].flameFrame[i], 0);
+            EXPECT_EQ(candles[1].flameFrame[i], 0);
+            EXPECT_EQ(candles[0].flameAlive[i], i % 2); // alive flames live on
+            EXPECT_EQ(candles[1].flameAlive[i], 1 - i % 2);
+            EXPECT_EQ(fire.frame[i], 3);
+            ExpectMat(candles[0].flameBase[i], MatrixTranslation(s.candle1 + Vec3{0, 5, 0}),
+                      "flame1Base");
+            ExpectMat(candles[1].flameBase[i], MatrixTranslation(s.candle2 + Vec3{0, 5, 0}),
+                      "flame2Base");
         }
 
-        ExpectVec(doorPos, s.door, "doorPos");
-        EXPECT_EQ(doorPos.z, 41.099998f);
-        EXPECT_EQ(doorTimer, 0);
-        EXPECT_EQ(fadeAlpha, 255); // every stage fades in
-        EXPECT_EQ(startRequested, 1);
-        EXPECT_EQ(pendulumAngle, -3.25f);
-        EXPECT_EQ(currentScene, s.stageNo == 1 ? (SceneFunc)StageFrame : (SceneFunc)TitleFrame);
+        ExpectVec(door.pos, s.door, "doorPos");
+        EXPECT_EQ(door.pos.z, 41.099998f);
+        EXPECT_EQ(door.timer, 0);
+        EXPECT_EQ(scenes.fadeAlpha, 255); // every stage fades in
+        EXPECT_EQ(scenes.startRequested, 1);
+        EXPECT_EQ(workshop.pendulumAngle, -3.25f);
+        EXPECT_EQ(scenes.current, s.stageNo == 1 ? (SceneFunc)StageFrame : (SceneFunc)TitleFrame);
         EXPECT_EQ(SoundOps(), s.sounds);
 
         if (s.stageNo != 3) {
-            EXPECT_EQ(ropeBurnt, 1); // the workshop is left as it was
-            EXPECT_EQ(woodBoxRemain[0], 17);
+            EXPECT_EQ(workshop.ropeBurnt, 1); // the workshop is left as it was
+            EXPECT_EQ(workshop.woodBoxRemain[0], 17);
         }
     }
 }
@@ -248,29 +250,29 @@ TEST(StageSetUp, WorkshopPlacesBoxesRopeAndBlock)
                            {38, 8, -22}, {36, 4, -8},  {36, 8, -8}};
     Mat4 scale8 = MatrixScaling(8, 8, 8);
     for (int k = 0; k < 3; k++) {
-        ExpectVec(woodBoxPos[k], wood[k], "woodBoxPos");
-        ExpectMat(woodBoxWorld[k], scale8 * MatrixTranslation(wood[k]), "woodBoxWorld");
-        EXPECT_EQ(woodBoxRemain[k], 100);
-        EXPECT_EQ(woodBoxGone[k], 0);
+        ExpectVec(workshop.woodBoxPos[k], wood[k], "woodBoxPos");
+        ExpectMat(workshop.woodBoxWorld[k], scale8 * MatrixTranslation(wood[k]), "woodBoxWorld");
+        EXPECT_EQ(workshop.woodBoxRemain[k], 100);
+        EXPECT_EQ(workshop.woodBoxGone[k], 0);
     }
     for (int k = 0; k < 6; k++) {
-        ExpectVec(metalBoxPos[k], metal[k], "metalBoxPos");
-        ExpectMat(metalBoxWorld[k], scale8 * MatrixTranslation(metal[k]), "metalBoxWorld");
+        ExpectVec(workshop.metalBoxPos[k], metal[k], "metalBoxPos");
+        ExpectMat(workshop.metalBoxWorld[k], scale8 * MatrixTranslation(metal[k]), "metalBoxWorld");
     }
     // Ten segments 5 apart up the tilted axis from the anchor, then the pendulum pair.
     Mat4 tilt = MatrixRotationYawPitchRoll(0, -35.5f * kDegToRad, 0.2007129f);
     for (int k = 0; k < 10; k++)
-        ExpectMat(ropeWorld[k],
+        ExpectMat(workshop.ropeWorld[k],
                   MatrixTranslation(0, 5.0f * k, 0) * tilt * MatrixTranslation(-26, 0, 25),
                   "ropeWorld");
-    ExpectVec(MatrixGetTranslation(ropeWorld[0]), {-26, 0, 25}, "rope anchor");
-    EXPECT_NEAR(ropeWorld[9]._42, 45 * std::cos(0.6195919f) * std::cos(0.2007129f), 1e-4);
-    ExpectMat(ropeWorld[10], MatrixTranslation(-34, 24, 2), "ropeWorld[10]");
-    ExpectMat(ropeWorld[11], MatrixTranslation(-34, 28, 2), "ropeWorld[11]");
-    ExpectVec(fallBlockPos, {-34, 17, 2}, "fallBlockPos");
-    ExpectMat(fallBlockWorld, scale8 * MatrixTranslation(-34, 17, 2), "fallBlockWorld");
-    EXPECT_EQ(fallBlockSpeed, 0.0f);
-    EXPECT_EQ(ropeBurnt, 0);
+    ExpectVec(MatrixGetTranslation(workshop.ropeWorld[0]), {-26, 0, 25}, "rope anchor");
+    EXPECT_NEAR(workshop.ropeWorld[9]._42, 45 * std::cos(0.6195919f) * std::cos(0.2007129f), 1e-4);
+    ExpectMat(workshop.ropeWorld[10], MatrixTranslation(-34, 24, 2), "ropeWorld[10]");
+    ExpectMat(workshop.ropeWorld[11], MatrixTranslation(-34, 28, 2), "ropeWorld[11]");
+    ExpectVec(workshop.fallBlockPos, {-34, 17, 2}, "fallBlockPos");
+    ExpectMat(workshop.fallBlockWorld, scale8 * MatrixTranslation(-34, 17, 2), "fallBlockWorld");
+    EXPECT_EQ(workshop.fallBlockSpeed, 0.0f);
+    EXPECT_EQ(workshop.ropeBurnt, 0);
 
     const struct {
         MeshAsset *asset;
@@ -287,13 +289,13 @@ TEST(StageSetUp, ReturnToTitleRestartsTitleMusicAndLeavesCracklesPlaying)
 {
     SetUpStageWorld();
     Scramble();
-    currentScene = StageFrame;
+    scenes.current = StageFrame;
     SoundLogClear();
     ReturnToTitle();
-    EXPECT_EQ(currentScene, (SceneFunc)TitleFrame);
-    EXPECT_EQ(escLatch, 1);
-    EXPECT_EQ(startRequested, 0);
-    EXPECT_EQ(fadeAlpha, 0);
+    EXPECT_EQ(scenes.current, (SceneFunc)TitleFrame);
+    EXPECT_EQ(scenes.escapeLatch, 1);
+    EXPECT_EQ(scenes.startRequested, 0);
+    EXPECT_EQ(scenes.fadeAlpha, 0);
     std::vector<std::string> want = {"Stop sndBgm", "SetCurrentPosition sndBgm", "LoadSound sndBgm",
                                      "Play sndBgm"};
     EXPECT_EQ(SoundOps(), want);
@@ -306,7 +308,7 @@ Vec3 scrambledPos;
 // Runs inside FatalError, after the message and before the exit.
 void ReportWhatChanged(const char *)
 {
-    bool untouched = dragonPos == scrambledPos && stageNo == 0 && doorTimer == 99;
+    bool untouched = dragon.pos == scrambledPos && stage.number == 0 && door.timer == 99;
     std::fprintf(stderr, untouched ? "stage untouched\n" : "stage half set up\n");
 }
 
@@ -325,7 +327,7 @@ TEST(StageSetUpDeathTest, MissingFileStopsTheGameBeforeTheStageChanges)
         EXPECT_EXIT(
             {
                 Scramble();
-                scrambledPos = dragonPos;
+                scrambledPos = dragon.pos;
                 std::remove(path.c_str());
                 fatalHook = ReportWhatChanged;
                 r.start();

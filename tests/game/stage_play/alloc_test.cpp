@@ -7,12 +7,13 @@
 #include "harness.h"
 #include "stage/candles.h"
 #include "stage/setup.h"
+#include "stage/workshop.h"
 #include "tests/alloc_counter.h"
 
 TEST(StageUpdate, AllocatesNothingPerFrame)
 {
     ResetStage({0, 0, 0});
-    stageNo = 3; // every probe and every mechanism in play
+    stage.number = 3; // every probe and every mechanism in play
     MapBuilder floor;
     floor.Floor(-100, 100, -100, 100, 0);
     floor.WallZ(30, -100, 100, 0, 16);
@@ -24,23 +25,23 @@ TEST(StageUpdate, AllocatesNothingPerFrame)
     for (MeshAsset *a :
          {&meshDoor, &meshFallBlock, &meshMetalBox, &meshWoodBox, &meshCandleStand, &meshRope})
         box.Build(*a, 8);
-    woodBoxWorld[0] = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 8);
-    ropeBurnt = 1;
-    woodBoxGone[1] = 1;
-    candle1Lit = candle2Lit = 1;
+    workshop.woodBoxWorld[0] = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 8);
+    workshop.ropeBurnt = 1;
+    workshop.woodBoxGone[1] = 1;
+    candles[0].lit = candles[1].lit = 1;
     soundCalls.reserve(100000); // the harness's own records
     lightStates.reserve(100000);
     Step();
 
     allocations = 0;
     countAllocations = true;
-    HoldKeys({VK_UP, VK_LEFT, VK_A});
+    HoldKeys({GAME_WALK_UP, GAME_WALK_LEFT, GAME_CAMERA_LEFT});
     Steps(60);
-    HoldKeys({VK_X, VK_W});
+    HoldKeys({GAME_JUMP, GAME_TILT_UP});
     Steps(60);
     ReleaseKeys();
     Steps(30);
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(60);
     countAllocations = false;
     EXPECT_EQ(allocations, 0);

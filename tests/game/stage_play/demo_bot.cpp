@@ -1,7 +1,8 @@
 // demo_bot.cpp -- plays the game on the headless backend toward waypoints and writes the demo
 //
-// Usage: qm_demo_bot GAME_DIR OUT.demo [pit]
-// "pit" writes instead the way to stage 2 and a walk into its pit, out of the world and back.
+// Usage: qm_demo_bot GAME_DIR OUT.demo [pit | plays N]
+// "pit" writes instead the way to stage 2 and a walk into its pit, out of the world and back;
+// "plays N" the whole game N times over, each game from where the last one left the title.
 // The game is deterministic in its keys, so the demo written here replays the same run.
 // Each task of the plan below steers the dragon as a player would: arrow keys relative
 // to the camera, X to jump, Z to breathe fire at a target until it catches.
@@ -15,6 +16,7 @@
 
 #include "audio/sound.h"
 #include "platform/headless/headless.h"
+#include "platform/window.h"
 #include "shell/input.h"
 #include "shell/loop.h"
 #include "shell/options.h"
@@ -25,16 +27,14 @@
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
+#include "stage/workshop.h"
 #include "title/title.h"
 
 namespace {
 
-uint16_t Bit(int vk)
+uint16_t Bit(int gameKey)
 {
-    for (int i = 0; i < DEMO_KEY_COUNT; i++)
-        if (demoKeyCodes[i] == vk)
-            return (uint16_t)(1u << i);
-    return 0;
+    return (uint16_t)(1u << gameKey);
 }
 
 // The demo being written: runs of equal keys, with a comment before each task.
@@ -49,7 +49,7 @@ struct Recorder {
         if (count == 0)
             return;
         text += std::to_string(count);
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
+        for (int i = 0; i < GAME_FRAME_KEYS; i++)
             if (keys & (1u << i))
                 text += std::string(" ") + demoKeyNames[i];
         text += "\n";
@@ -81,7 +81,7 @@ void Frame(uint16_t keys)
     InputPlayRuns({{1, keys}});
     window->PumpEvents();
     InputBeginFrame();
-    currentScene();
+    scenes.current();
     frameCount++;
     SoundLogClear(); // as the loop's trace step does
     SoundFramePresented();
@@ -89,13 +89,13 @@ void Frame(uint16_t keys)
     if (debugFrom && frameCount >= debugFrom)
         std::fprintf(stderr,
                      "%ld keys %03x pos %.3f %.3f %.3f head %.1f yaw %.1f speed %.2f ground %d\n",
-                     frameCount, keys, dragonPos.x, dragonPos.y, dragonPos.z, dragonHeading,
-                     viewYaw, walkSpeed, onGround);
+                     frameCount, keys, dragon.pos.x, dragon.pos.y, dragon.pos.z, dragon.heading,
+                     camera.yaw, dragon.walkSpeed, dragon.onGround);
 }
 
 bool InStage()
 {
-    return currentScene == StageFrame;
+    return scenes.current == StageFrame;
 }
 
 float Flat(Vec3 v)
@@ -114,22 +114,22 @@ uint16_t Arrows(Vec3 want)
     };
     const float r = 0.70710677f;
     static const Combo combos[] = {
-        {Bit(VK_UP), {0, 0, 1}, 1},
-        {(uint16_t)(Bit(VK_UP) | Bit(VK_LEFT)), {-r, 0, r}, 257},
-        {Bit(VK_LEFT), {-1, 0, 0}, 256},
-        {(uint16_t)(Bit(VK_DOWN) | Bit(VK_LEFT)), {-r, 0, -r}, 272},
-        {Bit(VK_DOWN), {0, 0, -1}, 16},
-        {(uint16_t)(Bit(VK_DOWN) | Bit(VK_RIGHT)), {r, 0, -r}, 4112},
-        {Bit(VK_RIGHT), {1, 0, 0}, 4096},
-        {(uint16_t)(Bit(VK_UP) | Bit(VK_RIGHT)), {r, 0, r}, 4097},
+        {Bit(GAME_WALK_UP), {0, 0, 1}, 1},
+        {(uint16_t)(Bit(GAME_WALK_UP) | Bit(GAME_WALK_LEFT)), {-r, 0, r}, 257},
+        {Bit(GAME_WALK_LEFT), {-1, 0, 0}, 256},
+        {(uint16_t)(Bit(GAME_WALK_DOWN) | Bit(GAME_WALK_LEFT)), {-r, 0, -r}, 272},
+        {Bit(GAME_WALK_DOWN), {0, 0, -1}, 16},
+        {(uint16_t)(Bit(GAME_WALK_DOWN) | Bit(GAME_WALK_RIGHT)), {r, 0, -r}, 4112},
+        {Bit(GAME_WALK_RIGHT), {1, 0, 0}, 4096},
+        {(uint16_t)(Bit(GAME_WALK_UP) | Bit(GAME_WALK_RIGHT)), {r, 0, r}, 4097},
     };
     want.y = 0;
     want = Vec3Normalize(want);
     float best = -2, keepScore = -2;
     uint16_t bestKeys = 0, keep = 0;
     for (const Combo &c : combos) {
-        bool held = walking == 1 && walkKeys == c.code;
-        Vec3 d = Vec3TransformNormal(c.local, held ? walkFrame : yawMatrix);
+        bool held = dragon.walking == 1 && dragon.walkArrows == c.code;
+        Vec3 d = Vec3TransformNormal(c.local, held ? dragon.walkFrame : camera.yawMatrix);
         d.y = 0;
         float score = Vec3Dot(Vec3Normalize(d), want);
         if (score > best) {
@@ -150,7 +150,7 @@ bool Fail(const char *what)
 {
     std::fprintf(stderr,
                  "qm_demo_bot: %s: stuck at frame %ld, stage %d, dragon (%.2f, %.2f, %.2f)\n", what,
-                 frameCount, stageNo, dragonPos.x, dragonPos.y, dragonPos.z);
+                 frameCount, stage.number, dragon.pos.x, dragon.pos.y, dragon.pos.z);
     return false;
 }
 
@@ -161,7 +161,7 @@ bool Goto(float x, float z, float tol, const char *what, uint16_t extra = 0)
     float bestDist = 1e9f;
     long bestAt = 0;
     for (;;) {
-        Vec3 want = {x - dragonPos.x, 0, z - dragonPos.z};
+        Vec3 want = {x - dragon.pos.x, 0, z - dragon.pos.z};
         float dist = Flat(want);
         if (dist < tol)
             return true;
@@ -178,7 +178,7 @@ bool Goto(float x, float z, float tol, const char *what, uint16_t extra = 0)
 // Stands still until the coast has ended.
 void Stop()
 {
-    while (walkSpeed > 0 || onGround != 1)
+    while (dragon.walkSpeed > 0 || dragon.onGround != 1)
         Frame(0);
 }
 
@@ -196,10 +196,10 @@ bool Burn(Vec3 target, const std::function<bool()> &done, const char *what)
     while (!done()) {
         if (taskFrames > 900)
             return Fail(what);
-        Vec3 want = {target.x - dragonPos.x, 0, target.z - dragonPos.z};
-        Vec3 face = {std::sin(dragonHeading * kDegToRad), 0, std::cos(dragonHeading * kDegToRad)};
+        Vec3 want = {target.x - dragon.pos.x, 0, target.z - dragon.pos.z};
+        Vec3 face = {std::sin(dragon.heading * kDegToRad), 0, std::cos(dragon.heading * kDegToRad)};
         float cosOff = Vec3Dot(Vec3Normalize(want), face);
-        uint16_t keys = Bit(VK_Z);
+        uint16_t keys = Bit(GAME_FIRE);
         if (cosOff < 0.94f) // more than 20 degrees off: turn with the arrows, not walking
             keys |= Arrows(want);
         Frame(keys);
@@ -217,14 +217,14 @@ bool Jump(float x, float z, int hold, const char *what)
     for (;;) {
         if (taskFrames > 400 || !InStage())
             return Fail(what);
-        if (left && onGround == 1 && jumping == 0)
+        if (left && dragon.onGround == 1 && dragon.jumping == 0)
             break;
-        if (onGround == 0)
+        if (dragon.onGround == 0)
             left = true;
-        Vec3 want = {x - dragonPos.x, 0, z - dragonPos.z};
+        Vec3 want = {x - dragon.pos.x, 0, z - dragon.pos.z};
         uint16_t keys = Flat(want) > 0.3f ? Arrows(want) : 0;
         if (taskFrames < hold)
-            keys |= Bit(VK_X);
+            keys |= Bit(GAME_JUMP);
         Frame(keys);
     }
     return true;
@@ -244,17 +244,17 @@ bool WaitFor(const std::function<bool()> &done, long limit, const char *what)
 // Walks north through the open door until the next stage (or the title) has begun.
 bool Leave(const char *what)
 {
-    int stage = stageNo;
-    if (!WaitFor([] { return doorTimer > 317; }, 400, "door"))
+    int was = stage.number;
+    if (!WaitFor([] { return door.timer > 317; }, 400, "door"))
         return false;
-    float x = doorPos.x, z = doorPos.z;
+    float x = door.pos.x, z = door.pos.z;
     if (!Goto(x, z - 4, 1.0f, what))
         return false;
     taskFrames = 0;
-    while (InStage() && stageNo == stage) {
+    while (InStage() && stage.number == was) {
         if (taskFrames > 300)
             return Fail(what);
-        Vec3 want = {x - dragonPos.x, 0, z + 12 - dragonPos.z};
+        Vec3 want = {x - dragon.pos.x, 0, z + 12 - dragon.pos.z};
         Frame(Flat(want) > 1 ? Arrows(want) : 0);
     }
     return true;
@@ -263,7 +263,7 @@ bool Leave(const char *what)
 bool Title()
 {
     rec.Comment("title: Enter, then the start fade");
-    Frame(Bit(VK_RETURN));
+    Frame(Bit(GAME_START));
     return WaitFor([] { return InStage(); }, 200, "title");
 }
 
@@ -288,7 +288,7 @@ bool Stage1()
     if (!Goto(-12, 29, 1.0f, "stage 1 candle"))
         return false;
     if (!Burn(
-            {-12, 0, 35}, [] { return candle2Lit == 1; }, "stage 1 candle 2"))
+            {-12, 0, 35}, [] { return candles[1].lit == 1; }, "stage 1 candle 2"))
         return false;
     rec.Comment("stage 1: through the door");
     return Route({{0, 30}}, "stage 1 door") && Leave("stage 1 door");
@@ -300,7 +300,7 @@ bool Stage2()
     if (!Route({{0, -12}, {-6, -2}}, "stage 2 court") || !Goto(-6, 0.5f, 1.0f, "stage 2 candle 1"))
         return false;
     if (!Burn(
-            {-6, 0, 6}, [] { return candle1Lit == 1; }, "stage 2 candle 1"))
+            {-6, 0, 6}, [] { return candles[0].lit == 1; }, "stage 2 candle 1"))
         return false;
     rec.Comment("stage 2: up the slope, over the gap");
     if (!Route({{-12, -1}, {-29, -1}, {-29, 26}, {-24, 33}}, "stage 2 slope"))
@@ -311,7 +311,7 @@ bool Stage2()
     if (!Route({{11, 37}, {11, 24}}, "stage 2 stair") || !Goto(4, 23.5f, 1.0f, "stage 2 candle 2"))
         return false;
     if (!Burn(
-            {4, 12, 18}, [] { return candle2Lit == 1; }, "stage 2 candle 2"))
+            {4, 12, 18}, [] { return candles[1].lit == 1; }, "stage 2 candle 2"))
         return false;
     rec.Comment("stage 2: back down and through the door");
     return Route({{11, 24}, {11, 37}, {0, 36}}, "stage 2 door") && Leave("stage 2 door");
@@ -322,7 +322,7 @@ bool BurnBox(int k, float x, float z, Vec3 box)
     if (!Goto(x, z, 0.8f, "stage 3 box"))
         return false;
     return Burn(
-        box, [k] { return woodBoxGone[k] == 1; }, "stage 3 box");
+        box, [k] { return workshop.woodBoxGone[k] == 1; }, "stage 3 box");
 }
 
 bool Stage3()
@@ -331,7 +331,7 @@ bool Stage3()
     if (!Route({{2, -20}, {2, -6}}, "stage 3 stairs") || !Goto(12, -2.5f, 1.0f, "stage 3 candle 2"))
         return false;
     if (!Burn(
-            {12, 0, -8}, [] { return candle2Lit == 1; }, "stage 3 candle 2"))
+            {12, 0, -8}, [] { return candles[1].lit == 1; }, "stage 3 candle 2"))
         return false;
     rec.Comment("stage 3: into the shaft, burn the three wooden boxes");
     if (!Route({{24, -15}, {31, -15}}, "stage 3 shaft"))
@@ -344,7 +344,7 @@ bool Stage3()
         !Goto(-26, 19.5f, 0.8f, "stage 3 rope"))
         return false;
     if (!Burn(
-            {-26.3f, 0, 24.5f}, [] { return ropeBurnt == 1; }, "stage 3 rope"))
+            {-26.3f, 0, 24.5f}, [] { return workshop.ropeBurnt == 1; }, "stage 3 rope"))
         return false;
     rec.Comment("stage 3: the platform, the block, the west balcony");
     if (!Route({{-14, 16}, {-14, 9.5f}, {-30, 9.5f}, {-34, 12}}, "stage 3 platform"))
@@ -358,7 +358,7 @@ bool Stage3()
         !Goto(-16, -10, 0.8f, "stage 3 candle 1"))
         return false;
     if (!Burn(
-            {-16, 12, -4}, [] { return candle1Lit == 1; }, "stage 3 candle 1"))
+            {-16, 12, -4}, [] { return candles[0].lit == 1; }, "stage 3 candle 1"))
         return false;
     rec.Comment("stage 3: off the gallery, up to the balcony, over the bridge to the door");
     if (!Route({{-12, 6}, {2, -6}, {2, -30}, {36, -30}, {36, 8}, {36, 30}, {28, 34}},
@@ -375,13 +375,13 @@ bool Pit()
     if (!Route({{13, -31}}, "stage 2 pit room") || !Goto(25, -31, 0.5f, "stage 2 pit"))
         return false;
     rec.Comment("stage 2: falling out of the world, back at 15, steered out of the pit");
-    if (!WaitFor([] { return dragonPos.y == 15; }, 600, "stage 2 fall-out"))
+    if (!WaitFor([] { return dragon.pos.y == 15; }, 600, "stage 2 fall-out"))
         return false;
     taskFrames = 0;
-    while (!(onGround == 1 && dragonPos.y > -1)) {
+    while (!(dragon.onGround == 1 && dragon.pos.y > -1)) {
         if (taskFrames > 600)
             return Fail("stage 2 back on the floor");
-        Vec3 want = {18 - dragonPos.x, 0, -31 - dragonPos.z};
+        Vec3 want = {18 - dragon.pos.x, 0, -31 - dragon.pos.z};
         Frame(Flat(want) > 0.5f ? Arrows(want) : 0);
     }
     Stop();
@@ -392,7 +392,7 @@ bool Pit()
 bool Play()
 {
     return Title() && Stage1() && Stage2() && Stage3() &&
-           WaitFor([] { return currentScene == TitleFrame; }, 10, "back to the title");
+           WaitFor([] { return scenes.current == TitleFrame; }, 10, "back to the title");
 }
 
 } // namespace
@@ -400,8 +400,9 @@ bool Play()
 int main(int argc, char **argv)
 {
     bool pit = argc == 4 && std::string(argv[3]) == "pit";
-    if (argc != 3 && !pit) {
-        std::fprintf(stderr, "usage: qm_demo_bot GAME_DIR OUT.demo [pit]\n");
+    long plays = argc == 5 && std::string(argv[3]) == "plays" ? std::atol(argv[4]) : 1;
+    if ((argc != 3 && !pit && argc != 5) || plays < 1) {
+        std::fprintf(stderr, "usage: qm_demo_bot GAME_DIR OUT.demo [pit | plays N]\n");
         return 2;
     }
     std::string out = argv[2];
@@ -421,14 +422,22 @@ int main(int argc, char **argv)
     if (int code = StartUp(opt, HeadlessBackends()))
         return code;
     if (pit)
-        rec.text = "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"
-                   "# Written by qm_demo_bot; after a change to the stages write it again with\n"
-                   "#   build/tests/game/stage_play/qm_demo_bot build/game demos/stage2-pit.demo pit\n";
+        rec.text =
+            "# stage2-pit.demo -- through stage 1, then into the pit of stage 2 and out\n"
+            "# Written by qm_demo_bot; after a change to the stages write it again with\n"
+            "#   build/tests/game/stage_play/qm_demo_bot build/game demos/stage2-pit.demo pit\n";
+    else if (plays > 1)
+        rec.text = "# the whole game " + std::to_string(plays) + " times, written by qm_demo_bot\n";
     else
         rec.text = "# full-game.demo -- the whole game: title, stages 1 to 3, back to the title\n"
                    "# Written by qm_demo_bot; after a change to the stages write it again with\n"
                    "#   build/tests/game/stage_play/qm_demo_bot build/game demos/full-game.demo\n";
-    bool ok = pit ? Title() && Stage1() && Pit() : Play();
+    bool ok = pit ? Title() && Stage1() && Pit() : true;
+    for (long i = 0; ok && !pit && i < plays; i++) {
+        if (plays > 1)
+            rec.Comment("game " + std::to_string(i + 1));
+        ok = Play();
+    }
     rec.Flush();
     ShutDown();
     if (!ok)

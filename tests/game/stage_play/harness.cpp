@@ -14,6 +14,7 @@
 #include "platform/headless/headless_gfx.h"
 #include "platform/sound.h"
 #include "render/particles.h"
+#include "shell/game_state.h"
 #include "shell/input.h"
 #include "stage/animate.h"
 #include "stage/breath.h"
@@ -23,7 +24,6 @@
 #include "stage/ground.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "stage/update.h"
@@ -40,10 +40,8 @@ static std::vector<DemoRun> heldRun(1); // reused, so that holding keys allocate
 void HoldKeys(std::initializer_list<int> keys)
 {
     uint16_t bits = 0;
-    for (int vk : keys)
-        for (int i = 0; i < DEMO_KEY_COUNT; i++)
-            if (demoKeyCodes[i] == vk)
-                bits |= (uint16_t)(1u << i);
+    for (int gameKey : keys)
+        bits |= (uint16_t)(1u << gameKey);
     heldRun[0] = {1L << 30, bits};
     InputPlayRuns(heldRun);
 }
@@ -247,64 +245,31 @@ void ResetStage(Vec3 pos)
     lightStates.clear();
     frameNo = 0;
 
-    stageNo = 1;
-    dragonPos = pos;
-    viewPitch = 30;
-    viewYaw = 0;
-    yawSpeed = 0;
-    dragonHeading = 0;
-    headingMatrix = MatrixIdentity();
-    facingDir = {0, 0, 1};
-    walkSpeed = 0;
-    walking = 0;
-    walkKeys = 0;
-    walkFrame = Mat4{};
-    walkDivisor = 5.2f;
-    yawMatrix = MatrixIdentity();
-
-    jumping = jumpFrame = jumpKeyLatch = fluttering = onGround = 0;
-    jumpPower = 0.6f;
-    fallSpeed = 0;
-    breathing = 0;
-    breathPose = 0;
-    candle1Lit = candle2Lit = 0;
-    candle1Matrix = MatrixTranslation(500, 0, 500);
-    candle2Matrix = MatrixTranslation(-500, 0, 500);
-    doorPos = {0, 0, 900};
-    doorTimer = 0;
-    doorShakeStep = 0.05f;
-    doorShakeCount = 0;
-    for (int i = 0; i < 16; i++) {
-        fireAlive[i] = fireFrame[i] = 0;
-        flame1Alive[i] = flame2Alive[i] = 0;
-    }
-
+    // A run's fresh state, then the fixture's: the walk and the jump as the title sets
+    // them, the dragon at pos, every object far away.
+    ResetGameState();
+    dragon.walkDivisor = 5.2f;
+    dragon.jumpPower = 0.6f;
+    dragon.pos = pos;
+    for (Mat4 &m : camera.rootHistory)
+        m = MatrixTranslation(pos);
+    candles[0].stand = MatrixTranslation(500, 0, 500);
+    candles[1].stand = MatrixTranslation(-500, 0, 500);
+    door.pos = {0, 0, 900};
     Mat4 far = MatrixScaling(8, 8, 8) * MatrixTranslation(700, 0, 700);
-    mapWorld1 = mapWorld2 = MatrixScaling(8, 8, 8);
+    stage.mapWorld[1] = stage.mapWorld[2] = MatrixScaling(8, 8, 8);
     for (int i = 0; i < 6; i++) {
-        metalBoxPos[i] = {700, 0, 700};
-        metalBoxWorld[i] = far;
-        metalBoxSpeed[i] = 0;
+        workshop.metalBoxPos[i] = {700, 0, 700};
+        workshop.metalBoxWorld[i] = far;
     }
     for (int k = 0; k < 3; k++) {
-        woodBoxPos[k] = {700, 0, 700};
-        woodBoxWorld[k] = far;
-        woodBoxRemain[k] = 100;
-        woodBoxGone[k] = 0;
+        workshop.woodBoxPos[k] = {700, 0, 700};
+        workshop.woodBoxWorld[k] = far;
     }
-    for (Mat4 &m : ropeWorld)
+    for (Mat4 &m : workshop.ropeWorld)
         m = MatrixTranslation(700, 0, 700);
-    ropeBurnt = 0;
-    fallBlockPos = {700, 0, 700};
-    fallBlockWorld = far;
-    fallBlockSpeed = 0;
-
-    tailAngle = tailDir = legSwing = legDir = bodySway = 0;
-    wingAngle = wingDir = 0;
-    rootMatrix = MatrixIdentity();
-    shadowWorld = Mat4{};
-    for (Mat4 &m : rootHistory)
-        m = MatrixTranslation(pos);
+    workshop.fallBlockPos = {700, 0, 700};
+    workshop.fallBlockWorld = far;
     SetPlaying(sndBgm, true); // the music poll stays quiet unless a test stops it
 }
 
@@ -313,7 +278,7 @@ void Step()
     frameNo++;
     InputBeginFrame();
     UpdateStage();
-    yawMatrix = MatrixRotationY(viewYaw * kDegToRad);
+    camera.yawMatrix = MatrixRotationY(camera.yaw * kDegToRad);
     CollectSounds();
     CollectLights();
 }

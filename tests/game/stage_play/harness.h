@@ -12,7 +12,7 @@
 #include "assets/mesh_asset.h"
 #include "audio/sound.h"
 #include "core/math.h"
-#include "platform/window.h"
+#include "platform/keys.h"
 
 // Keys held in the frames that follow (virtual-key codes of the demo keys).
 void HoldKeys(std::initializer_list<int> keys);

@@ -4,12 +4,14 @@
 
 #include "harness.h"
 #include "stage/animate.h"
+#include "stage/door.h"
 #include "stage/ground.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "stage/wall.h"
+#include "stage/workshop.h"
 
 namespace {
 
@@ -30,77 +32,77 @@ TEST_F(MovementTest, CameraKeysRampAndCoast)
 {
     // A from rest: full turning speed after 15 frames, the yaw the sum of the speeds.
     FlatMap();
-    HoldKeys({VK_A});
+    HoldKeys({GAME_CAMERA_LEFT});
     float sum = 0, speed = 0;
     for (int i = 0; i < 15; i++) {
         Step();
         speed += 0.1f;
         sum += speed;
     }
-    EXPECT_EQ(yawSpeed, 1.5000002f);
-    EXPECT_FLOAT_EQ(viewYaw, sum);
+    EXPECT_EQ(camera.yawSpeed, 1.5000002f);
+    EXPECT_FLOAT_EQ(camera.yaw, sum);
     Step();
-    EXPECT_EQ(yawSpeed, 1.5000002f);
+    EXPECT_EQ(camera.yawSpeed, 1.5000002f);
 
     // D reverses at once, keeping the magnitude.
-    HoldKeys({VK_D});
+    HoldKeys({GAME_CAMERA_RIGHT});
     Step();
-    EXPECT_FLOAT_EQ(yawSpeed, -1.5000002f);
+    EXPECT_FLOAT_EQ(camera.yawSpeed, -1.5000002f);
 
     // Released: the speed falls by 0.1 a frame and the camera coasts, then stops.
     ReleaseKeys();
-    float before = viewYaw;
+    float before = camera.yaw;
     Step();
-    EXPECT_FLOAT_EQ(yawSpeed, -1.4000002f);
-    EXPECT_FLOAT_EQ(viewYaw, before - 1.4000002f);
+    EXPECT_FLOAT_EQ(camera.yawSpeed, -1.4000002f);
+    EXPECT_FLOAT_EQ(camera.yaw, before - 1.4000002f);
     Steps(15);
-    EXPECT_EQ(yawSpeed, 0.0f);
-    before = viewYaw;
+    EXPECT_EQ(camera.yawSpeed, 0.0f);
+    before = camera.yaw;
     Steps(3);
-    EXPECT_EQ(viewYaw, before);
+    EXPECT_EQ(camera.yaw, before);
 }
 
 TEST_F(MovementTest, AAndDTogetherEachTurnInTheSameFrame)
 {
     // A makes the speed positive and adds it, then D makes it negative and adds it.
     FlatMap();
-    HoldKeys({VK_A, VK_D});
+    HoldKeys({GAME_CAMERA_LEFT, GAME_CAMERA_RIGHT});
     Step();
-    EXPECT_FLOAT_EQ(yawSpeed, -0.2f);
-    EXPECT_FLOAT_EQ(viewYaw, 0.1f - 0.2f);
+    EXPECT_FLOAT_EQ(camera.yawSpeed, -0.2f);
+    EXPECT_FLOAT_EQ(camera.yaw, 0.1f - 0.2f);
     Step();
-    EXPECT_FLOAT_EQ(yawSpeed, -0.4f);
-    EXPECT_FLOAT_EQ(viewYaw, 0.1f - 0.2f + 0.3f - 0.4f);
+    EXPECT_FLOAT_EQ(camera.yawSpeed, -0.4f);
+    EXPECT_FLOAT_EQ(camera.yaw, 0.1f - 0.2f + 0.3f - 0.4f);
 }
 
 TEST_F(MovementTest, PitchKeysApproachTheirLimitsAndDriftBack)
 {
     FlatMap();
-    HoldKeys({VK_S});
+    HoldKeys({GAME_TILT_DOWN});
     Steps(74);
-    EXPECT_NEAR(viewPitch, 1.46f, 0.01f);
-    EXPECT_LE(viewPitch, 1.5f);
-    float low = viewPitch;
+    EXPECT_NEAR(camera.pitch, 1.46f, 0.01f);
+    EXPECT_LE(camera.pitch, 1.5f);
+    float low = camera.pitch;
     Steps(20);
-    EXPECT_EQ(viewPitch, low);
+    EXPECT_EQ(camera.pitch, low);
 
     // Holding A alone keeps the pitch where it is.
-    HoldKeys({VK_A});
+    HoldKeys({GAME_CAMERA_LEFT});
     Steps(5);
-    EXPECT_EQ(viewPitch, low);
+    EXPECT_EQ(camera.pitch, low);
 
-    HoldKeys({VK_W});
+    HoldKeys({GAME_TILT_UP});
     Steps(400);
-    EXPECT_LT(viewPitch, 80.0f);
-    EXPECT_GT(viewPitch, 79.9f);
+    EXPECT_LT(camera.pitch, 80.0f);
+    EXPECT_GT(camera.pitch, 79.9f);
 
     // Without a camera key the camera drifts back toward 30 by a 25th of the difference.
     ReleaseKeys();
-    float p = viewPitch;
+    float p = camera.pitch;
     Step();
-    EXPECT_FLOAT_EQ(viewPitch, p - (p - 30) / 25);
+    EXPECT_FLOAT_EQ(camera.pitch, p - (p - 30) / 25);
     Steps(400);
-    EXPECT_NEAR(viewPitch, 30.0f, 0.001f);
+    EXPECT_NEAR(camera.pitch, 30.0f, 0.001f);
 }
 
 struct WalkCase {
@@ -112,13 +114,13 @@ TEST_F(MovementTest, ArrowKeysWalkAtOneSpeedInEveryDirection)
 {
     const float r = 0.70710677f;
     const WalkCase cases[] = {
-        {{VK_UP}, {0, 0, 1}},
-        {{VK_DOWN}, {0, 0, -1}},
-        {{VK_LEFT}, {-1, 0, 0}},
-        {{VK_UP, VK_LEFT}, {-r, 0, r}},
-        {{VK_DOWN, VK_RIGHT}, {r, 0, -r}},
-        {{VK_UP, VK_DOWN}, {0, 0, 1}},     // Up wins over Down
-        {{VK_LEFT, VK_RIGHT}, {-1, 0, 0}}, // Left wins over Right
+        {{GAME_WALK_UP}, {0, 0, 1}},
+        {{GAME_WALK_DOWN}, {0, 0, -1}},
+        {{GAME_WALK_LEFT}, {-1, 0, 0}},
+        {{GAME_WALK_UP, GAME_WALK_LEFT}, {-r, 0, r}},
+        {{GAME_WALK_DOWN, GAME_WALK_RIGHT}, {r, 0, -r}},
+        {{GAME_WALK_UP, GAME_WALK_DOWN}, {0, 0, 1}},     // Up wins over Down
+        {{GAME_WALK_LEFT, GAME_WALK_RIGHT}, {-1, 0, 0}}, // Left wins over Right
     };
     for (const WalkCase &c : cases) {
         ResetStage({0, 0, 0});
@@ -126,10 +128,10 @@ TEST_F(MovementTest, ArrowKeysWalkAtOneSpeedInEveryDirection)
         Settle();
         HoldKeys(c.keys);
         Steps(20); // up to full speed
-        EXPECT_EQ(walkSpeed, 1.0f);
-        Vec3 a = dragonPos;
+        EXPECT_EQ(dragon.walkSpeed, 1.0f);
+        Vec3 a = dragon.pos;
         Step();
-        Vec3 d = dragonPos - a;
+        Vec3 d = dragon.pos - a;
         SCOPED_TRACE(testing::Message() << "walk " << c.direction.x << "," << c.direction.z);
         EXPECT_NEAR(Vec3Length({d.x, 0, d.z}), 1 / 5.2f, 1e-5f);
         EXPECT_NEAR(d.x * 5.2f, c.direction.x, 1e-4f);
@@ -141,18 +143,18 @@ TEST_F(MovementTest, ReleasedWalkCoastsAlongTheBodyNotTheKeys)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     Steps(20);
     // Three frames of Right turn the body by 7 degrees a frame, well short of +x.
-    HoldKeys({VK_RIGHT});
+    HoldKeys({GAME_WALK_RIGHT});
     Steps(3);
-    EXPECT_FLOAT_EQ(dragonHeading, 21.0f);
+    EXPECT_FLOAT_EQ(dragon.heading, 21.0f);
     ReleaseKeys();
     int moving = 0;
     for (int i = 0; i < 12; i++) {
-        Vec3 a = dragonPos;
+        Vec3 a = dragon.pos;
         Step();
-        Vec3 d = dragonPos - a;
+        Vec3 d = dragon.pos - a;
         if (d.x == 0 && d.z == 0)
             continue;
         moving++;
@@ -161,24 +163,24 @@ TEST_F(MovementTest, ReleasedWalkCoastsAlongTheBodyNotTheKeys)
         EXPECT_NEAR(d.z / len, std::cos(21 * kDegToRad), 1e-4f);
     }
     EXPECT_EQ(moving, 7); // from full speed to 0 by 0.13 a frame, 0 in the 8th
-    EXPECT_EQ(walkSpeed, 0.0f);
+    EXPECT_EQ(dragon.walkSpeed, 0.0f);
 }
 
 TEST_F(MovementTest, CameraSwingsBehindAWalkTowardIt)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_DOWN});
+    HoldKeys({GAME_WALK_DOWN});
     Step();
-    EXPECT_NEAR(viewYaw, 4.5f, 1e-4f); // exactly opposite: half of 180, divided by 20
-    float prev = viewYaw;
+    EXPECT_NEAR(camera.yaw, 4.5f, 1e-4f); // exactly opposite: half of 180, divided by 20
+    float prev = camera.yaw;
     Step();
-    EXPECT_NEAR(viewYaw - prev, (180 - prev) / 2 / 20, 1e-3f);
+    EXPECT_NEAR(camera.yaw - prev, (180 - prev) / 2 / 20, 1e-3f);
     Steps(300);
-    EXPECT_NEAR(viewYaw, 180.0f, 0.1f);
+    EXPECT_NEAR(camera.yaw, 180.0f, 0.1f);
     // The walk keeps the direction fixed at the key press while the camera swings.
-    EXPECT_EQ(dragonPos.x, 0.0f);
-    EXPECT_LT(dragonPos.z, -30.0f);
+    EXPECT_EQ(dragon.pos.x, 0.0f);
+    EXPECT_LT(dragon.pos.z, -30.0f);
 }
 
 TEST_F(MovementTest, WalkingStraightAwayNeverLosesTheCamera)
@@ -188,14 +190,14 @@ TEST_F(MovementTest, WalkingStraightAwayNeverLosesTheCamera)
     FlatMap();
     for (int i = 0; i < 720; i++) {
         float yaw = i * 0.5137f;
-        viewYaw = yaw;
-        yawMatrix = MatrixRotationY(yaw * kDegToRad);
-        walking = 0;
-        HoldKeys({VK_UP});
+        camera.yaw = yaw;
+        camera.yawMatrix = MatrixRotationY(yaw * kDegToRad);
+        dragon.walking = 0;
+        HoldKeys({GAME_WALK_UP});
         Step();
-        ASSERT_FALSE(std::isnan(viewYaw)) << "yaw " << yaw;
-        ASSERT_NEAR(viewYaw, yaw, 1e-3f) << "yaw " << yaw;
-        ASSERT_FALSE(std::isnan(dragonHeading)) << "yaw " << yaw;
+        ASSERT_FALSE(std::isnan(camera.yaw)) << "yaw " << yaw;
+        ASSERT_NEAR(camera.yaw, yaw, 1e-3f) << "yaw " << yaw;
+        ASSERT_FALSE(std::isnan(dragon.heading)) << "yaw " << yaw;
     }
 }
 
@@ -206,25 +208,25 @@ TEST_F(MovementTest, WalkIntoAWallSettlesShortOfIt)
     m.WallZ(10, -100, 100, 0, 16);
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     float maxZ = -100;
     for (int i = 0; i < 200; i++) {
         Step();
-        maxZ = std::max(maxZ, dragonPos.z);
+        maxZ = std::max(maxZ, dragon.pos.z);
     }
     // The step forward is balanced by the pushes of the facing group (probing from
     // before the step) and the +z group (after it): 2 (3 - d) = 1 + 0.19.
-    EXPECT_NEAR(dragonPos.z, 7.404f, 0.005f);
+    EXPECT_NEAR(dragon.pos.z, 7.404f, 0.005f);
     EXPECT_LT(maxZ, 8.0f);
     ReleaseKeys();
     Steps(20);
-    EXPECT_EQ(walkSpeed, 0.0f);
+    EXPECT_EQ(dragon.walkSpeed, 0.0f);
 
     // A dragon standing still is never pushed, even inside the clearance.
-    dragonPos.z = 9;
+    dragon.pos.z = 9;
     Steps(10);
-    EXPECT_EQ(dragonPos.z, 9.0f);
-    EXPECT_EQ(dragonPos.x, 0.0f);
+    EXPECT_EQ(dragon.pos.z, 9.0f);
+    EXPECT_EQ(dragon.pos.x, 0.0f);
 }
 
 TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
@@ -234,10 +236,10 @@ TEST_F(MovementTest, WallBehindIsSeenOnlyByItsAxis)
     m.WallZ(-2, -100, 100, 0, 16); // 2 behind the dragon
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_RIGHT}); // walk along the wall
+    HoldKeys({GAME_WALK_RIGHT}); // walk along the wall
     Step();
     // Only the -z group pushes: (3 - 2) / 5.2 away from the wall.
-    EXPECT_NEAR(dragonPos.z, 1 / 5.2f, 1e-5f);
+    EXPECT_NEAR(dragon.pos.z, 1 / 5.2f, 1e-5f);
 }
 
 TEST_F(MovementTest, NearestWallBeyondTheClearanceShieldsFartherWalls)
@@ -248,7 +250,7 @@ TEST_F(MovementTest, NearestWallBeyondTheClearanceShieldsFartherWalls)
     for (bool shield : {true, false}) {
         SCOPED_TRACE(shield);
         ResetStage({0, 0, 0});
-        stageNo = 2;
+        stage.number = 2;
         MapBuilder near;
         near.Floor(-100, 100, -100, 100, 0);
         if (shield)
@@ -262,13 +264,13 @@ TEST_F(MovementTest, NearestWallBeyondTheClearanceShieldsFartherWalls)
         far.Floor(600, 610, 600, 610, 0);
         far.Build(meshMap2, 8);
         PrepareWallProbes();
-        forward = {0, 0, 1};
-        walkSpeed = 1;
+        dragon.forward = {0, 0, 1};
+        dragon.walkSpeed = 1;
         PushOut();
         if (shield)
-            EXPECT_TRUE(dragonPos == (Vec3{0, 0, 0}));
+            EXPECT_TRUE(dragon.pos == (Vec3{0, 0, 0}));
         else
-            EXPECT_GT(Vec3Length(dragonPos), 0.05f);
+            EXPECT_GT(Vec3Length(dragon.pos), 0.05f);
     }
 }
 
@@ -307,33 +309,33 @@ TEST_F(MovementTest, SolidObjectsBlockOnlyInTheirStages)
         box.Build(meshMetalBox, 8);
         box.Build(meshWoodBox, 8);
         box.Build(meshFallBlock, 8);
-        MapBuilder door; // a panel 12 wide, 8 high, 1 thick, south face at z = 10
-        door.Box({-6, 0, -0.5f}, {6, 8, 0.5f});
-        door.Build(meshDoor, 8);
+        MapBuilder panel; // a door 12 wide, 8 high, 1 thick, south face at z = 10
+        panel.Box({-6, 0, -0.5f}, {6, 8, 0.5f});
+        panel.Build(meshDoor, 8);
         MapBuilder far;
         far.Floor(600, 610, 600, 610, 0);
         if (c.object != 0)
             far.Build(meshMap1, 8);
         far.Build(meshMap2, 8);
-        stageNo = c.stage;
+        stage.number = c.stage;
         Mat4 at = MatrixScaling(8, 8, 8) * MatrixTranslation(0, 0, 12);
         if (c.object == 1)
-            metalBoxWorld[0] = at;
+            workshop.metalBoxWorld[0] = at;
         if (c.object == 2 || c.object == 3) {
-            woodBoxWorld[0] = at;
-            woodBoxGone[0] = c.object == 3;
+            workshop.woodBoxWorld[0] = at;
+            workshop.woodBoxGone[0] = c.object == 3;
         }
         if (c.object == 4)
-            fallBlockWorld = at;
+            workshop.fallBlockWorld = at;
         if (c.object >= 5)
-            doorPos = {0, c.object == 6 ? 7.9f : 0.0f, 10.5f};
+            door.pos = {0, c.object == 6 ? 7.9f : 0.0f, 10.5f};
         Settle();
-        HoldKeys({VK_UP});
+        HoldKeys({GAME_WALK_UP});
         Steps(150);
         if (c.blocks)
-            EXPECT_LT(dragonPos.z, 8.0f);
+            EXPECT_LT(dragon.pos.z, 8.0f);
         else
-            EXPECT_GT(dragonPos.z, 15.0f);
+            EXPECT_GT(dragon.pos.z, 15.0f);
     }
 }
 
@@ -366,14 +368,14 @@ TEST_F(MovementTest, LowLedgesAreClimbedHighOnesStopTheWalk)
         }
         m.Build(meshMap0, 8);
         Settle();
-        HoldKeys({VK_UP});
+        HoldKeys({GAME_WALK_UP});
         Steps(150);
         if (c.climbed) {
-            EXPECT_GT(dragonPos.z, 20.0f);
-            EXPECT_NEAR(dragonPos.y, c.height - 0.012f, 0.002f);
+            EXPECT_GT(dragon.pos.z, 20.0f);
+            EXPECT_NEAR(dragon.pos.y, c.height - 0.012f, 0.002f);
         } else {
-            EXPECT_LT(dragonPos.z, 9.0f);
-            EXPECT_NEAR(dragonPos.y, -0.012f, 0.002f);
+            EXPECT_LT(dragon.pos.z, 9.0f);
+            EXPECT_NEAR(dragon.pos.y, -0.012f, 0.002f);
         }
     }
 }
@@ -383,14 +385,14 @@ TEST_F(MovementTest, StandingSettlesIntoTheLandingCycle)
     FlatMap();
     Settle();
     // Gravity lowers the dragon by 0.012 after the landing; the next probe lifts it back.
-    EXPECT_NEAR(dragonPos.y, -0.012f, 1e-6f);
-    EXPECT_EQ(onGround, 1);
-    EXPECT_FLOAT_EQ(fallSpeed, 0.012f);
+    EXPECT_NEAR(dragon.pos.y, -0.012f, 1e-6f);
+    EXPECT_EQ(dragon.onGround, 1);
+    EXPECT_FLOAT_EQ(dragon.fallSpeed, 0.012f);
     // The shadow: a full-size square 0.017 above the floor, no tilt.
-    EXPECT_FLOAT_EQ(shadowWorld._11, 1 / (1 + 0.25f * (0.988f - 1)));
-    EXPECT_EQ(shadowWorld._33, shadowWorld._11);
-    EXPECT_EQ(shadowWorld._22, 0.0f);
-    EXPECT_NEAR(shadowWorld._42, 0.017f, 1e-5f);
+    EXPECT_FLOAT_EQ(dragon.shadowWorld._11, 1 / (1 + 0.25f * (0.988f - 1)));
+    EXPECT_EQ(dragon.shadowWorld._33, dragon.shadowWorld._11);
+    EXPECT_EQ(dragon.shadowWorld._22, 0.0f);
+    EXPECT_NEAR(dragon.shadowWorld._42, 0.017f, 1e-5f);
 }
 
 struct JumpSample {
@@ -403,17 +405,17 @@ TEST_F(MovementTest, HeldJumpRisesFluttersAndSinks)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     float peak = -1;
     int peakFrame = 0;
     std::vector<float> y(1, 0.0f);
     std::vector<int> flutter(1, 0);
     for (int k = 1; k <= 200; k++) {
         Step();
-        y.push_back(dragonPos.y);
-        flutter.push_back(fluttering);
-        if (dragonPos.y > peak) {
-            peak = dragonPos.y;
+        y.push_back(dragon.pos.y);
+        flutter.push_back(dragon.fluttering);
+        if (dragon.pos.y > peak) {
+            peak = dragon.pos.y;
             peakFrame = k;
         }
     }
@@ -427,10 +429,10 @@ TEST_F(MovementTest, HeldJumpRisesFluttersAndSinks)
     EXPECT_NEAR(y[40] - y[39], 0.015f - 0.052f, 1e-5f);
     EXPECT_NEAR(y[41] - y[40], -41 * 0.0013f, 1e-5f);
     // It lands, and holding X through the landing does not jump again.
-    EXPECT_EQ(onGround, 1);
-    EXPECT_NEAR(dragonPos.y, -0.012f, 0.002f);
+    EXPECT_EQ(dragon.onGround, 1);
+    EXPECT_NEAR(dragon.pos.y, -0.012f, 0.002f);
     EXPECT_EQ(CountPlays(sndJump), 1);
-    EXPECT_EQ(jumpKeyLatch, 1);
+    EXPECT_EQ(dragon.jumpLatch, 1);
 }
 
 TEST_F(MovementTest, TappedOrCutJumpsEndAtOnce)
@@ -447,17 +449,17 @@ TEST_F(MovementTest, TappedOrCutJumpsEndAtOnce)
         ResetStage({0, 0, 0});
         FlatMap();
         Settle();
-        HoldKeys({VK_X});
+        HoldKeys({GAME_JUMP});
         Steps(c.held);
-        EXPECT_NEAR(dragonPos.y, c.top, 1e-5f);
+        EXPECT_NEAR(dragon.pos.y, c.top, 1e-5f);
         ReleaseKeys();
         Step();
-        EXPECT_NEAR(dragonPos.y, c.top - 0.012f, 1e-5f);
-        EXPECT_EQ(jumping, 0);
+        EXPECT_NEAR(dragon.pos.y, c.top - 0.012f, 1e-5f);
+        EXPECT_EQ(dragon.jumping, 0);
         Steps(60);
-        EXPECT_EQ(onGround, 1);
+        EXPECT_EQ(dragon.onGround, 1);
         // Seen up on the ground, the latch frees: the next press jumps again.
-        HoldKeys({VK_X});
+        HoldKeys({GAME_JUMP});
         Step();
         EXPECT_EQ(CountPlays(sndJump), 2);
     }
@@ -467,16 +469,16 @@ TEST_F(MovementTest, PressingXAgainInTheAirDoesNothing)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Steps(5);
     ReleaseKeys();
     Steps(3);
-    float y = dragonPos.y, speed = fallSpeed;
-    HoldKeys({VK_X});
+    float y = dragon.pos.y, speed = dragon.fallSpeed;
+    HoldKeys({GAME_JUMP});
     Step();
-    EXPECT_EQ(jumping, 0);
-    EXPECT_FLOAT_EQ(fallSpeed, speed + 0.012f);
-    EXPECT_LT(dragonPos.y, y);
+    EXPECT_EQ(dragon.jumping, 0);
+    EXPECT_FLOAT_EQ(dragon.fallSpeed, speed + 0.012f);
+    EXPECT_LT(dragon.pos.y, y);
     EXPECT_EQ(CountPlays(sndJump), 1);
 }
 
@@ -490,13 +492,13 @@ int WalkOffEdge(int pressAt, int frames)
     m.Floor(-100, 100, -100, 10, 0);
     m.Build(meshMap0, 8);
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     int firstAir = 0;
     for (int k = 1; k <= frames; k++) {
         if (k == pressAt)
-            HoldKeys({VK_UP, VK_X});
+            HoldKeys({GAME_WALK_UP, GAME_JUMP});
         Step();
-        if (!firstAir && fallSpeed > 0.013f && !jumping)
+        if (!firstAir && dragon.fallSpeed > 0.013f && !dragon.jumping)
             firstAir = k;
         if (!pressAt && firstAir)
             return firstAir;
@@ -509,10 +511,10 @@ TEST_F(MovementTest, WalkingOffAnEdgeLeavesTwoFramesToJump)
     int first = WalkOffEdge(0, 200);
     ASSERT_GT(first, 0);
     // In the first frame in the air the speed is 0.024 and the dragon still counts as standing.
-    EXPECT_FLOAT_EQ(fallSpeed, 0.024f);
-    EXPECT_EQ(onGround, 1);
+    EXPECT_FLOAT_EQ(dragon.fallSpeed, 0.024f);
+    EXPECT_EQ(dragon.onGround, 1);
     Step();
-    EXPECT_EQ(onGround, 0);
+    EXPECT_EQ(dragon.onGround, 0);
 
     const int offsets[] = {1, 2, 3}; // frames after the last one on the ground
     for (int offset : offsets) {
@@ -523,13 +525,13 @@ TEST_F(MovementTest, WalkingOffAnEdgeLeavesTwoFramesToJump)
 
     // Pressed later: the fall slows to an eighth and the dragon flutters down.
     WalkOffEdge(-1, first + 1);
-    float speed = fallSpeed, y = dragonPos.y;
-    HoldKeys({VK_UP, VK_X});
+    float speed = dragon.fallSpeed, y = dragon.pos.y;
+    HoldKeys({GAME_WALK_UP, GAME_JUMP});
     Step();
-    EXPECT_EQ(fluttering, 1);
-    EXPECT_EQ(jumpFrame, 41);
-    EXPECT_FLOAT_EQ(fallSpeed, speed * 0.125f);
-    EXPECT_NEAR(dragonPos.y, y - 41 * 0.0013f - speed * 0.125f, 1e-5f);
+    EXPECT_EQ(dragon.fluttering, 1);
+    EXPECT_EQ(dragon.jumpFrame, 41);
+    EXPECT_FLOAT_EQ(dragon.fallSpeed, speed * 0.125f);
+    EXPECT_NEAR(dragon.pos.y, y - 41 * 0.0013f - speed * 0.125f, 1e-5f);
     EXPECT_EQ(CountPlays(sndJump), 0);
 }
 
@@ -538,22 +540,22 @@ TEST_F(MovementTest, LongFallPushesTheCameraAndFallsOutTo15)
     MapBuilder m;
     m.Floor(500, 600, 500, 600, 0); // nothing under the dragon
     m.Build(meshMap0, 8);
-    dragonPos = {3, 0, 4};
+    dragon.pos = {3, 0, 4};
     std::vector<float> pitch(1, 30);
     for (int k = 1; k <= 130; k++) {
         Step();
-        pitch.push_back(viewPitch);
+        pitch.push_back(camera.pitch);
         if (k == 129) {
-            EXPECT_EQ(dragonPos.y, 15.0f);
-            EXPECT_EQ(fallSpeed, 0.0f);
+            EXPECT_EQ(dragon.pos.y, 15.0f);
+            EXPECT_EQ(dragon.fallSpeed, 0.0f);
         }
     }
     EXPECT_EQ(pitch[33], 30.0f);
     EXPECT_EQ(pitch[34], 32.0f); // the fall speed reached 0.408
     EXPECT_EQ(pitch[58], 80.0f);
     EXPECT_EQ(pitch[128], 80.0f);
-    EXPECT_EQ(dragonPos.x, 3.0f);
-    EXPECT_EQ(dragonPos.z, 4.0f);
+    EXPECT_EQ(dragon.pos.x, 3.0f);
+    EXPECT_EQ(dragon.pos.z, 4.0f);
 }
 
 TEST_F(MovementTest, FarOutsideTheWorldReturnsToTheOriginOnlyWhenBothAxesAre)
@@ -567,12 +569,12 @@ TEST_F(MovementTest, FarOutsideTheWorldReturnsToTheOriginOnlyWhenBothAxesAre)
         {{1500, 5, 0}, false},   {{0, 5, -1500}, false},   {{NAN, 5, NAN}, true},
     };
     for (const Case &c : cases) {
-        dragonPos = c.pos;
+        dragon.pos = c.pos;
         ClampToWorld();
         if (c.reset)
-            EXPECT_TRUE(dragonPos == (Vec3{0, 0, 0}));
+            EXPECT_TRUE(dragon.pos == (Vec3{0, 0, 0}));
         else
-            EXPECT_EQ(dragonPos.y, 5.0f);
+            EXPECT_EQ(dragon.pos.y, 5.0f);
     }
 }
 
@@ -580,7 +582,7 @@ TEST_F(MovementTest, FootstepsEvery22FramesAlternating)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     Steps(200);
     std::vector<const SoundCall *> steps;
     for (const SoundCall &c : soundCalls)
@@ -605,7 +607,7 @@ TEST_F(MovementTest, NoFootstepsInTheAir)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP, VK_X});
+    HoldKeys({GAME_WALK_UP, GAME_JUMP});
     Steps(60); // a held jump lasts longer than a stride
     EXPECT_EQ(CountPlays(sndWalk1) + CountPlays(sndWalk2), 0);
 }
@@ -614,35 +616,35 @@ TEST_F(MovementTest, BodyMatricesFollowTheDragon)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_UP});
+    HoldKeys({GAME_WALK_UP});
     Steps(7); // limbs swung, body swayed
-    EXPECT_EQ(legSwing, -21);
-    EXPECT_EQ(bodySway, -7);
-    EXPECT_TRUE(MatrixGetTranslation(bodyWorld) == dragonPos);
+    EXPECT_EQ(dragon.legSwing, -21);
+    EXPECT_EQ(dragon.bodySway, -7);
+    EXPECT_TRUE(MatrixGetTranslation(dragon.bodyWorld) == dragon.pos);
     // rootMatrix is the heading and the place, without sway or bow.
-    Mat4 root = headingMatrix * MatrixTranslation(dragonPos);
+    Mat4 root = dragon.headingMatrix * MatrixTranslation(dragon.pos);
     for (int i = 0; i < 16; i++)
-        EXPECT_EQ((&rootMatrix._11)[i], (&root._11)[i]);
+        EXPECT_EQ((&dragon.rootMatrix._11)[i], (&root._11)[i]);
     // Released, the limbs come back to exactly 0 at 3 degrees a frame.
     ReleaseKeys();
     Steps(7);
-    EXPECT_EQ(legSwing, 0);
-    EXPECT_EQ(bodySway, 0);
+    EXPECT_EQ(dragon.legSwing, 0);
+    EXPECT_EQ(dragon.bodySway, 0);
     Steps(5);
-    EXPECT_EQ(legSwing, 0);
+    EXPECT_EQ(dragon.legSwing, 0);
 }
 
 TEST_F(MovementTest, WingsBeatFastWhileFluttering)
 {
     FlatMap();
     Settle();
-    wingAngle = 0;
-    wingDir = 1.0f;
-    HoldKeys({VK_X});
+    dragon.wingAngle = 0;
+    dragon.wingDir = 1.0f;
+    HoldKeys({GAME_JUMP});
     Steps(21);
-    float w = wingAngle;
+    float w = dragon.wingAngle;
     Step();
-    EXPECT_FLOAT_EQ(wingAngle - w, 8.5f);
+    EXPECT_FLOAT_EQ(dragon.wingAngle - w, 8.5f);
 }
 
 TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
@@ -668,7 +670,7 @@ TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
         if (c.slot == 0) {
             m.Build(meshMap0, 8);
         } else {
-            stageNo = 2;
+            stage.number = 2;
             MapBuilder none;
             none.Floor(500, 600, 500, 600, 0);
             none.Build(meshMap0, 8);
@@ -678,16 +680,16 @@ TEST_F(MovementTest, SlopeShadowsLeanAsEachMapSlotHasThem)
             far2.Build(meshMap2, 8);
         }
         Settle();
-        EXPECT_EQ(onGround, 1);
+        EXPECT_EQ(dragon.onGround, 1);
         // The scaling flattens the quad's y axis away; it is the cross product of the other two.
-        Vec3 xAxis = {shadowWorld._11, shadowWorld._12, shadowWorld._13};
-        Vec3 zAxis = {shadowWorld._31, shadowWorld._32, shadowWorld._33};
+        Vec3 xAxis = {dragon.shadowWorld._11, dragon.shadowWorld._12, dragon.shadowWorld._13};
+        Vec3 zAxis = {dragon.shadowWorld._31, dragon.shadowWorld._32, dragon.shadowWorld._33};
         Vec3 n = Vec3Normalize(Vec3Cross(zAxis, xAxis));
         EXPECT_NEAR(n.x, c.up.x, 1e-4f);
         EXPECT_NEAR(n.y, c.up.y, 1e-4f);
         EXPECT_NEAR(n.z, c.up.z, 1e-4f);
         // The dragon itself stays upright.
-        EXPECT_EQ(bodyWorld._12, 0.0f);
+        EXPECT_EQ(dragon.bodyWorld._12, 0.0f);
     }
 }
 
@@ -695,14 +697,14 @@ TEST_F(MovementTest, ShadowShrinksWithHeight)
 {
     FlatMap();
     Settle();
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Steps(38);
-    float d = dragonPos.y + 1; // the ray of frame 39 starts before its rise
+    float d = dragon.pos.y + 1; // the ray of frame 39 starts before its rise
     Step();
-    EXPECT_FLOAT_EQ(shadowWorld._11, 1 / (1 + 0.25f * (d - 1)));
-    EXPECT_LT(shadowWorld._11, 0.62f);
-    EXPECT_EQ(shadowWorld._11, shadowWorld._33);
-    EXPECT_NEAR(shadowWorld._42, 0.005f, 1e-5f); // on the floor, not under the feet
+    EXPECT_FLOAT_EQ(dragon.shadowWorld._11, 1 / (1 + 0.25f * (d - 1)));
+    EXPECT_LT(dragon.shadowWorld._11, 0.62f);
+    EXPECT_EQ(dragon.shadowWorld._11, dragon.shadowWorld._33);
+    EXPECT_NEAR(dragon.shadowWorld._42, 0.005f, 1e-5f); // on the floor, not under the feet
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "stage/falling.h"
 #include "stage/jump.h"
 #include "stage/locomotion.h"
-#include "stage/particle_sets.h"
 #include "stage/setup.h"
 
 namespace {
@@ -41,7 +40,7 @@ void BuildProps()
 // Stage 3 with its upper maps far away, so that only the props matter.
 void Stage3()
 {
-    stageNo = 3;
+    stage.number = 3;
     MapBuilder far;
     far.Floor(600, 620, 600, 620, 0);
     far.Build(meshMap1, 8);
@@ -62,7 +61,7 @@ int FireParticles()
 {
     int n = 0;
     for (int i = 0; i < 16; i++)
-        n += fireAlive[i];
+        n += fire.alive[i];
     return n;
 }
 
@@ -78,20 +77,20 @@ bool LightEnabledIn(int frame, int index, bool enable)
 TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
 {
     int start = frameNo;
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     for (int k = 1; k <= 19; k++) {
         Step();
-        EXPECT_FLOAT_EQ(breathPose, 1.5f * k);
+        EXPECT_FLOAT_EQ(fire.pose, 1.5f * k);
     }
     EXPECT_EQ(FireParticles(), 0);
     Step(); // frame 20: full pose, the ray runs but nothing is spawned yet
-    Mat4 bowed = bodyWorld;
-    EXPECT_EQ(breathPose, 30.0f);
+    Mat4 bowed = dragon.bodyWorld;
+    EXPECT_EQ(fire.pose, 30.0f);
     EXPECT_EQ(FireParticles(), 0);
-    EXPECT_EQ(breathing, 1);
+    EXPECT_EQ(fire.breathing, 1);
     Step(); // frame 21: the first particle, its sound and the light at the mouth
-    EXPECT_EQ(fireAlive[0], 1);
-    EXPECT_TRUE(fireDir[0] == facingDir);
+    EXPECT_EQ(fire.alive[0], 1);
+    EXPECT_TRUE(fire.dir[0] == dragon.facing);
     EXPECT_EQ(CountPlays(sndFire[0]), 1);
     Vec3 mouth = MatrixGetTranslation(MatrixTranslation(0, 3, 3) * bowed);
     ASSERT_EQ(lightStates.back().frame, start + 21);
@@ -102,12 +101,12 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
     // Letting go for one frame drops the pose to 28 and switches the light off.
     ReleaseKeys();
     Step();
-    EXPECT_EQ(breathPose, 28.0f);
+    EXPECT_EQ(fire.pose, 28.0f);
     EXPECT_TRUE(LightEnabledIn(frameNo, 2, false));
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     int before = FireParticles();
     Steps(2); // 29.5, then 30 again: no fire yet
-    EXPECT_EQ(breathPose, 30.0f);
+    EXPECT_EQ(fire.pose, 30.0f);
     EXPECT_EQ(FireParticles(), before);
     Step();
     EXPECT_EQ(FireParticles(), before + 1);
@@ -115,26 +114,26 @@ TEST_F(WorldTest, BreathWindsUpForTwentyFramesBeforeFireComesOut)
 
 TEST_F(WorldTest, NoBreathInTheAir)
 {
-    HoldKeys({VK_X});
+    HoldKeys({GAME_JUMP});
     Step();
-    HoldKeys({VK_X, VK_Z});
+    HoldKeys({GAME_JUMP, GAME_FIRE});
     Steps(30);
-    EXPECT_EQ(breathing, 0);
-    EXPECT_EQ(breathPose, 0.0f);
+    EXPECT_EQ(fire.breathing, 0);
+    EXPECT_EQ(fire.pose, 0.0f);
     EXPECT_TRUE(LightEnabledIn(frameNo, 2, false));
 }
 
 TEST_F(WorldTest, BreathingDragonTurnsButDoesNotWalk)
 {
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(5);
-    Vec3 at = dragonPos;
-    HoldKeys({VK_Z, VK_RIGHT});
+    Vec3 at = dragon.pos;
+    HoldKeys({GAME_FIRE, GAME_WALK_RIGHT});
     Steps(10);
-    EXPECT_EQ(dragonPos.x, at.x);
-    EXPECT_EQ(dragonPos.z, at.z);
-    EXPECT_GT(dragonHeading, 60.0f);
-    EXPECT_EQ(legSwing, 0); // limbs still while breathing
+    EXPECT_EQ(dragon.pos.x, at.x);
+    EXPECT_EQ(dragon.pos.z, at.z);
+    EXPECT_GT(dragon.heading, 60.0f);
+    EXPECT_EQ(dragon.legSwing, 0); // limbs still while breathing
 }
 
 struct AimCase {
@@ -163,28 +162,28 @@ TEST_F(WorldTest, AimTurnsAtMostFiveDegreesTowardTheNearestTarget)
         ResetStage({0, 0, 0});
         BuildProps();
         Settle();
-        candle1Matrix = MatrixTranslation(c.candle1);
-        candle2Matrix = MatrixTranslation(c.candle2);
-        HoldKeys({VK_Z});
-        float prev = dragonHeading;
+        candles[0].stand = MatrixTranslation(c.candle1);
+        candles[1].stand = MatrixTranslation(c.candle2);
+        HoldKeys({GAME_FIRE});
+        float prev = dragon.heading;
         for (int k = 0; k < 30; k++) {
             if (c.arrowHeld && k == 0)
-                HoldKeys({VK_Z, VK_DOWN});
+                HoldKeys({GAME_FIRE, GAME_WALK_DOWN});
             Step();
             if (!c.arrowHeld) {
-                EXPECT_LE(std::fabs(dragonHeading - prev), 5.0f + 1e-4f);
+                EXPECT_LE(std::fabs(dragon.heading - prev), 5.0f + 1e-4f);
             }
-            prev = dragonHeading;
+            prev = dragon.heading;
             if (c.arrowHeld)
                 break;
         }
         if (c.arrowHeld) {
             // Down turns the body away from the candle by the walking turn, not the aim.
-            EXPECT_FLOAT_EQ(dragonHeading, 7.0f);
+            EXPECT_FLOAT_EQ(dragon.heading, 7.0f);
             continue;
         }
         // Near 1 the dot product is too coarse for an exact stop: it settles within a hair.
-        EXPECT_NEAR(dragonHeading, c.finalHeading, 0.1f);
+        EXPECT_NEAR(dragon.heading, c.finalHeading, 0.1f);
     }
 }
 
@@ -207,39 +206,39 @@ TEST_F(WorldTest, AimSeeksBoxesAndTheRopeOnlyInStage3WhileTheyLast)
         ResetStage({0, 0, 0});
         BuildProps();
         Settle();
-        stageNo = c.stage;
+        stage.number = c.stage;
         MapBuilder far;
         far.Floor(600, 610, 600, 610, 0);
         far.Build(meshMap1, 8);
         far.Build(meshMap2, 8);
         Vec3 at = {3, 0, 5.196f}; // 30 degrees right, 6 away
         if (c.rope) {
-            ropeWorld[0] = MatrixTranslation(at.x + 0.3f, 0, at.z + 0.5f); // its aim point
-            ropeBurnt = c.gone;
+            workshop.ropeWorld[0] = MatrixTranslation(at.x + 0.3f, 0, at.z + 0.5f); // its aim point
+            workshop.ropeBurnt = c.gone;
         } else {
-            woodBoxPos[0] = at;
-            woodBoxGone[0] = c.gone;
+            workshop.woodBoxPos[0] = at;
+            workshop.woodBoxGone[0] = c.gone;
         }
-        HoldKeys({VK_Z});
+        HoldKeys({GAME_FIRE});
         Step();
-        EXPECT_FLOAT_EQ(dragonHeading, c.turns ? 5.0f : 0.0f);
+        EXPECT_FLOAT_EQ(dragon.heading, c.turns ? 5.0f : 0.0f);
     }
 }
 
 TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
 {
-    candle1Lit = 1;                             // stage 1: the first one burns
-    candle2Matrix = MatrixTranslation(0, 0, 6); // straight ahead, within 8
-    doorPos = {0, 0, 41.1f};
+    candles[0].lit = 1;                            // stage 1: the first one burns
+    candles[1].stand = MatrixTranslation(0, 0, 6); // straight ahead, within 8
+    door.pos = {0, 0, 41.1f};
     int start = frameNo;
-    HoldKeys({VK_Z});
+    HoldKeys({GAME_FIRE});
     Steps(19);
-    EXPECT_EQ(candle2Lit, 0);
-    EXPECT_EQ(doorTimer, 0);
+    EXPECT_EQ(candles[1].lit, 0);
+    EXPECT_EQ(door.timer, 0);
     Step(); // frame 20: the first frame in full pose
-    EXPECT_EQ(candle2Lit, 1);
-    EXPECT_EQ(doorTimer, 1);
-    EXPECT_FLOAT_EQ(doorPos.y, 0.025f);
+    EXPECT_EQ(candles[1].lit, 1);
+    EXPECT_EQ(door.timer, 1);
+    EXPECT_FLOAT_EQ(door.pos.y, 0.025f);
     EXPECT_EQ(CountPlays(sndDoor1), 1);
     ReleaseKeys();
 
@@ -252,10 +251,10 @@ TEST_F(WorldTest, CandleLitByTheRayOpensTheDoorInThatFrame)
     EXPECT_EQ(stopFrame, start + 20 + 316); // one frame after the last of 316 steps
     EXPECT_EQ(CountPlays(sndDoor1), 1);
     EXPECT_EQ(CountPlays(sndDoor2), 1);
-    EXPECT_NEAR(doorPos.y, 7.9f, 1e-3f);
-    EXPECT_EQ(doorPos.x, 0.0f); // the shake ends where it began
-    EXPECT_EQ(doorShakeCount, 0);
-    EXPECT_EQ(doorShakeStep, 0.05f);
+    EXPECT_NEAR(door.pos.y, 7.9f, 1e-3f);
+    EXPECT_EQ(door.pos.x, 0.0f); // the shake ends where it began
+    EXPECT_EQ(door.shakeCount, 0);
+    EXPECT_EQ(door.shakeStep, 0.05f);
     // Both door sounds are placed at the door first.
     for (size_t i = 1; i < soundCalls.size(); i++)
         if (soundCalls[i].op == "Play" && soundCalls[i].slot == &sndDoor2) {
@@ -278,10 +277,10 @@ TEST_F(WorldTest, BurningRayStartsBeforeTheGroundLiftsTheDragon)
         ResetStage({0, 0, 0});
         BuildProps();
         Settle();
-        candle2Matrix = MatrixTranslation(0, c.standBase, 5);
-        HoldKeys({VK_Z});
+        candles[1].stand = MatrixTranslation(0, c.standBase, 5);
+        HoldKeys({GAME_FIRE});
         Steps(25);
-        EXPECT_EQ(candle2Lit, c.lit);
+        EXPECT_EQ(candles[1].lit, c.lit);
     }
 }
 
@@ -295,10 +294,10 @@ TEST_F(WorldTest, DoorWaitsForBothCandles)
     for (const Case &c : cases) {
         ResetStage({0, 0, 0});
         BuildProps();
-        candle1Lit = c.lit1;
-        candle2Lit = c.lit2;
+        candles[0].lit = c.lit1;
+        candles[1].lit = c.lit2;
         Steps(5);
-        EXPECT_EQ(doorTimer, c.opens ? 5 : 0);
+        EXPECT_EQ(door.timer, c.opens ? 5 : 0);
         EXPECT_EQ(CountPlays(sndDoor1), c.opens ? 1 : 0);
     }
 }
@@ -307,83 +306,84 @@ TEST_F(WorldTest, WoodBoxBurnsAwayAndItsStackFalls)
 {
     Stage3();
     // Stack 0 straight ahead, its wooden box 4 in front of the dragon's nose.
-    woodBoxPos[0] = {0, 0, 6};
-    woodBoxWorld[0] = MatrixScaling(8, 8, 8) * MatrixTranslation(woodBoxPos[0]);
+    workshop.woodBoxPos[0] = {0, 0, 6};
+    workshop.woodBoxWorld[0] = MatrixScaling(8, 8, 8) * MatrixTranslation(workshop.woodBoxPos[0]);
     for (int j = 0; j < 2; j++) {
-        metalBoxPos[j] = {0, 4.0f + 4 * j, 6};
-        metalBoxWorld[j] = MatrixScaling(8, 8, 8) * MatrixTranslation(metalBoxPos[j]);
+        workshop.metalBoxPos[j] = {0, 4.0f + 4 * j, 6};
+        workshop.metalBoxWorld[j] =
+            MatrixScaling(8, 8, 8) * MatrixTranslation(workshop.metalBoxPos[j]);
     }
-    Vec3 otherStack = metalBoxPos[2];
-    HoldKeys({VK_Z});
+    Vec3 otherStack = workshop.metalBoxPos[2];
+    HoldKeys({GAME_FIRE});
     Steps(20);
-    EXPECT_EQ(woodBoxRemain[0], 99); // the ray burns from the first full-pose frame
+    EXPECT_EQ(workshop.woodBoxRemain[0], 99); // the ray burns from the first full-pose frame
     Steps(98);
-    EXPECT_EQ(woodBoxRemain[0], 1);
-    EXPECT_EQ(woodBoxGone[0], 0);
+    EXPECT_EQ(workshop.woodBoxRemain[0], 1);
+    EXPECT_EQ(workshop.woodBoxGone[0], 0);
     Step();
-    EXPECT_EQ(woodBoxRemain[0], 0);
-    EXPECT_EQ(woodBoxGone[0], 1);
+    EXPECT_EQ(workshop.woodBoxRemain[0], 0);
+    EXPECT_EQ(workshop.woodBoxGone[0], 1);
     // The stack falls from this very frame, both boxes together.
-    EXPECT_FLOAT_EQ(metalBoxPos[0].y, 4 - 0.02f);
-    EXPECT_FLOAT_EQ(metalBoxPos[1].y, 8 - 0.02f);
+    EXPECT_FLOAT_EQ(workshop.metalBoxPos[0].y, 4 - 0.02f);
+    EXPECT_FLOAT_EQ(workshop.metalBoxPos[1].y, 8 - 0.02f);
     Steps(18); // frame 19 of the fall: not down yet
-    EXPECT_GT(metalBoxPos[0].y, 0.0f);
+    EXPECT_GT(workshop.metalBoxPos[0].y, 0.0f);
     Step(); // frame 20: at rest
-    EXPECT_EQ(metalBoxPos[0].y, 0.0f);
-    EXPECT_EQ(metalBoxPos[1].y, 4.0f);
+    EXPECT_EQ(workshop.metalBoxPos[0].y, 0.0f);
+    EXPECT_EQ(workshop.metalBoxPos[1].y, 4.0f);
     Steps(30);
-    EXPECT_EQ(metalBoxPos[0].y, 0.0f);
-    EXPECT_EQ(metalBoxPos[1].y, 4.0f);
-    EXPECT_EQ(woodBoxRemain[0], 0);            // a burnt box is no longer hit
-    EXPECT_TRUE(metalBoxPos[2] == otherStack); // the other stacks stay
-    EXPECT_EQ(woodBoxGone[1], 0);
+    EXPECT_EQ(workshop.metalBoxPos[0].y, 0.0f);
+    EXPECT_EQ(workshop.metalBoxPos[1].y, 4.0f);
+    EXPECT_EQ(workshop.woodBoxRemain[0], 0);            // a burnt box is no longer hit
+    EXPECT_TRUE(workshop.metalBoxPos[2] == otherStack); // the other stacks stay
+    EXPECT_EQ(workshop.woodBoxGone[1], 0);
 }
 
 TEST_F(WorldTest, BurntRopeDropsTheBlockWithOneThud)
 {
     Stage3();
-    ropeWorld[0] = MatrixTranslation(0, 0, 5);
-    fallBlockPos = {-34, 17, 2};
-    HoldKeys({VK_Z});
+    workshop.ropeWorld[0] = MatrixTranslation(0, 0, 5);
+    workshop.fallBlockPos = {-34, 17, 2};
+    HoldKeys({GAME_FIRE});
     Steps(19);
-    EXPECT_EQ(ropeBurnt, 0);
+    EXPECT_EQ(workshop.ropeBurnt, 0);
     Step();
-    EXPECT_EQ(ropeBurnt, 1);
-    EXPECT_FLOAT_EQ(fallBlockPos.y, 17 - 0.02f); // falling from this frame
+    EXPECT_EQ(workshop.ropeBurnt, 1);
+    EXPECT_FLOAT_EQ(workshop.fallBlockPos.y, 17 - 0.02f); // falling from this frame
     ReleaseKeys();
     int landed = 1;
-    while (fallBlockPos.y > 0 && landed < 100) {
+    while (workshop.fallBlockPos.y > 0 && landed < 100) {
         Step();
         landed++;
     }
     EXPECT_EQ(landed, 41);
     Steps(60);
     EXPECT_EQ(CountPlays(sndBfall), 1);
-    EXPECT_EQ(fallBlockPos.y, 0.0f);
-    Mat4 world = MatrixScaling(8, 8, 8) * MatrixTranslation(fallBlockPos);
-    EXPECT_EQ(fallBlockWorld._42, world._42);
+    EXPECT_EQ(workshop.fallBlockPos.y, 0.0f);
+    Mat4 world = MatrixScaling(8, 8, 8) * MatrixTranslation(workshop.fallBlockPos);
+    EXPECT_EQ(workshop.fallBlockWorld._42, world._42);
 }
 
 TEST_F(WorldTest, FallingBlocksRestOnlyInStage3)
 {
-    woodBoxGone[0] = 1;
-    ropeBurnt = 1;
-    metalBoxPos[0] = {0, 4, 100};
-    fallBlockPos = {-34, 17, 2};
+    workshop.woodBoxGone[0] = 1;
+    workshop.ropeBurnt = 1;
+    workshop.metalBoxPos[0] = {0, 4, 100};
+    workshop.fallBlockPos = {-34, 17, 2};
     Steps(30); // stage 1
-    EXPECT_EQ(metalBoxPos[0].y, 4.0f);
-    EXPECT_EQ(fallBlockPos.y, 17.0f);
+    EXPECT_EQ(workshop.metalBoxPos[0].y, 4.0f);
+    EXPECT_EQ(workshop.fallBlockPos.y, 17.0f);
 }
 
 TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
 {
-    breathPose = 30;
-    HoldKeys({VK_Z});
+    fire.pose = 30;
+    HoldKeys({GAME_FIRE});
     // Particles freed each frame, as if each had lived out its life: every frame spawns into slot
     // 0.
     for (int k = 0; k < 12; k++) {
         for (int i = 0; i < 16; i++)
-            fireAlive[i] = 0;
+            fire.alive[i] = 0;
         Step();
     }
     for (int j = 0; j < 10; j++)
@@ -395,7 +395,7 @@ TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
 
     SetPlaying(sndFire[6], false);
     SetPlaying(sndFire[3], false);
-    fireAlive[0] = 0;
+    fire.alive[0] = 0;
     Step();
     EXPECT_EQ(CountPlays(sndFire[3]), 2);
     EXPECT_EQ(CountPlays(sndFire[6]), 1);
@@ -411,22 +411,22 @@ TEST_F(WorldTest, AtMostTenFireSoundsOnTheLowestFreeBuffer)
 
 TEST_F(WorldTest, CandleFlamesFillTheLowestSlotsOnePerFrame)
 {
-    candle1Matrix = MatrixTranslation(12, 0, 35);
+    candles[0].stand = MatrixTranslation(12, 0, 35);
     Steps(5);
     for (int i = 0; i < 16; i++)
-        EXPECT_EQ(flame1Alive[i], i < 8 ? 1 : 0) << i; // Settle took three
-    EXPECT_TRUE(MatrixGetTranslation(flame1Base[7]) == (Vec3{12, 5, 35}));
-    EXPECT_TRUE(flame1Rise[7] == (Vec3{0, 1, 0}));
+        EXPECT_EQ(candles[0].flameAlive[i], i < 8 ? 1 : 0) << i; // Settle took three
+    EXPECT_TRUE(MatrixGetTranslation(candles[0].flameBase[7]) == (Vec3{12, 5, 35}));
+    EXPECT_TRUE(candles[0].flameRise[7] == (Vec3{0, 1, 0}));
     Steps(20);
     for (int i = 0; i < 16; i++)
-        EXPECT_EQ(flame2Alive[i], 1);
+        EXPECT_EQ(candles[1].flameAlive[i], 1);
 }
 
 TEST_F(WorldTest, BurningCandlesCrackleOnTheirOwnBuffersRestartedWhenDone)
 {
-    candle1Matrix = MatrixTranslation(12, 0, 35);
-    candle2Matrix = MatrixTranslation(-12, 0, 35);
-    candle1Lit = 1;
+    candles[0].stand = MatrixTranslation(12, 0, 35);
+    candles[1].stand = MatrixTranslation(-12, 0, 35);
+    candles[0].lit = 1;
     Step();
     EXPECT_EQ(CountPlays(sndFire1A), 1);
     EXPECT_EQ(CountPlays(sndFire1B), 0);
@@ -435,7 +435,7 @@ TEST_F(WorldTest, BurningCandlesCrackleOnTheirOwnBuffersRestartedWhenDone)
     SetPlaying(sndFire1A, false);
     Step();
     EXPECT_EQ(CountPlays(sndFire1A), 2);
-    candle2Lit = 1;
+    candles[1].lit = 1;
     Step();
     EXPECT_EQ(CountPlays(sndFire1B), 1);
     for (const SoundCall &c : soundCalls) {

@@ -5,9 +5,10 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gfx.h"
+#include "platform/keys.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/system.h"
 #include "platform/shared/texture.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 TEST(HeadlessDevice, DrawLogKeepsTheStatesOfEachDrawAndStartsAfreshEachFrame)
@@ -97,8 +98,8 @@ TEST(HeadlessWindow, OpensNothingAndQuitsOnlyWhenAsked)
     Window *w = HeadlessWindow();
     ASSERT_TRUE(w->Create(false, "Quillmoor"));
     EXPECT_FALSE(w->PumpEvents());
-    for (int vk : {VK_RETURN, VK_ESCAPE, VK_LEFT, VK_Z})
-        EXPECT_FALSE(w->PhysicalKeyDown(vk));
+    for (int k : {GAME_START, GAME_BACK, GAME_WALK_LEFT, GAME_FIRE})
+        EXPECT_FALSE(KeysSample(k));
     testing::internal::CaptureStderr();
     EXPECT_EQ(w->AskYesNo("Mode", "Full screen?"), MSG_NO);
     w->ShowError("ERROR", "something broke");

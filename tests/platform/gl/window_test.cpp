@@ -1,5 +1,5 @@
-// window_test.cpp -- what the GL device's window shows, read from the X server (alone:
-// another test's window over it would show instead)
+// window_test.cpp -- what the GL device's window shows, read from an X server of the test's
+// own (on a shared one, another test's window over it would show instead)
 #include <SDL.h>
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +13,24 @@
 #include "platform/shared/picture_scale.h"
 #include "platform/shared/texture.h"
 #include "platform/window.h"
+#include "tests/own_x.h"
 #include "tests/platform/gl/window_pixels.h"
 
 namespace {
+
+bool HaveXvfb()
+{
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+// An X server of the test's own with a w x h screen, as DISPLAY.
+bool OwnDisplay(OwnX *x, int w, int h)
+{
+    if (!StartOwnX(x, w, h, "/dev/null"))
+        return false;
+    setenv("DISPLAY", x->display.c_str(), 1);
+    return true;
+}
 
 struct Frame {
     uint32_t clear, blink; // the clear colour; the blinking sprite's colour
@@ -139,8 +154,10 @@ void ShowFrames(int w, int h, int tolerance)
 // offscreen buffer's formats round apart by one.
 TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no DISPLAY";
+    if (!HaveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    OwnX x;
+    ASSERT_TRUE(OwnDisplay(&x, 1024, 768)) << "Xvfb did not start";
     ShowFrames(640, 480, 1);
 }
 
@@ -149,8 +166,10 @@ TEST(GLWindow, SpriteFramesShowWholeInTheWindowWhateverChanged)
 // (QM_DRIVER_SCALES), and whatever changed since the frame before.
 TEST(GLWindow, AScaledWindowShowsEachFrameTheSameWhicheverScalesIt)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no DISPLAY";
+    if (!HaveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    OwnX x;
+    ASSERT_TRUE(OwnDisplay(&x, 1280, 1024)) << "Xvfb did not start";
     const char *was = std::getenv("QM_DRIVER_SCALES");
     std::string kept = was ? was : "";
     for (const char *driverScales : {"0", "1"}) {
@@ -163,3 +182,4 @@ TEST(GLWindow, AScaledWindowShowsEachFrameTheSameWhicheverScalesIt)
     else
         unsetenv("QM_DRIVER_SCALES");
 }
+

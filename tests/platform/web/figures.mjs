@@ -3,7 +3,9 @@
 // demo played at its pace (frames late), and the page's peak memory.
 //
 //   node tests/platform/web/figures.mjs [build-web]     (after ./play-web.sh or ./test.sh built it)
-//   QM_FIGURES=title,timedemo,paced picks the parts; QM_VIEWPORT=1100x640 the window's size
+//   QM_FIGURES=title,timedemo,paced picks the parts; QM_VIEWPORT=1100x640 the window's size;
+//   QM_PHONE=portrait or landscape: a touch phone instead (390 x 844, three device pixels
+//   to the CSS pixel)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -39,7 +41,9 @@ function peakMemory() {
 }
 
 async function run(query, until) {
-  const page = await browser.newPage({ viewport: { width: viewport[0], height: viewport[1] } });
+  const context = await browser.newContext({ viewport: { width: viewport[0], height: viewport[1] },
+                                             ...(phone ? { deviceScaleFactor: 3, hasTouch: true, isMobile: true } : {}) });
+  const page = await context.newPage();
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Network.enable');
   let bytes = 0;
@@ -58,14 +62,16 @@ async function run(query, until) {
   figures.servedMB = bytes / 1e6;
   figures.memory = peakMemory();
   figures.lines = lines.filter(l => l.startsWith('timedemo:'));
-  await page.close();
+  await context.close();
   return figures;
 }
 
 const ended = () => document.getElementById('message').hidden === false;
 const only = process.env.QM_FIGURES || 'title,timedemo,paced';
 // The window's size: the canvas is scaled to it, which costs the browser more the larger it is.
-const viewport = (process.env.QM_VIEWPORT || '1100x640').split('x').map(Number);
+const phone = process.env.QM_PHONE;
+const viewport = phone === 'portrait' ? [390, 844] : phone === 'landscape' ? [844, 390]
+               : (process.env.QM_VIEWPORT || '1100x640').split('x').map(Number);
 const title = await run('', () => window.Module && Module.framesPresented >= 120);
 console.log(`served: ${title.servedMB.toFixed(2)} MB; first title frame ${title.firstFrame.toFixed(0)} ms after opening`);
 if (only.includes('timedemo')) {

@@ -14,8 +14,13 @@ demo=$QM_SOURCE/demos/full-game.demo
     --trace-only currentScene,fadeAlpha,stageNo) 2>/dev/null
 read -r s1 s2 s3 _ < <(awk -f "$QM_SOURCE/tools/stage-frames.awk" "$qm_tmp/trace.jsonl")
 
+# The title from a demo of 50 frames without keys: a run without a demo would be the
+# player's own, which pauses when another window takes the focus. --overlays shows the
+# keys on the title, as the player's own play does.
+printf '50\n' >"$qm_tmp/title.demo"
 shots() { # PROGRAM... -- writes $qm_tmp/$tag-{title,stage1,stage2,stage3}.png
-    "$@" --window --frames 50 --screenshot "50:$qm_tmp/$tag-title.png" >/dev/null 2>&1
+    "$@" --window --overlays --playdemo "$qm_tmp/title.demo" --screenshot "50:$qm_tmp/$tag-title.png" \
+        >/dev/null 2>&1
     "$@" --window --timedemo "$demo" --frames "$s3" --screenshot "$s1:$qm_tmp/$tag-stage1.png" \
         --screenshot "$s2:$qm_tmp/$tag-stage2.png" --screenshot "$s3:$qm_tmp/$tag-stage3.png" \
         >/dev/null 2>&1

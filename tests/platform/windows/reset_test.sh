@@ -10,8 +10,6 @@ QM_SOURCE=$(cd "$(dirname "$0")/../../.." && pwd)
 . "$QM_SOURCE/tests/platform/windows/wine_env.sh"
 native=$1 compare=$2
 demo=$QM_SOURCE/demos/full-game.demo
-unset LC_ALL
-export LANG=C.UTF-8
 
 (cd "$native" && ./quillmoor --headless --playdemo "$demo" --trace "$qm_tmp/trace.jsonl" \
     --trace-only currentScene,fadeAlpha,stageNo) 2>/dev/null

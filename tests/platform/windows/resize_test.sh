@@ -8,8 +8,6 @@ export QM_PRIVATE_X=1
 . "$QM_SOURCE/tests/platform/windows/wine_env.sh"
 check=$(realpath "$1")
 cd "$game"
-unset LC_ALL
-export LANG=C.UTF-8
 
 fail() {
     echo "resize_test: $*" >&2
@@ -21,7 +19,8 @@ printf '36000\n1 ESCAPE\n' >"$qm_tmp/title.demo"
 wine ./quillmoor.exe --window --playdemo "$qm_tmp/title.demo" >"$qm_tmp/out.txt" 2>&1 &
 pid=$!
 win=
-for _ in $(seq 300); do
+# Bounds for a game that hangs: Wine on two loaded cores takes tens of seconds.
+for _ in $(seq 1200); do
     win=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -1) || true
     [ -n "$win" ] && break
     kill -0 "$pid" 2>/dev/null || { cat "$qm_tmp/out.txt" >&2; fail "the game ended"; }
@@ -40,12 +39,12 @@ shows() { # W H -- whether the window's W x H client area shows the title letter
 }
 
 # First as the game made it, then resized. Each time until the window has its size and the
-# next frames fill it, within 30 s for a loaded machine; a resize asked for while Wine is
+# next frames fill it, within 120 s for a loaded machine; a resize asked for while Wine is
 # still placing the window can be lost, so it is asked for again.
 for size in 640x480 1000x600 600x700 640x480; do
     w=${size%x*} h=${size#*x}
     shown=0
-    for i in $(seq 150); do
+    for i in $(seq 600); do
         [ $((i % 10)) = 1 ] && xdotool windowsize "$win" "$w" "$h"
         shows "$w" "$h" && { shown=1; break; }
         kill -0 "$pid" 2>/dev/null || { cat "$qm_tmp/out.txt" >&2; fail "the game ended at $size"; }

@@ -4,8 +4,8 @@
 # DirectSound mix lands there (32-bit float stereo at 48 kHz); the title music, the
 # jingle, the stage music, the footsteps and the fire of a short demo must be in it, and
 # sounds it never plays must not. ALSA's null device does not keep time, so Wine mixes
-# ahead of real time and the overlaps of the short sounds vary from run to run: found,
-# they score 0.78 to 0.97 (0.64 on a loaded machine), sounds never played 0.4 at most.
+# ahead of real time by an amount that varies, more so on a loaded machine: the demo
+# plays each short sound alone, so that no two copies overlap however the mix is placed.
 QM_SOURCE=$(cd "$(dirname "$0")/../../.." && pwd)
 . "$QM_SOURCE/tests/platform/windows/wine_env.sh"
 find_sound=$1 native=$2
