@@ -1,6 +1,7 @@
 // present_test.cpp -- the 60 Hz timer behind Present (no window, so no vsync) and the letterbox
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -142,5 +143,91 @@ TEST(PictureScale, APartScaledAgainMatchesTheWholeScaledAgain)
         std::vector<uint32_t> other((size_t)W * H, 0);
         ScalePicture(&s, flipped.data(), w, !bottomUp, other.data(), W, {0, 0, W, H});
         EXPECT_EQ(other, fresh);
+    }
+}
+
+// The game's 640 x 480 picture at the sizes a screen letterboxes it to, whole multiples and
+// not: every third picture column (then row) lit, so each lit pixel's screen pixels can be
+// told apart. Each comes out as wide as the scale (its screen pixels' shares add up to it),
+// with at most one blended screen pixel at each of its edges and none at a whole multiple;
+// nothing is written outside the part asked for. Scaled down, only the last holds.
+TEST(PictureScale, ThePicturesPixelsKeepOneWidthAndSharpEdgesAtScreenSizes)
+{
+    const int w = 640, h = 480, kGuard = 3;
+    const uint32_t kUntouched = 0x12345678u;
+    struct Size {
+        int w, h;
+        const char *what;
+    } sizes[] = {
+        {640, 480, "the picture's own"},           {1280, 960, "twice"},
+        {1920, 1440, "three times (2560 x 1440)"}, {1440, 1080, "2.25 times (1920 x 1080)"},
+        {1024, 768, "1.6 times (1366 x 768)"},     {1000, 750, "1.5625 times"},
+        {1707, 1280, "2.667 times, rounded"},      {2880, 2160, "4.5 times (3840 x 2160)"},
+        {133, 100, "smaller (320 x 100)"},
+    };
+    for (const Size &z : sizes) {
+        SCOPED_TRACE(std::string(z.what) + ": " + std::to_string(z.w) + " x " +
+                     std::to_string(z.h));
+        PictureScaler s;
+        ScalerSetUp(&s, w, h, z.w, z.h);
+        const int stride = z.w + 2 * kGuard;
+        bool up = z.w >= w;
+        for (int phase = 0; phase < 3; phase++) {
+            // Red lights columns 3k + phase, green rows 3k + phase: each channel depends on one
+            // axis only, and no screen pixel takes two lit pixels when scaling up.
+            std::vector<uint32_t> pic((size_t)w * h);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    pic[(size_t)y * w + x] = 0xFF000000u | (x % 3 == phase ? 0xFF0000u : 0) |
+                                             (y % 3 == phase ? 0xFF00u : 0);
+            std::vector<uint32_t> dst((size_t)stride * (z.h + 2 * kGuard), kUntouched);
+            uint32_t *inside = &dst[(size_t)kGuard * stride + kGuard];
+            ScalePicture(&s, pic.data(), w, true, inside, stride, {0, 0, z.w, z.h});
+            int outside = 0;
+            for (int y = 0; y < z.h + 2 * kGuard; y++)
+                for (int x = 0; x < stride; x++) {
+                    bool in = y >= kGuard && y < kGuard + z.h && x >= kGuard && x < kGuard + z.w;
+                    outside += !in && dst[(size_t)y * stride + x] != kUntouched;
+                }
+            EXPECT_EQ(outside, 0) << "pixels written outside the part";
+            if (!up)
+                continue;
+            // One screen row's red, one screen column's green: the lit runs along each axis.
+            auto runs = [&](int n, int src, auto value) {
+                double scale = (double)n / src;
+                int bad = 0, lit = 0;
+                for (int i = 0; i < n;) {
+                    if (value(i) == 0) {
+                        i++;
+                        continue;
+                    }
+                    double covered = 0;
+                    int blended = 0, full = 0;
+                    for (; i < n && value(i) != 0; i++) {
+                        covered += value(i) / 255.0;
+                        blended += value(i) < 255;
+                        full += value(i) == 255;
+                    }
+                    lit++;
+                    bool whole = n % src == 0;
+                    bad += std::abs(covered - scale) > 3.0 / 255 || blended > 2 ||
+                           (whole && blended != 0) || full < (int)scale - 1;
+                }
+                EXPECT_EQ(lit, (src - phase + 2) / 3) << "lit pixels lost or merged";
+                return bad;
+            };
+            for (int y : {0, z.h / 2, z.h - 1})
+                EXPECT_EQ(
+                    runs(z.w, w,
+                         [&](int x) { return (int)(inside[(size_t)y * stride + x] >> 16 & 0xFF); }),
+                    0)
+                    << "columns wider, narrower or blurred, screen row " << y;
+            for (int x : {0, z.w / 2, z.w - 1})
+                EXPECT_EQ(
+                    runs(z.h, h,
+                         [&](int y) { return (int)(inside[(size_t)y * stride + x] >> 8 & 0xFF); }),
+                    0)
+                    << "rows wider, narrower or blurred, screen column " << x;
+        }
     }
 }

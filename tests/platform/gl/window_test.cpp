@@ -183,3 +183,94 @@ TEST(GLWindow, AScaledWindowShowsEachFrameTheSameWhicheverScalesIt)
         unsetenv("QM_DRIVER_SCALES");
 }
 
+// Full screen at 1920 x 1080: the 4:3 picture 1440 x 1080 in the middle, black bars of 240
+// columns either side, the picture reaching both bars, and its corners' squares in the
+// screen's picture corners with sharp edges (8 picture pixels are 18 screen pixels), the
+// CPU scaling it and the driver.
+TEST(GLWindow, FullScreenAt1920x1080ShowsThePictureLetterboxed)
+{
+    if (!HaveXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    OwnX x;
+    ASSERT_TRUE(OwnDisplay(&x, 1920, 1080)) << "Xvfb did not start";
+    const char *was = std::getenv("QM_DRIVER_SCALES");
+    std::string kept = was ? was : "";
+    const uint32_t kClear = 0xFF2040A0;
+    for (const char *driverScales : {"0", "1"}) {
+        SCOPED_TRACE(std::string("QM_DRIVER_SCALES=") + driverScales);
+        setenv("QM_DRIVER_SCALES", driverScales, 1);
+        SdlQuietMessageBoxes(true);
+        ASSERT_TRUE(SdlWindowBackend()->Create(true, "Quillmoor GL full-screen test"));
+        std::string error;
+        Device *gl = CreateGLDevice(&error);
+        ASSERT_TRUE(gl) << error;
+        gl->SetPacing(false);
+        Image white;
+        white.width = white.height = 8;
+        white.rgba.assign(8 * 8 * 4, 255);
+        Texture *tex = gl->CreateTexture(white, 8, 8, FILTER_NONE, 0);
+        ASSERT_TRUE(tex);
+        // Frames until the window covers the screen (it is laid over it by hand here).
+        Image shown;
+        for (int frame = 0; frame < 300; frame++) {
+            gl->BeginScene();
+            gl->Clear(kClear, 1);
+            for (float at : {0.0f, 632.0f}) {
+                gl->SpriteSetTransform(MatrixTranslation(at, at * 472 / 632, 0));
+                gl->SpriteBegin();
+                gl->SpriteDraw(tex, {0, 0, 8, 8}, 0xFFFFFFFF);
+                gl->SpriteEnd();
+            }
+            gl->EndScene();
+            gl->Present();
+            SdlWindowBackend()->PumpEvents();
+            ASSERT_TRUE(ReadWindowPixels(&shown)) << "not an X11 window";
+            if (shown.width == 1920 && shown.height == 1080)
+                break;
+        }
+        ASSERT_EQ(shown.width, 1920);
+        ASSERT_EQ(shown.height, 1080);
+        auto at = [&](int px, int py) {
+            const uint8_t *p = &shown.rgba[((size_t)py * shown.width + px) * 4];
+            return 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+        };
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs((int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF)) > 3)
+                    return false;
+            return true;
+        };
+        int barPixels = 0;
+        for (int py = 0; py < 1080; py++)
+            for (int px : {0, 120, 239, 1680, 1800, 1919})
+                barPixels += !near(at(px, py), 0xFF000000u);
+        EXPECT_EQ(barPixels, 0) << "the bars either side are not black";
+        for (int py : {100, 540, 1000}) {
+            EXPECT_TRUE(near(at(240, py), kClear)) << "the picture's left edge, row " << py;
+            EXPECT_TRUE(near(at(1679, py), kClear)) << "the picture's right edge, row " << py;
+            EXPECT_TRUE(near(at(960, py), kClear)) << "the picture's middle, row " << py;
+        }
+        struct Corner {
+            int x, y; // a screen pixel of the square
+        } squares[] = {{240, 0}, {257, 17}, {1662, 1062}, {1679, 1079}};
+        for (const Corner &c : squares)
+            EXPECT_TRUE(near(at(c.x, c.y), 0xFFFFFFFFu)) << "square at " << c.x << ", " << c.y;
+        // Across the top-left square's right edge and down its bottom one: white, then the
+        // clear colour, at most one screen pixel between them.
+        int between = 0;
+        for (int i = 250; i < 270; i++) {
+            between += !near(at(i, 9), 0xFFFFFFFFu) && !near(at(i, 9), kClear);
+            between += !near(at(249, i), 0xFFFFFFFFu) && !near(at(249, i), kClear);
+        }
+        EXPECT_LE(between, 2) << "the square's edges are blurred";
+        EXPECT_TRUE(near(at(258, 9), kClear) && near(at(249, 18), kClear))
+            << "the square is wider than 18 screen pixels";
+        gl->ReleaseTexture(tex);
+        delete gl;
+        SdlWindowBackend()->Destroy();
+    }
+    if (was)
+        setenv("QM_DRIVER_SCALES", kept.c_str(), 1);
+    else
+        unsetenv("QM_DRIVER_SCALES");
+}
