@@ -141,11 +141,11 @@ first_two_cpus() {
 }
 
 full_screen_figures() { # WxH target-ms target-share
-    local size=$1 ms=$2 share=$3 fps med p99 longest first peak late gap x
+    local size=$1 ms=$2 share=$3 med longest first peak share_got late gap x
     start_screen "$size"
     (cd "$game" && DISPLAY=$screen_display /usr/bin/time -v -o "$tmp/fs_time.txt" \
         ./quillmoor --fullscreen --timedemo "$demo") 2>/dev/null >"$tmp/fs.txt"
-    read -r fps med p99 longest first peak < <(timedemo <"$tmp/fs.txt")
+    read -r _ med _ longest first _ < <(timedemo <"$tmp/fs.txt")
     peak=$(awk '/Maximum resident set size/ { printf "%.1f", $NF / 1024 }' "$tmp/fs_time.txt")
     read -r share_got x late gap < <(paced_play "$screen_display" "$screen_pid" "$(script_cpus)" \
         --fullscreen)
@@ -155,14 +155,19 @@ full_screen_figures() { # WxH target-ms target-share
     echo "| full screen $w × $h: first title frame after start | $first ms | ≤ 300 ms | $(meets "$first" "<=" 300) |"
     echo "| full screen $w × $h: share of a core, paced play (Xvfb itself $x) | $share_got | ≤ $share | $(meets "$share_got" "<=" "$share") |"
     echo "| full screen $w × $h: paced frames half a frame late / longest gap | $late / $gap ms | 0 | $(meets "$late" "<=" 0) |"
-    echo "| full screen $w × $h: peak memory (windowed $g_peak MB) | $peak MB | | |"
+    # What full screen needs beyond a window: the screen's picture in the X server's shared
+    # memory, and the offscreen picture with its depth and the copy read back, 4 bytes a pixel.
+    local need added
+    need=$(awk -v w="$w" -v h="$h" 'BEGIN { printf "%.1f", (w * h + 3 * 640 * 480) * 4 / 1048576 }')
+    added=$(awk -v a="$peak" -v b="$g_peak" 'BEGIN { printf "%.1f", a - b }')
+    echo "| full screen $w × $h: peak memory (windowed $g_peak MB): added / what its pictures take | $peak MB: $added / $need MB | ≤ $need MB | $(meets "$added" "<=" "$need") |"
 }
 
 two_cpu_figures() {
     local cpus share x late gap
     cpus=$(first_two_cpus)
     read -r share x late gap < <(paced_play "$DISPLAY" "${xvfb_pid:-}" "$cpus" --window)
-    echo "| two CPUs ($cpus): share of a core, paced play in a window / frames half a frame late / longest gap | $share / $late / $gap ms | / 0 | $(meets "$late" "<=" 0) |"
+    echo "| two CPUs ($cpus): share of a core, paced play in a window / frames half a frame late / longest gap | $share / $late / $gap ms | 0 late | $(meets "$late" "<=" 0) |"
 }
 
 # The Windows build's timedemo under Wine (wined3d on the same OpenGL), three runs in a
@@ -235,12 +240,19 @@ start_figures() {
 # A windowed run's memory at its title beside the peer's at its menu, in the same run,
 # both after 6 s: resident in all and the game's own anonymous memory.
 memory_figures() {
-    local pid rss anon peer="" ratio=""
+    local pid rss anon file lib peer="" peer_file="" ratio=""
+    # Resident in all, its file pages, its anonymous ones, and of those the pages of the
+    # libraries' own data that the loader wrote (relocations), in MB.
+    memory_of() {
+        awk '/^VmRSS/ { r = $2 } /^RssFile/ { f = $2 } /^RssAnon/ { a = $2 }
+            END { printf "%.1f %.1f %.1f", r / 1024, f / 1024, a / 1024 }' "/proc/$1/status"
+        awk '/^[0-9a-f]+-[0-9a-f]+ / { lib = $6 ~ /\.so/ } /^Anonymous:/ && lib { s += $2 }
+            END { printf " %.1f\n", s / 1024 }' "/proc/$1/smaps"
+    }
     (cd "$game" && exec ./quillmoor --window --frames 600) >/dev/null 2>&1 &
     pid=$!
     sleep 6
-    rss=$(awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
-    anon=$(awk '/RssAnon/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+    read -r rss file anon lib < <(memory_of "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ -x /usr/games/neverball ]; then
@@ -248,13 +260,15 @@ memory_figures() {
         HOME=$tmp/peer /usr/games/neverball >/dev/null 2>&1 &
         pid=$!
         sleep 6
-        peer=$(awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+        read -r peer peer_file _ _ < <(memory_of "$pid")
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         ratio=$(awk -v a="$rss" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')
+    else
+        echo "figures.sh: no /usr/games/neverball: the memory is measured without the peer's beside it" >&2
     fi
-    echo "| memory at the title, window: resident (the peer neverball at its menu ${peer:-not installed} MB) | $rss MB (${ratio:-?} of it) | ≤ 0.9 of it | $(meets "$ratio" "<=" 0.9) |"
-    echo "| memory at the title, window: the game's own anonymous | $anon MB | ≤ 40 MB | $(meets "$anon" "<=" 40) |"
+    echo "| memory at the title, window: resident (the peer neverball at its menu ${peer:-not installed} MB, of it file pages ${peer_file:-?} MB) | $rss MB, of it file pages $file MB (${ratio:-?} of the peer's) | ≤ 0.9 of it | $(meets "$ratio" "<=" 0.9) |"
+    echo "| memory at the title, window: the process's anonymous memory (of it the libraries' relocated data) | $anon MB ($lib MB) | ≤ 40 MB | $(meets "$anon" "<=" 40) |"
 }
 
 # Full screen, two CPUs, Wine, repeated starts and the memory beside a peer: the section
@@ -262,7 +276,11 @@ memory_figures() {
 screens_section() {
     echo "## Full screen, two CPUs, Wine, repeated starts and memory"
     echo
-    echo "Measured on CPUs $(script_cpus) of this machine, the X servers and Wine on the same ones."
+    local at
+    at=$(git -C "$root" rev-parse --short=12 HEAD 2>/dev/null || echo "no git")
+    git -C "$root" diff --quiet HEAD 2>/dev/null || at="$at, with local changes"
+    echo "Measured on $(date -u +%F) from the tree at commit $at, on CPUs $(script_cpus) of this"
+    echo "machine, the X servers and Wine on the same ones."
     echo
     echo "| figure | measured | target | met |"
     echo "|---|---|---|---|"
