@@ -230,7 +230,9 @@ for ((run = 1; run <= runs; run++)); do
     status=passed
     in_root "./test.sh" || { status=FAILED; failed=1; }
     times+="${times:+, }run $run $status in $((SECONDS - t)) s"
-    left=$(comm -13 <(echo "$before") <(cd "$root/tmp" && ls -A | sort) | tr '\n' ' ')
+    # /tmp/.X11-unix is the X servers' folder, made by the first one and kept by the
+    # system as on any machine with X: not something a test left.
+    left=$(comm -13 <(echo "$before") <(cd "$root/tmp" && ls -A | grep -vx '.X11-unix' | sort) | tr '\n' ' ')
     echo "fresh-root.sh: run $run $status in $((SECONDS - t)) s; left in /tmp: ${left:-nothing}" >&2
 done
 stop_load

@@ -66,6 +66,10 @@ static bool StartVideo(char *why, size_t size)
 {
     if (videoStarted)
         return true;
+    // Before SDL's video starts: SDL keeps the X error handler it finds and puts it back
+    // as its video ends, just before it closes its second connection to the display,
+    // where an error for a message to a closed box may still be waiting.
+    X11SurviveVanishedWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::snprintf(why, size, "%s: %s", texts.noDisplay, SDL_GetError());
         return false;
@@ -80,8 +84,6 @@ static bool StartVideo(char *why, size_t size)
                       texts.noDisplay);
         return false;
     }
-    if (driver && SDL_strcmp(driver, "x11") == 0)
-        X11SurviveVanishedWindows();
     videoStarted = true;
     return true;
 }

@@ -13,6 +13,8 @@ bool X11PlaceIfUnmanaged(SDL_Window *window, const SDL_Rect &r, bool raise);
 // From here on an X error about a message sent to a window that is gone (the start-up
 // question's box, just closed, while a message for it was on its way) is let pass. Any
 // other X error takes the course it had, which for Xlib's own is to end the program.
+// Called before SDL's video starts, so that SDL, which puts back the handler it found
+// when its video ends, puts back this one; harmless where the display is not X11.
 void X11SurviveVanishedWindows();
 
 // While the display's OpenGL comes up (its driver loaded as the window is made, the

@@ -21,6 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/process_memory.h"
+#include "tests/test_files.h"
+
 namespace {
 
 const long kDefaultGames = 6;
@@ -34,38 +37,10 @@ struct Reading {
     long kb;
 };
 
-long AnonymousKb(pid_t pid)
-{
-    std::string path = "/proc/" + std::to_string((long)pid) + "/status";
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
-            break;
-    std::fclose(f);
-    return kb;
-}
-
 long NumberAfter(const char *line, const char *key)
 {
     const char *p = std::strstr(line, key);
     return p ? std::atol(p + std::strlen(key)) : -1;
-}
-
-std::string ReadAll(const std::string &path)
-{
-    std::string text;
-    if (FILE *f = std::fopen(path.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
 }
 
 struct WindowSoak : ::testing::Test {
@@ -101,7 +76,7 @@ TEST_F(WindowSoak, MemoryHoldsStillGameAfterGame)
     std::string demo = dir + "/soak.demo", out = dir + "/out.txt", err = dir + "/err.txt";
     std::string bot = std::string("'") + QM_DEMO_BOT + "' '" + QM_GAME_DIR + "' '" + demo +
                       "' plays " + std::to_string(games) + " >/dev/null 2>'" + err + "'";
-    ASSERT_EQ(std::system(bot.c_str()), 0) << bot << "\n" << ReadAll(err);
+    ASSERT_EQ(std::system(bot.c_str()), 0) << bot << "\n" << ReadFile(err);
 
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -167,11 +142,11 @@ TEST_F(WindowSoak, MemoryHoldsStillGameAfterGame)
     std::fclose(lines);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
-    std::string figures = ReadAll(out);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+    std::string figures = ReadFile(out);
     ASSERT_NE(figures.find("timedemo: " + std::to_string(lastFrame) + " frames"), std::string::npos)
         << "the game stopped before the demo's end:\n"
-        << figures << ReadAll(err);
+        << figures << ReadFile(err);
     EXPECT_EQ(game, games) << "games begun";
 
     // The growth in kB a frame, fitted within each place (least squares of the memory on

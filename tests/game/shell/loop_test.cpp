@@ -7,6 +7,7 @@
 #include "stage/setup.h"
 #include "stage/stage_frame.h"
 #include "tests/alloc_counter.h"
+#include "tests/process_memory.h"
 
 using LoopTest = HeadlessGame;
 
@@ -115,21 +116,6 @@ TEST_F(LoopTest, WarmTitleFramesAllocateNothingEvenWhenTraced)
     InputClose();
     std::remove(trace.c_str());
     std::remove(record.c_str());
-}
-
-// The resident anonymous memory of this process, in kB.
-static long AnonymousKb()
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
-            break;
-    std::fclose(f);
-    return kb;
 }
 
 TEST_F(LoopTest, TimedFramesHoldNoMemoryPerFrame)

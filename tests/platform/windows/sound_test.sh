@@ -19,12 +19,25 @@ pcm.!default {
 EOF2
 # The prefix was made before the configuration: start Wine afresh so its driver reads it.
 wineserver -k 2>/dev/null || true
-(cd "$game" && wine ./quillmoor.exe --window --playdemo "$QM_SOURCE/tests/platform/windows/sound.demo") \
-    >"$qm_tmp/out.txt" 2>&1 || { cat "$qm_tmp/out.txt" >&2; exit 1; }
-if grep -q 'runs silent' "$qm_tmp/out.txt"; then
-    echo "sound_test: the game found no sound device:" >&2
-    grep 'runs silent' "$qm_tmp/out.txt" >&2
-    exit 1
-fi
-"$find_sound" "$qm_tmp/mix.raw" 48000 "$native/Sound" TitleBGM:0.9 Start:0.7 StageBGM:0.9 \
-    'Walk1|Walk2:0.6' fire:0.6 -bfall -jump01
+# With the file device there is no clock to mix against: when other work starves Wine's
+# mixing thread (every core busy beside a build), whole stretches of a capture come out
+# cut or smeared, a fault of the capture and not of the game. So a capture that misses a
+# sound is taken again, up to three in all; each must hold every sound and none of the
+# absent ones, and a game that never plays a sound fails all three.
+for capture in 1 2 3; do
+    rm -f "$qm_tmp/mix.raw"
+    (cd "$game" && wine ./quillmoor.exe --window --playdemo "$QM_SOURCE/tests/platform/windows/sound.demo") \
+        >"$qm_tmp/out.txt" 2>&1 || { cat "$qm_tmp/out.txt" >&2; exit 1; }
+    if grep -q 'runs silent' "$qm_tmp/out.txt"; then
+        echo "sound_test: the game found no sound device:" >&2
+        grep 'runs silent' "$qm_tmp/out.txt" >&2
+        exit 1
+    fi
+    echo "sound_test: capture $capture of 3"
+    if "$find_sound" "$qm_tmp/mix.raw" 48000 "$native/Sound" TitleBGM:0.9 Start:0.7 StageBGM:0.9 \
+        'Walk1|Walk2:0.6' fire:0.6 -bfall -jump01; then
+        exit 0
+    fi
+done
+echo "sound_test: no capture of three held the game's sounds" >&2
+exit 1

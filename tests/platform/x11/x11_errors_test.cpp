@@ -41,3 +41,28 @@ TEST(X11Errors, AMessageToAVanishedWindowPassesAndOtherErrorsKeepTheirCourse)
     EXPECT_EQ(earlierCalls, 1) << "another error did not take its course";
     XCloseDisplay(d);
 }
+
+// SDL sends its wakeup messages on a second connection of its own, and closes it as its
+// video ends, after putting back the X error handler it found at its start: an error for
+// a message to a box just closed comes in then, and must not end the game at its exit.
+TEST(X11Errors, AMessageToAVanishedWindowPassesWhenSDLsVideoEnds)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    XSetErrorHandler(CountError);
+    earlierCalls = 0;
+    X11SurviveVanishedWindows(); // as the game starts its video
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Display *d = XOpenDisplay(nullptr); // stands for SDL's second connection
+    ASSERT_NE(d, nullptr);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = kGone;
+    e.xclient.format = 32;
+    XSendEvent(d, kGone, False, NoEventMask, &e);
+    XFlush(d);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    XSync(d, False);
+    EXPECT_EQ(earlierCalls, 0) << "the handler SDL put back let the error end the game";
+    XCloseDisplay(d);
+}
