@@ -137,6 +137,12 @@ bool X11PictureShow(SDL_Window *window, const uint32_t *src, int srcW, int srcH,
     SDL_GetWindowSize(window, &width, &height);
     if (width <= 0 || height <= 0 || into.w <= 0 || into.h <= 0)
         return true; // minimised: nothing to show
+    // The letterbox was placed in the window's size as the device last saw it; one that
+    // no longer fits (the window changed in between) waits for the next frame, shown whole.
+    if (into.x < 0 || into.y < 0 || into.x + into.w > width || into.y + into.h > height) {
+        pic.into = {0, 0, 0, 0};
+        return true;
+    }
     bool fresh = !pic.image || pic.image->width != width || pic.image->height != height;
     if (fresh && !MakeImage(width, height)) {
         pic.refused = true;
