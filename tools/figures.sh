@@ -548,6 +548,14 @@ if [ -f "$web/quillmoor.wasm" ]; then
         (cd "$root" && node tests/platform/web/figures.mjs "$web" 2>/dev/null | grep -v '^late frames \[') ||
             echo "(figures.mjs failed)"
         echo '```'
+        echo
+        echo "On a touch phone's screen (390 × 844 in portrait, three device pixels a CSS pixel:"
+        echo "\`QM_PHONE=portrait\`), the first title frame and paced play:"
+        echo
+        echo '```'
+        (cd "$root" && QM_PHONE=portrait QM_FIGURES=title,paced node tests/platform/web/figures.mjs "$web" 2>/dev/null |
+            grep -v '^late frames \[') || echo "(figures.mjs failed)"
+        echo '```'
     else
         echo
         echo "The browser's own figures: not measured (no Chromium, or the browser tests' driver is"
