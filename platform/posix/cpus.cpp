@@ -2,17 +2,32 @@
 #include "platform/posix/cpus.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sched.h>
 #include <sstream>
 #include <thread>
 
+// A line of a file without its newline; false when the file cannot be read (gone, or no
+// file handle left: the caller then counts no quota).
+static bool ReadLine(FILE *f, std::string *line)
+{
+    char buf[4096];
+    if (!f || !std::fgets(buf, sizeof buf, f))
+        return false;
+    *line = buf;
+    if (!line->empty() && line->back() == '\n')
+        line->pop_back();
+    return true;
+}
+
 static bool ReadWord(const std::string &path, std::string *word)
 {
-    std::ifstream in(path);
-    std::getline(in, *word);
-    return (bool)in;
+    FILE *f = std::fopen(path.c_str(), "r");
+    bool ok = ReadLine(f, word);
+    if (f)
+        std::fclose(f);
+    return ok;
 }
 
 static int CpusOf(long long quota, long long period)
@@ -72,10 +87,10 @@ static int QuotaUpFrom(const std::string &root, std::string path, bool v2)
 // controller ("4:cpu,cpuacct:/path"), where they are mounted in the usual places.
 static int CgroupQuota()
 {
-    std::ifstream in("/proc/self/cgroup");
+    FILE *in = std::fopen("/proc/self/cgroup", "r");
     std::string line;
     int least = 0;
-    while (std::getline(in, line)) {
+    while (ReadLine(in, &line)) {
         size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
         if (b == std::string::npos)
             continue;
@@ -91,6 +106,8 @@ static int CgroupQuota()
         if (n > 0)
             least = least ? std::min(least, n) : n;
     }
+    if (in)
+        std::fclose(in);
     return least;
 }
 
