@@ -4,12 +4,7 @@
 
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
-
-#if QM_GLES
-static const char *prologue = "#version 300 es\nprecision highp float;\n";
-#else
-static const char *prologue = "#version 330 core\n";
-#endif
+#include "platform/gl/gl_shader.h"
 
 // The window's rectangle as a strip of two triangles, uv 0 to 1 across it.
 static const char *vertexSource = R"(
@@ -47,41 +42,12 @@ struct ScaledPicture {
 
 static ScaledPicture sp;
 
-static GLuint Compile(GLenum type, const char *source)
-{
-    GLuint s = glCreateShader(type);
-    const char *parts[2] = {prologue, source};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 // Built at its first use: most windows never need it.
 static bool Build()
 {
     sp.tried = true;
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-    if (vs && fs) {
-        sp.program = glCreateProgram();
-        glAttachShader(sp.program, vs);
-        glAttachShader(sp.program, fs);
-        glLinkProgram(sp.program);
-        GLint ok = 0;
-        glGetProgramiv(sp.program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(sp.program);
-            sp.program = 0;
-        }
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    std::string why; // without the program, the device falls back on its plain scaled copy
+    sp.program = BuildProgram(vertexSource, fragmentSource, &why);
     if (!sp.program)
         return false;
     sp.picture = glGetUniformLocation(sp.program, "picture");

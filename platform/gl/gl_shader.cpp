@@ -124,12 +124,12 @@ static unsigned Compile(GLenum type, const char *source, std::string *error)
     return s;
 }
 
-unsigned BuildFixedFunctionProgram(std::string *error)
+unsigned BuildProgram(const char *vertex, const char *fragment, std::string *error)
 {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs)
         return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -150,4 +150,9 @@ unsigned BuildFixedFunctionProgram(std::string *error)
         return 0;
     }
     return p;
+}
+
+unsigned BuildFixedFunctionProgram(std::string *error)
+{
+    return BuildProgram(vertexSource, fragmentSource, error);
 }
