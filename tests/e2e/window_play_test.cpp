@@ -638,14 +638,14 @@ TEST_F(WindowGame, AKeyReboundInOptionsIsKeptAndAfterARestartItJumpsAndTheOldOne
     Hold("j", 20);
     int jTo = seen;
     ASSERT_TRUE(WaitFrame(seen + 30));
-    ASSERT_TRUE(Key("keydown", "Escape"));
-    ASSERT_TRUE(WaitFrame(seen + 20));
-    Key("keyup", "Escape");
+    // Escape to the title, and once there, once more to quit, as the plain play test does.
+    Hold("Escape", 10);
+    ASSERT_TRUE(WaitFrame(seen + 40)) << "the game stopped on the first Escape";
     ASSERT_TRUE(Key("keydown", "Escape"));
     for (int i = 0; i < 3000 && Running(); i++)
         usleep(20000);
     Release("Escape");
-    ASSERT_FALSE(Running());
+    ASSERT_FALSE(Running()) << "the game did not quit on the second Escape";
     std::vector<TraceFrame> trace = ReadTrace(tracePath);
     ASSERT_GT((int)trace.size(), jTo);
     bool jumpedOnX = false, jumpedOnJ = false;

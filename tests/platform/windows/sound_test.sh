@@ -20,13 +20,17 @@ EOF2
 # The prefix was made before the configuration: start Wine afresh so its driver reads it.
 wineserver -k 2>/dev/null || true
 # With the file device there is no clock to mix against: when other work starves Wine's
-# mixing thread (every core busy beside a build), whole stretches of a capture come out
-# cut or smeared, a fault of the capture and not of the game. So a capture that misses a
-# sound is taken again, up to three in all; each must hold every sound and none of the
-# absent ones, and a game that never plays a sound fails all three.
+# mixing thread (every core busy beside a build), the short sounds the game starts again
+# and again come out cut in the capture, a fault of the capture and not of the game.
+# Where the test may raise its Wine's priority (as root, as in a fresh root or a CI
+# container), it does; and a capture that misses a sound is taken again, up to three in
+# all, for a load that comes and goes. Each must hold every sound and none of the absent
+# ones, and a game that never plays a sound fails all three.
+boost=""
+[ "$(nice -n -10 nice 2>/dev/null)" = -10 ] && boost="nice -n -10"
 for capture in 1 2 3; do
     rm -f "$qm_tmp/mix.raw"
-    (cd "$game" && wine ./quillmoor.exe --window --playdemo "$QM_SOURCE/tests/platform/windows/sound.demo") \
+    (cd "$game" && $boost wine ./quillmoor.exe --window --playdemo "$QM_SOURCE/tests/platform/windows/sound.demo") \
         >"$qm_tmp/out.txt" 2>&1 || { cat "$qm_tmp/out.txt" >&2; exit 1; }
     if grep -q 'runs silent' "$qm_tmp/out.txt"; then
         echo "sound_test: the game found no sound device:" >&2
