@@ -520,17 +520,25 @@ TEST(Hostile, RunningOutOfFileHandlesIsSaidAsSuch)
 {
     // The trace and the recording hold the last two handles of five when the content is read.
     std::string trace = Temp("handles.jsonl"), rec = Temp("handles.demo"),
-                err = Temp("handles.txt");
+                err = Temp("handles.txt"), supp = Temp("handles.supp");
+    // The undefined-behaviour sanitizer probes memory through a pipe when it checks an
+    // object's dynamic type; with no file handle left that probe fails and it reports a
+    // type fault that is not there. Its type check is left out of this run alone.
+    WriteFile(supp, "vptr_check:*\n");
+    const char *ubsan = std::getenv("UBSAN_OPTIONS");
+    std::string ubsanOptions =
+        std::string(ubsan && *ubsan ? ubsan + std::string(":") : "") + "suppressions=" + supp;
     // Only the standard three open besides them, whatever this test was handed.
     std::string cmd = "cd '" QM_GAME_DIR "' && ( exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; "
-                      "ulimit -n 5 && exec '" QM_GAME_BINARY "' --headless --frames 3 --trace '" +
+                      "ulimit -n 5 && UBSAN_OPTIONS='" +
+                      ubsanOptions + "' exec '" QM_GAME_BINARY "' --headless --frames 3 --trace '" +
                       trace + "' --record '" + rec + "' ) 2>'" + err + "' </dev/null";
     int raw = std::system(cmd.c_str());
     std::string text = ReadFile(err);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw << text;
     EXPECT_NE(text.find("ran out of file handles"), std::string::npos) << text;
     EXPECT_EQ(text.find("missing or broken"), std::string::npos) << text;
-    for (const std::string &f : {trace, rec, err})
+    for (const std::string &f : {trace, rec, err, supp})
         std::remove(f.c_str());
 }
 
