@@ -11,17 +11,22 @@
 
 #include "platform/system.h"
 
-// $XDG_CONFIG_HOME/quillmoor, or ~/.config/quillmoor; a relative XDG_CONFIG_HOME is
-// ignored, as the XDG rules say. Empty without either.
-static std::string SettingsDir()
+// $var/quillmoor, or ~/underHome/quillmoor; a relative $var is ignored, as the XDG rules
+// say. Empty without either.
+static std::string XdgDir(const char *var, const char *underHome)
 {
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    const char *xdg = std::getenv(var);
     if (xdg && xdg[0] == '/')
         return std::string(xdg) + "/quillmoor";
     const char *home = std::getenv("HOME");
     if (home && home[0] == '/')
-        return std::string(home) + "/.config/quillmoor";
+        return std::string(home) + "/" + underHome + "/quillmoor";
     return "";
+}
+
+static std::string SettingsDir()
+{
+    return XdgDir("XDG_CONFIG_HOME", ".config");
 }
 
 std::string SettingsLocation()
@@ -152,17 +157,9 @@ bool WriteSettingsText(const std::string &text, std::string *why)
     return OutputWriteWhole(path.c_str(), text.data(), text.size(), why);
 }
 
-// $XDG_DATA_HOME/quillmoor, or ~/.local/share/quillmoor; a relative XDG_DATA_HOME is
-// ignored, as the XDG rules say. Empty without either.
 static std::string KeptDir()
 {
-    const char *xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/quillmoor";
-    const char *home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/quillmoor";
-    return "";
+    return XdgDir("XDG_DATA_HOME", ".local/share");
 }
 
 std::string KeptFileLocation(const char *name)
